@@ -1,0 +1,70 @@
+# Shared build settings and helpers of the whole tree.
+
+add_compile_options(-Wall -Wextra)
+if(VELMORA_WERROR)
+    add_compile_options(-Werror)
+endif()
+add_compile_definitions(QT_NO_FOREACH QT_DEPRECATED_WARNINGS)
+
+if(VELMORA_SANITIZE)
+    set(_velmora_san -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+                     -fno-omit-frame-pointer)
+    add_compile_options(${_velmora_san})
+    add_link_options(${_velmora_san})
+endif()
+
+if(VELMORA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VELMORA_FUZZ needs clang")
+    endif()
+    # Coverage feedback for the whole tree; only the fuzz targets link the fuzzer main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Adds every listed folder of BASE that has a CMakeLists.txt.
+function(velmora_add_subdirs base)
+    foreach(dir ${ARGN})
+        if(EXISTS ${base}/${dir}/CMakeLists.txt)
+            add_subdirectory(${base}/${dir})
+        endif()
+    endforeach()
+endfunction()
+
+# Adds every immediate subfolder of the current source folder that has a CMakeLists.txt.
+function(velmora_add_all_subdirs)
+    file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT _children)
+    foreach(child ${_children})
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+           AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# Sources of a folder: every .cpp/.h in it (not recursive).
+function(velmora_folder_sources out dir)
+    file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+    set(${out} ${_src} PARENT_SCOPE)
+endfunction()
+
+# velmora_add_test(NAME name SOURCES ... [LIBS ...] [TIMEOUT s] [ENV k=v ...])
+# A QtTest executable registered with ctest. The test itself pins its data folders,
+# locale and time zone (tests/support/testenv.h); ctest only adds the sanitizer settings.
+function(velmora_add_test)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE velmora_testsupport Qt5::Test ${T_LIBS})
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${VELMORA_SANITIZER_ENV};${T_ENV}")
+endfunction()
+
+set(VELMORA_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <string>
+
+// JSON is the common currency of device results, library requests and replies.
+using Json = nlohmann::json;
+
+namespace velmora {
+
+// Compact text of a JSON value. Device texts may hold bytes that are not UTF-8;
+// they are replaced instead of failing the whole result.
+std::string dumpJson(const Json& json);
+QByteArray dumpJsonBytes(const Json& json);
+
+// Parses JSON text; a JSON null (discarded value) on malformed input, never throws.
+Json parseJson(const QByteArray& text);
+bool parseJson(const QByteArray& text, Json& out);
+
+inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace velmora

@@ -1,0 +1,73 @@
+#include "packet.h"
+
+#include "appidentity.h"
+#include "le.h"
+#include "tlv.h"
+#include "tlvparser.h"
+
+#include <zlib.h>
+
+quint32 crc32(const char* data, int length)
+{
+    if (!data || length <= 0)
+        return 0;
+    return quint32(::crc32(0L, reinterpret_cast<const Bytef*>(data), uInt(length)));
+}
+
+QByteArray Packet::make(quint16 command, const QString& serial, const QByteArray& body)
+{
+    // Device serials are decimal digits: one byte per character.
+    const QByteArray serialBytes = serial.toLatin1();
+    QByteArray tlv;
+    if (!serialBytes.isEmpty() && !tlv::append(tlv, FrameTag::Serial, serialBytes))
+        return QByteArray();
+    tlv::appendUInt(tlv, FrameTag::ClientVersion, AppIdentity::clientVersion(), 4);
+    tlv::appendUInt(tlv, FrameTag::Command, command, 2);
+    if (!body.isEmpty() && !tlv::append(tlv, FrameTag::Body, body))
+        return QByteArray();
+    if (tlv.size() > MaxTlvArea)
+        return QByteArray();
+
+    QByteArray frame;
+    frame.reserve(HeaderSize + tlv.size() + CrcSize);
+    le::append16(frame, Magic);
+    le::append16(frame, quint16(tlv.size() + 4));
+    frame.append(tlv);
+    le::append32(frame, crc32(frame.constData(), frame.size()));
+    return frame;
+}
+
+int Packet::declaredLength(const QByteArray& buffer)
+{
+    return buffer.size() < HeaderSize ? -1 : le::u16(buffer, 2);
+}
+
+int Packet::check(const QByteArray& buffer)
+{
+    if (buffer.size() >= 2 && (quint8(buffer[0]) != 0xEF || quint8(buffer[1]) != 0xBE))
+        return BadMagic;
+    const int length = declaredLength(buffer);
+    if (length < 0 || buffer.size() < length + CrcSize)
+        return Incomplete;
+    if (length < HeaderSize)
+        return BadCrc;
+    const int crcAt = buffer.size() - CrcSize;
+    if (le::u32(buffer, crcAt) != crc32(buffer.constData(), crcAt))
+        return BadCrc;
+    return Complete;
+}
+
+int PacketReply::parse(const QByteArray& frame)
+{
+    const int result = Packet::check(frame);
+    if (result != Packet::Complete)
+        return result;
+    const int length = Packet::declaredLength(frame);
+    TLVParser parser;
+    parser.parse(frame.mid(Packet::HeaderSize, length - Packet::HeaderSize));
+    command = quint16(parser.toUInt(FrameTag::Command, 0));
+    response = quint16(parser.toUInt(FrameTag::Response, 0));
+    extended = parser.toUInt(FrameTag::Extended, 0);
+    body = parser.value(FrameTag::Body);
+    return Packet::Complete;
+}

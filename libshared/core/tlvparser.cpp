@@ -1,0 +1,249 @@
+#include "tlvparser.h"
+
+#include "le.h"
+
+#include <QTextCodec>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+void TLVParser::parse(const QByteArray& body)
+{
+    data = body;
+    index.clear();
+    qint64 pos = 0;
+    const qint64 size = data.size();
+    while (size - pos >= 4) {
+        const quint16 tag = le::u16(data, pos);
+        const quint16 length = le::u16(data, pos + 2);
+        if (length > size - pos - 4)
+            break;
+        index.emplace(tag, Item{length, pos + 4});
+        pos += 4 + length;
+    }
+}
+
+bool TLVParser::contains(quint16 tag) const
+{
+    return index.find(tag) != index.end();
+}
+
+QByteArray TLVParser::value(quint16 tag) const
+{
+    const auto range = index.equal_range(tag);
+    if (range.first == range.second)
+        return QByteArray();
+    const Item& item = std::prev(range.second)->second;
+    return data.mid(int(item.offset), item.length);
+}
+
+QList<QByteArray> TLVParser::values(quint16 tag) const
+{
+    QList<QByteArray> out;
+    const auto range = index.equal_range(tag);
+    for (auto it = range.first; it != range.second; ++it)
+        out.prepend(data.mid(int(it->second.offset), it->second.length));
+    return out;
+}
+
+quint32 TLVParser::toUInt(quint16 tag, quint32 defaultValue) const
+{
+    const auto range = index.equal_range(tag);
+    if (range.first == range.second)
+        return defaultValue;
+    const Item& item = std::prev(range.second)->second;
+    return quint32(le::read(data, item.offset, qMin<int>(item.length, 4)));
+}
+
+quint64 TLVParser::toUInt64(quint16 tag, quint64 defaultValue) const
+{
+    const auto range = index.equal_range(tag);
+    if (range.first == range.second)
+        return defaultValue;
+    const Item& item = std::prev(range.second)->second;
+    return le::read(data, item.offset, qMin<int>(item.length, 8));
+}
+
+QString TLVParser::nameOf(quint16 tag) const
+{
+    return dict ? dict->lookup(tag).name : QString();
+}
+
+bool TLVParser::setJsonField(Json& json, quint16 tag, QTextCodec* codec) const
+{
+    if (!dict)
+        return false;
+    const TLVDictionary::Info info = dict->lookup(tag);
+    if (info.name.isEmpty())
+        return false;
+    const auto range = index.equal_range(tag);
+    if (range.first == range.second)
+        return false;
+    const Item& item = std::prev(range.second)->second;
+    Json field;
+    switch (info.type) {
+    case 0: {
+        const QByteArray bytes = data.mid(int(item.offset), item.length);
+        field = codec ? codec->toUnicode(bytes).toStdString() : bytes.toStdString();
+        break;
+    }
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+        field = le::read(data, item.offset, qMin<int>(item.length, info.type));
+        break;
+    default:
+        return false;
+    }
+    if (!json.is_object())
+        json = Json::object();
+    json[info.name.toStdString()] = std::move(field);
+    return true;
+}
+
+template <typename T>
+bool jsonToInteger(const Json& j, T& out)
+{
+    constexpr T lo = std::numeric_limits<T>::min();
+    constexpr T hi = std::numeric_limits<T>::max();
+    if (j.is_boolean()) {
+        out = j.get<bool>() ? 1 : 0;
+        return true;
+    }
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<quint64>();
+        out = v > quint64(hi) ? hi : T(v);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const auto v = j.get<qint64>();
+        if (std::is_unsigned<T>::value && v < 0)
+            out = 0;
+        else if (!std::is_unsigned<T>::value && v < qint64(lo))
+            out = lo;
+        else if (v > 0 && quint64(v) > quint64(hi))
+            out = hi;
+        else
+            out = T(v);
+        return true;
+    }
+    if (j.is_number_float()) {
+        const double d = std::trunc(j.get<double>());
+        if (std::isnan(d))
+            out = 0;
+        else if (d <= double(lo))
+            out = lo;
+        else if (d >= double(hi))
+            out = hi;
+        else
+            out = T(d);
+        return true;
+    }
+    return false;
+}
+
+template bool jsonToInteger<int>(const Json&, int&);
+template bool jsonToInteger<quint32>(const Json&, quint32&);
+template bool jsonToInteger<qint64>(const Json&, qint64&);
+template bool jsonToInteger<quint64>(const Json&, quint64&);
+template bool jsonToInteger<quint16>(const Json&, quint16&);
+template bool jsonToInteger<quint8>(const Json&, quint8&);
+
+std::string TLVFieldCodec::keyOf(quint16 tag) const
+{
+    return dict ? dict->lookup(tag).name.toStdString() : std::string();
+}
+
+bool TLVFieldCodec::contains(const Json& json, quint16 tag) const
+{
+    const std::string key = keyOf(tag);
+    return !key.empty() && json.is_object() && json.contains(key);
+}
+
+std::string TLVFieldCodec::string(const Json& json, quint16 tag) const
+{
+    const std::string key = keyOf(tag);
+    if (key.empty() || !json.is_object())
+        return std::string();
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string())
+        return std::string();
+    return it->get<std::string>();
+}
+
+template <typename T>
+T TLVFieldCodec::value(const Json& json, quint16 tag, T defaultValue) const
+{
+    const std::string key = keyOf(tag);
+    if (key.empty() || !json.is_object())
+        return defaultValue;
+    const auto it = json.find(key);
+    if (it == json.end())
+        return defaultValue;
+    T out = defaultValue;
+    return jsonToInteger<T>(*it, out) ? out : defaultValue;
+}
+
+template int TLVFieldCodec::value<int>(const Json&, quint16, int) const;
+template quint32 TLVFieldCodec::value<quint32>(const Json&, quint16, quint32) const;
+template qint64 TLVFieldCodec::value<qint64>(const Json&, quint16, qint64) const;
+
+bool TLVFieldCodec::writeText(const std::string& text, quint16 tag, QDataStream& out, QTextCodec* codec) const
+{
+    if (text.empty() || !dict)
+        return false;
+    const TLVDictionary::Info info = dict->lookup(tag);
+    if (info.name.isEmpty() || info.type != 0)
+        return false;
+    const QByteArray bytes = codec ? codec->fromUnicode(QString::fromStdString(text))
+                                   : QByteArray(text.data(), int(text.size()));
+    if (bytes.size() > 0xFFFF)
+        return false;
+    out << tag << quint16(bytes.size());
+    out.writeRawData(bytes.constData(), bytes.size());
+    return true;
+}
+
+bool TLVFieldCodec::writeInteger(quint64 bits, quint16 tag, QDataStream& out) const
+{
+    if (!dict)
+        return false;
+    const TLVDictionary::Info info = dict->lookup(tag);
+    if (info.name.isEmpty())
+        return false;
+    const int width = info.type;
+    if (width != 1 && width != 2 && width != 4 && width != 8)
+        return false;
+    out << tag << quint16(width);
+    for (int i = 0; i < width; ++i, bits >>= 8)
+        out << quint8(bits & 0xFF);
+    return true;
+}
+
+template <typename T>
+bool TLVFieldCodec::writeValue(const T& value, quint16 tag, QDataStream& out) const
+{
+    // Signed values widen through qint64, so their sign reaches every written byte.
+    if constexpr (std::is_signed<T>::value)
+        return writeInteger(quint64(qint64(value)), tag, out);
+    else
+        return writeInteger(quint64(value), tag, out);
+}
+
+template bool TLVFieldCodec::writeValue<quint8>(const quint8&, quint16, QDataStream&) const;
+template bool TLVFieldCodec::writeValue<quint16>(const quint16&, quint16, QDataStream&) const;
+template bool TLVFieldCodec::writeValue<int>(const int&, quint16, QDataStream&) const;
+template bool TLVFieldCodec::writeValue<quint32>(const quint32&, quint16, QDataStream&) const;
+template bool TLVFieldCodec::writeValue<qint64>(const qint64&, quint16, QDataStream&) const;
+template bool TLVFieldCodec::writeValue<quint64>(const quint64&, quint16, QDataStream&) const;
+
+Json deviceInfoToJson(const QByteArray& body)
+{
+    TLVParser parser(TLVDictionaryRegistry::instance().main);
+    parser.parse(body);
+    Json json;
+    for (quint16 tag : {1, 2, 3, 54, 4, 5, 135, 22, 57, 6})
+        parser.setJsonField(json, tag);
+    return json;
+}

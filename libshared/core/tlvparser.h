@@ -1,0 +1,112 @@
+#pragma once
+
+#include "json.h"
+#include "tlvdictionary.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QList>
+#include <map>
+#include <string>
+
+class QTextCodec;
+
+// Splits a TLV body into items and turns chosen items into JSON fields named by a
+// dictionary. Values stay in the kept body and are cut out on demand.
+class TLVParser
+{
+public:
+    explicit TLVParser(const TLVDictionary* dictionary = nullptr) : dict(dictionary) {}
+
+    // Keeps the body and records every whole item; a header or value running past the end
+    // ends the walk, the items before it count.
+    void parse(const QByteArray& body);
+
+    bool contains(quint16 tag) const;
+    // The value of the tag's last item; empty when absent.
+    QByteArray value(quint16 tag) const;
+    // Every value of the tag, the last item first.
+    QList<QByteArray> values(quint16 tag) const;
+    // The first min(length, 4) bytes of the last item, little-endian; the default when absent.
+    quint32 toUInt(quint16 tag, quint32 defaultValue) const;
+    // The first min(length, 8) bytes of the last item, little-endian; the default when absent.
+    quint64 toUInt64(quint16 tag, quint64 defaultValue) const;
+
+    // json[name] from the tag's last item, by the dictionary's type: texts decoded by the
+    // codec (or taken as UTF-8 bytes), integers as unsigned numbers. False, json untouched,
+    // when there is no dictionary, no name, no such item or an unknown type.
+    bool setJsonField(Json& json, quint16 tag, QTextCodec* codec = nullptr) const;
+
+    // json[name] = value for a value the caller supplies.
+    template <typename T>
+    bool setJsonValue(Json& json, quint16 tag, const T& value) const
+    {
+        const QString name = nameOf(tag);
+        if (name.isEmpty())
+            return false;
+        if (!json.is_object())
+            json = Json::object();
+        json[name.toStdString()] = value;
+        return true;
+    }
+
+    const TLVDictionary* dictionary() const { return dict; }
+    const QByteArray& body() const { return data; }
+    // Number of recorded items.
+    int count() const { return int(index.size()); }
+
+private:
+    struct Item {
+        quint16 length;
+        qint64 offset;
+    };
+
+    QString nameOf(quint16 tag) const;
+
+    QByteArray data;
+    // Repeated tags keep their body order inside the equal range.
+    std::multimap<quint16, Item> index;
+    const TLVDictionary* dict = nullptr;
+};
+
+// Reads request fields out of a JSON object by tag name and writes them as TLV items with
+// the dictionary's width.
+class TLVFieldCodec
+{
+public:
+    explicit TLVFieldCodec(const TLVDictionary* dictionary = nullptr) : dict(dictionary) {}
+
+    bool contains(const Json& json, quint16 tag) const;
+    // The key's text; empty when absent or not a text.
+    std::string string(const Json& json, quint16 tag) const;
+    // The key's number (fractions cut toward zero, out-of-range values clamped) or boolean
+    // as 0 or 1; the default for anything else.
+    template <typename T>
+    T value(const Json& json, quint16 tag, T defaultValue) const;
+
+    // Writes a non-empty text for a type-0 tag, re-encoded by the codec when one is given.
+    // False when nothing was written, also when the text does not fit the length field.
+    bool writeText(const std::string& text, quint16 tag, QDataStream& out, QTextCodec* codec = nullptr) const;
+    // Writes the value in the tag type's width: narrower keeps the low-order bytes, wider
+    // zero-extends unsigned and sign-extends signed values. Type-0 tags write nothing.
+    template <typename T>
+    bool writeValue(const T& value, quint16 tag, QDataStream& out) const;
+
+    const TLVDictionary* dictionary() const { return dict; }
+
+private:
+    std::string keyOf(quint16 tag) const;
+    bool writeInteger(quint64 bits, quint16 tag, QDataStream& out) const;
+
+    const TLVDictionary* dict = nullptr;
+};
+
+// The JSON integer value of j converted to T: integers as they are (clamped to T),
+// floating numbers cut toward zero and clamped, booleans 0/1. False for other types.
+template <typename T>
+bool jsonToInteger(const Json& j, T& out);
+
+// The device-information reply body as JSON: version, build, flags, flash_bank, flash_size,
+// goods_count, active_goods, page_size, boot_version, serial, for the tags present; a JSON
+// null when none is.
+Json deviceInfoToJson(const QByteArray& body);

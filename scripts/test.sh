@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test tree (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, -Wall -Wextra -Werror) and runs every test through ctest,
+# the bounded fuzz runs included.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELMORA_TEST_BUILD:-$root/build-test}
+jobs=$(nproc)
+
+"$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVELMORA_TESTS=ON -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON \
+    -DVELMORA_FUZZ=ON -DVELMORA_BENCH=ON
+cmake --build "$build" -j "$jobs"
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 900

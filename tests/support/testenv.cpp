@@ -1,0 +1,47 @@
+#include "testenv.h"
+
+#include <QDir>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace testenv {
+
+namespace {
+std::unique_ptr<QTemporaryDir>& tempRoot()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+} // namespace
+
+void pin(const Options& options)
+{
+    auto& dir = tempRoot();
+    if (!dir)
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velmora-test-XXXXXX");
+    const QByteArray base = dir->path().toLocal8Bit();
+    QDir().mkpath(dir->path() + "/ProgramData");
+    QDir().mkpath(dir->path() + "/config");
+    QDir().mkpath(dir->path() + "/data");
+    qputenv("ProgramData", base + "/ProgramData");
+    qputenv("XDG_CONFIG_HOME", base + "/config");
+    qputenv("XDG_DATA_HOME", base + "/data");
+    qputenv("HOME", base);
+    qputenv("LANG", options.lang);
+    qputenv("LC_ALL", options.lang);
+    qputenv("TZ", options.tz);
+    tzset();
+}
+
+QString root()
+{
+    return tempRoot() ? tempRoot()->path() : QString();
+}
+
+QString programData()
+{
+    return root() + "/ProgramData";
+}
+
+} // namespace testenv

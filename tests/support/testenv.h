@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+// Every test process runs with its own data and settings folders, a fixed locale and a
+// fixed time zone, so that no test reads or writes the user's files and results do not
+// depend on the machine.
+namespace testenv {
+
+struct Options {
+    QByteArray lang = "C.UTF-8";
+    QByteArray tz = "UTC";
+};
+
+// Points ProgramData and XDG_CONFIG_HOME at fresh temporary folders and pins LANG, LC_ALL
+// and TZ. Call before the Qt application object is created.
+void pin(const Options& options = Options());
+
+// The temporary root pinned for this process.
+QString root();
+
+// The ProgramData folder of this process.
+QString programData();
+
+} // namespace testenv
+
+// Like QTEST_MAIN / QTEST_GUILESS_MAIN, with the environment pinned first.
+#define VELMORA_TEST_MAIN_IMPL(TestObject, AppClass)                                           \
+    int main(int argc, char** argv)                                                            \
+    {                                                                                          \
+        testenv::pin();                                                                        \
+        AppClass app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
+        TestObject tc;                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }
+
+#define VELMORA_TEST_GUILESS_MAIN(TestObject) VELMORA_TEST_MAIN_IMPL(TestObject, QCoreApplication)
+#define VELMORA_TEST_GUI_MAIN(TestObject) VELMORA_TEST_MAIN_IMPL(TestObject, QApplication)
