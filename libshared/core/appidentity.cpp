@@ -44,9 +44,12 @@ void AppIdentity::versionNumbers(int out[4])
 
 quint32 AppIdentity::clientVersion()
 {
-    int v[4];
-    versionNumbers(v);
-    return (quint32(v[0]) << 24) + (quint32(v[1]) << 16) + quint32(v[2]);
+    static const quint32 version = [] {
+        int v[4];
+        versionNumbers(v);
+        return (quint32(v[0]) << 24) + (quint32(v[1]) << 16) + quint32(v[2]);
+    }();
+    return version;
 }
 
 QString AppIdentity::organizationName()

@@ -18,21 +18,23 @@ QByteArray Packet::make(quint16 command, const QString& serial, const QByteArray
 {
     // Device serials are decimal digits: one byte per character.
     const QByteArray serialBytes = serial.toLatin1();
-    QByteArray tlv;
-    if (!serialBytes.isEmpty() && !tlv::append(tlv, FrameTag::Serial, serialBytes))
+    if (serialBytes.size() > tlv::MaxValueLength || body.size() > tlv::MaxValueLength)
         return QByteArray();
-    tlv::appendUInt(tlv, FrameTag::ClientVersion, AppIdentity::clientVersion(), 4);
-    tlv::appendUInt(tlv, FrameTag::Command, command, 2);
-    if (!body.isEmpty() && !tlv::append(tlv, FrameTag::Body, body))
-        return QByteArray();
-    if (tlv.size() > MaxTlvArea)
+    const qint64 tlvSize = (serialBytes.isEmpty() ? 0 : 4 + serialBytes.size()) + 8 + 6
+                           + (body.isEmpty() ? 0 : 4 + body.size());
+    if (tlvSize > MaxTlvArea)
         return QByteArray();
 
     QByteArray frame;
-    frame.reserve(HeaderSize + tlv.size() + CrcSize);
+    frame.reserve(int(HeaderSize + tlvSize + CrcSize));
     le::append16(frame, Magic);
-    le::append16(frame, quint16(tlv.size() + 4));
-    frame.append(tlv);
+    le::append16(frame, quint16(tlvSize + 4));
+    if (!serialBytes.isEmpty())
+        tlv::append(frame, FrameTag::Serial, serialBytes);
+    tlv::appendUInt(frame, FrameTag::ClientVersion, AppIdentity::clientVersion(), 4);
+    tlv::appendUInt(frame, FrameTag::Command, command, 2);
+    if (!body.isEmpty())
+        tlv::append(frame, FrameTag::Body, body);
     le::append32(frame, crc32(frame.constData(), frame.size()));
     return frame;
 }
@@ -63,11 +65,13 @@ int PacketReply::parse(const QByteArray& frame)
     if (result != Packet::Complete)
         return result;
     const int length = Packet::declaredLength(frame);
+    // The envelope is read in place; only the body is copied out.
     TLVParser parser;
-    parser.parse(frame.mid(Packet::HeaderSize, length - Packet::HeaderSize));
+    parser.parse(QByteArray::fromRawData(frame.constData() + Packet::HeaderSize, length - Packet::HeaderSize));
     command = quint16(parser.toUInt(FrameTag::Command, 0));
     response = quint16(parser.toUInt(FrameTag::Response, 0));
     extended = parser.toUInt(FrameTag::Extended, 0);
     body = parser.value(FrameTag::Body);
+    body.detach(); // never keep a reference into the caller's buffer
     return Packet::Complete;
 }

@@ -11,57 +11,57 @@ void TLVParser::parse(const QByteArray& body)
 {
     data = body;
     index.clear();
-    qint64 pos = 0;
-    const qint64 size = data.size();
+    const int size = data.size();
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    int pos = 0;
     while (size - pos >= 4) {
-        const quint16 tag = le::u16(data, pos);
-        const quint16 length = le::u16(data, pos + 2);
+        const quint16 tag = quint16(bytes[pos] | bytes[pos + 1] << 8);
+        const quint16 length = quint16(bytes[pos + 2] | bytes[pos + 3] << 8);
         if (length > size - pos - 4)
             break;
-        index.emplace(tag, Item{length, pos + 4});
+        index.push_back(Item{tag, length, pos + 4});
         pos += 4 + length;
     }
 }
 
+const TLVParser::Item* TLVParser::last(quint16 tag) const
+{
+    for (auto it = index.rbegin(); it != index.rend(); ++it)
+        if (it->tag == tag)
+            return &*it;
+    return nullptr;
+}
+
 bool TLVParser::contains(quint16 tag) const
 {
-    return index.find(tag) != index.end();
+    return last(tag) != nullptr;
 }
 
 QByteArray TLVParser::value(quint16 tag) const
 {
-    const auto range = index.equal_range(tag);
-    if (range.first == range.second)
-        return QByteArray();
-    const Item& item = std::prev(range.second)->second;
-    return data.mid(int(item.offset), item.length);
+    const Item* item = last(tag);
+    return item ? data.mid(item->offset, item->length) : QByteArray();
 }
 
 QList<QByteArray> TLVParser::values(quint16 tag) const
 {
     QList<QByteArray> out;
-    const auto range = index.equal_range(tag);
-    for (auto it = range.first; it != range.second; ++it)
-        out.prepend(data.mid(int(it->second.offset), it->second.length));
+    for (auto it = index.rbegin(); it != index.rend(); ++it)
+        if (it->tag == tag)
+            out.append(data.mid(it->offset, it->length));
     return out;
 }
 
 quint32 TLVParser::toUInt(quint16 tag, quint32 defaultValue) const
 {
-    const auto range = index.equal_range(tag);
-    if (range.first == range.second)
-        return defaultValue;
-    const Item& item = std::prev(range.second)->second;
-    return quint32(le::read(data, item.offset, qMin<int>(item.length, 4)));
+    const Item* item = last(tag);
+    return item ? quint32(le::read(data, item->offset, qMin<int>(item->length, 4))) : defaultValue;
 }
 
 quint64 TLVParser::toUInt64(quint16 tag, quint64 defaultValue) const
 {
-    const auto range = index.equal_range(tag);
-    if (range.first == range.second)
-        return defaultValue;
-    const Item& item = std::prev(range.second)->second;
-    return le::read(data, item.offset, qMin<int>(item.length, 8));
+    const Item* item = last(tag);
+    return item ? le::read(data, item->offset, qMin<int>(item->length, 8)) : defaultValue;
 }
 
 QString TLVParser::nameOf(quint16 tag) const
@@ -76,10 +76,10 @@ bool TLVParser::setJsonField(Json& json, quint16 tag, QTextCodec* codec) const
     const TLVDictionary::Info info = dict->lookup(tag);
     if (info.name.isEmpty())
         return false;
-    const auto range = index.equal_range(tag);
-    if (range.first == range.second)
+    const Item* found = last(tag);
+    if (!found)
         return false;
-    const Item& item = std::prev(range.second)->second;
+    const Item& item = *found;
     Json field;
     switch (info.type) {
     case 0: {

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QList>
-#include <map>
+#include <vector>
 #include <string>
 
 class QTextCodec;
@@ -57,15 +57,19 @@ public:
 
 private:
     struct Item {
+        quint16 tag;
         quint16 length;
-        qint64 offset;
+        int offset;
     };
 
     QString nameOf(quint16 tag) const;
+    // The last item of the tag, or null.
+    const Item* last(quint16 tag) const;
 
     QByteArray data;
-    // Repeated tags keep their body order inside the equal range.
-    std::multimap<quint16, Item> index;
+    // Items in body order. Bodies hold tens to a few hundred items and are read a handful
+    // of tags at a time, so a scan beats building a map on every reply.
+    std::vector<Item> index;
     const TLVDictionary* dict = nullptr;
 };
 
