@@ -16,8 +16,9 @@ quint32 crc32(const char* data, int length)
 
 QByteArray Packet::make(quint16 command, const QString& serial, const QByteArray& body)
 {
-    // Device serials are decimal digits: one byte per character.
-    const QByteArray serialBytes = serial.toLatin1();
+    // Device serials are decimal digits; anything else still travels whole, and the item's
+    // length counts its bytes.
+    const QByteArray serialBytes = serial.toUtf8();
     if (serialBytes.size() > tlv::MaxValueLength || body.size() > tlv::MaxValueLength)
         return QByteArray();
     const qint64 tlvSize = (serialBytes.isEmpty() ? 0 : 4 + serialBytes.size()) + 8 + 6

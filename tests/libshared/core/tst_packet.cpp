@@ -70,6 +70,13 @@ private slots:
         QCOMPARE(Packet::check(largest), 0);
     }
 
+    void serialLengthCountsBytes()
+    {
+        const QByteArray frame = Packet::make(1, QString::fromUtf8("\u2116" "1"), QByteArray());
+        QCOMPARE(frame.mid(4, 8).toHex(' '), QByteArray("06 00 04 00 e2 84 96 31"));
+        QCOMPARE(Packet::check(frame), 0);
+    }
+
     void checkBuffers_data()
     {
         QTest::addColumn<QByteArray>("buffer");
