@@ -1,7 +1,11 @@
 #include "fakeregister.h"
+#include "fakescript.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -440,6 +444,111 @@ private slots:
         QVERIFY(!q.frameOk);
         QVERIFY(q.frame.startsWith("GE"));
         QCOMPARE(q.connection, 2);
+    }
+
+    void script()
+    {
+        // Entries of a command in order, a repeated one for good; commandless ones for the rest.
+        const auto doc = fakescript::Json::parse(R"({"replies": [
+            {"command": 6, "status": 5},
+            {"command": 6, "repeat": true, "extended": 7,
+             "body": [{"tag": 27, "u8": 1}, {"tag": 24, "text": "Ф", "codec": "Windows-1251"},
+                      {"tag": 53, "i32": -1}, {"tag": 12, "hex": "a1 b2"},
+                      {"tag": 130, "items": [{"tag": 129, "u16": 2}, {"tag": 41, "text": "Ф"}]}]},
+            {"command": 6, "status": 9},
+            {"status": 11},
+            {"kind": "close", "repeat": true}
+        ]})");
+        QString error;
+        QVERIFY2(fakescript::install(doc, *fake, &error), qPrintable(error));
+        const QByteArray wantBody = faketlv::u8(27, 1) + faketlv::text(24, "\xd4") + faketlv::u32(53, 0xFFFFFFFF)
+            + faketlv::item(12, QByteArray::fromHex("a1b2"))
+            + faketlv::item(130, faketlv::u16(129, 2) + faketlv::text(41, "\xd0\xa4"));
+        Client c(fake->port());
+        c.send(request(6));
+        QCOMPARE(decode(c.readFrame()).u(8), 5);
+        for (int i = 0; i < 2; ++i) {
+            c.send(request(6));
+            const Decoded d = decode(c.readFrame());
+            QCOMPARE(d.u(8), 0);
+            QCOMPARE(d.u(30), 7);
+            QCOMPARE(d.tag(9), wantBody);
+        }
+        c.send(request(1));
+        QCOMPARE(decode(c.readFrame()).u(8), 11);
+        c.send(request(1));
+        QVERIFY(c.closedByPeer());
+    }
+
+    void badScripts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("not an object") << QByteArray("[]");
+        QTest::newRow("unknown reply key") << QByteArray(R"({"replies":[{"comand":1}]})");
+        QTest::newRow("unknown model") << QByteArray(R"({"goods":{}})");
+        QTest::newRow("u8 too big") << QByteArray(R"({"replies":[{"body":[{"tag":1,"u8":256}]}]})");
+        QTest::newRow("two values") << QByteArray(R"({"replies":[{"body":[{"tag":1,"u8":1,"hex":"00"}]}]})");
+        QTest::newRow("odd hex") << QByteArray(R"({"replies":[{"body":[{"tag":1,"hex":"abc"}]}]})");
+        QTest::newRow("bad kind") << QByteArray(R"({"replies":[{"kind":"maybe"}]})");
+        QTest::newRow("negative busy") << QByteArray(R"({"replies":[{"busy":-1}]})");
+        QTest::newRow("tag too big") << QByteArray(R"({"replies":[{"body":[{"tag":70000,"u8":1}]}]})");
+    }
+    void badScripts()
+    {
+        QFETCH(QByteArray, json);
+        QString error;
+        QVERIFY(!fakescript::install(fakescript::Json::parse(json.toStdString()), *fake, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void standaloneProgram()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString scriptPath = dir.filePath("script.json");
+        const QString portPath = dir.filePath("port");
+        const QString logPath = dir.filePath("requests.jsonl");
+        QFile script(scriptPath);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(R"({"replies":[{"command":6,"busy":1,"body":[{"tag":28,"text":"42"}]}]})");
+        script.close();
+
+        QProcess proc;
+        proc.start(QStringLiteral(FAKEREGISTER_APP),
+                   {"--script", scriptPath, "--port", "0", "--port-file", portPath, "--log", logPath});
+        QVERIFY(proc.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(portPath), 10000);
+        QFile pf(portPath);
+        QVERIFY(pf.open(QIODevice::ReadOnly));
+        bool ok = false;
+        const quint16 port = quint16(pf.readAll().trimmed().toUInt(&ok));
+        QVERIFY(ok && port != 0);
+
+        Client c(port);
+        QVERIFY(c.connected);
+        c.send(request(6, "0001", faketlv::u16(13, 3)));
+        QCOMPARE(decode(c.readFrame()).u(8), 1);
+        c.send(request(6, "0001", faketlv::u16(13, 3)));
+        const Decoded d = decode(c.readFrame());
+        QCOMPARE(d.u(8), 0);
+        QCOMPARE(d.tag(9), faketlv::text(28, "42"));
+
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        QCOMPARE(lines.size(), 3);   // two lines and the empty rest
+        const auto first = fakescript::Json::parse(lines[0].toStdString(), nullptr, false);
+        QVERIFY(!first.is_discarded());
+        QCOMPARE(first.value("command", 0), 6);
+        QCOMPARE(first.value("hasSerial", false), true);
+        QCOMPARE(first.value("serial", std::string()), std::string("0001"));
+        QCOMPARE(first["items"].dump(), std::string(R"([{"hex":"0300","tag":13}])"));
+
+        proc.terminate();
+        QVERIFY(proc.waitForFinished(5000));
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 0);
+        QCOMPARE(proc.readAllStandardOutput().trimmed(), QByteArray::number(port));
     }
 
 private:
