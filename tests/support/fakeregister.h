@@ -13,7 +13,8 @@
 //
 // Scripts are consulted in this order for each request: the per-command FIFO, the global
 // FIFO, the per-command handler, the default handler; with nothing scripted the fake
-// answers status 0 with an empty body. Handlers run on the fake's connection threads.
+// answers status 0 with an empty body. Handlers and the observer run on the fake's
+// connection threads, unlocked; they may script the fake but must not stop it.
 
 #include <QByteArray>
 #include <QList>

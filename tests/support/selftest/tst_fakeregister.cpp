@@ -7,8 +7,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -214,12 +216,17 @@ private slots:
 
     void concurrentConnections()
     {
-        // The first connection's answer is held back; the others must not wait for it.
-        fake->setHandler(1, [](const FakeRequest& q) {
-            FakeReply r = FakeReply::ok(faketlv::item(6, q.serial));
-            if (q.serial == "slow")
-                r.delayMs = 800;
-            return r;
+        // The first connection's answer is held back until the other two are answered: a
+        // fake that served one connection at a time would never release it.
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        fake->setHandler(1, [released](const FakeRequest& q) {
+            if (q.serial == "slow") {
+                QElapsedTimer t;
+                t.start();
+                while (!*released && t.elapsed() < 5000)
+                    QThread::msleep(5);
+            }
+            return FakeReply::ok(faketlv::item(6, q.serial));
         });
         Client slow(fake->port());
         slow.send(request(1, "slow"));
@@ -228,17 +235,37 @@ private slots:
         Client b(fake->port());
         a.send(request(1, "a"));
         b.send(request(1, "b"));
-        QElapsedTimer t;
-        t.start();
         QCOMPARE(decode(a.readFrame()).tag(9), faketlv::item(6, "a"));
         QCOMPARE(decode(b.readFrame()).tag(9), faketlv::item(6, "b"));
-        QVERIFY(t.elapsed() < 600);
+        QVERIFY(!*released);
+        *released = true;
         QCOMPARE(decode(slow.readFrame()).tag(9), faketlv::item(6, "slow"));
         QCOMPARE(fake->connections(), 3);
         QSet<int> seen;
         for (const FakeRequest& q : fake->requests())
             seen.insert(q.connection);
         QCOMPARE(seen, (QSet<int>{1, 2, 3}));
+    }
+
+    void eventLoopClient()
+    {
+        // A client driven by signals on this thread, the way the query classes work.
+        FakeReply r = FakeReply::ok(faketlv::u16(1, 0x3040));
+        r.chunks = {2, 2, 2};
+        r.chunkPauseMs = 20;
+        fake->enqueue(1, r);
+        QTcpSocket socket;
+        QByteArray got;
+        int reads = 0;
+        connect(&socket, &QTcpSocket::connected, this, [&] { socket.write(request(1)); });
+        connect(&socket, &QTcpSocket::readyRead, this, [&] {
+            ++reads;
+            got += socket.readAll();
+        });
+        socket.connectToHost(QStringLiteral("127.0.0.1"), fake->port());
+        QTRY_COMPARE_WITH_TIMEOUT(got.size(), FakeReply::ok(faketlv::u16(1, 0x3040)).encode(1).size(), 5000);
+        QVERIFY(reads > 1);
+        QCOMPARE(decode(got).tag(9), faketlv::u16(1, 0x3040));
     }
 
     void bodyItems()
@@ -418,9 +445,9 @@ private slots:
         c.send(request(1));
         QVERIFY(c.socket.waitForReadyRead(3000));
         QVERIFY(t.elapsed() >= 90);
-        QCOMPARE(c.socket.bytesAvailable(), qint64(1));
+        QVERIFY(c.socket.bytesAvailable() < r.encode(1).size());   // the first piece alone
         const QByteArray whole = c.readFrame();
-        QVERIFY(decode(whole).crcOk);
+        QCOMPARE(whole, r.encode(1));
         QVERIFY(t.elapsed() >= 380);
     }
 
