@@ -112,10 +112,14 @@ Json Command::replyJson()
 {
     PacketReply frame;
     frame.parse(buffer);
-    const TLVDictionary* dictionary = TLVDictionaryRegistry::instance().main;
+    // The status keys are the dictionary's names of the two envelope tags.
+    static const std::string responseKey =
+        TLVDictionaryRegistry::instance().main->lookup(FrameTag::Response).name.toStdString();
+    static const std::string extendedKey =
+        TLVDictionaryRegistry::instance().main->lookup(FrameTag::Extended).name.toStdString();
     Json json = Json::object();
-    json[dictionary->lookup(FrameTag::Response).name.toStdString()] = frame.response;
-    json[dictionary->lookup(FrameTag::Extended).name.toStdString()] = frame.extended;
+    json[responseKey] = frame.response;
+    json[extendedKey] = frame.extended;
     if (!frame.body.isEmpty())
         json["data"] = parse(frame.body);
     return json;

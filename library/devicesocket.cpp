@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -86,6 +87,30 @@ bool DeviceSocket::connectTo(const QString& host, quint16 port, int timeoutMs)
         return false;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const QByteArray name = host.toUtf8();
+
+    // Numeric addresses, the usual case, need no resolver round.
+    sockaddr_in v4{};
+    sockaddr_in6 v6{};
+    addrinfo numeric{};
+    numeric.ai_socktype = SOCK_STREAM;
+    if (::inet_pton(AF_INET, name.constData(), &v4.sin_addr) == 1) {
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(port);
+        numeric.ai_family = AF_INET;
+        numeric.ai_addr = reinterpret_cast<sockaddr*>(&v4);
+        numeric.ai_addrlen = sizeof(v4);
+    } else if (::inet_pton(AF_INET6, name.constData(), &v6.sin6_addr) == 1) {
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(port);
+        numeric.ai_family = AF_INET6;
+        numeric.ai_addr = reinterpret_cast<sockaddr*>(&v6);
+        numeric.ai_addrlen = sizeof(v6);
+    }
+    if (numeric.ai_addr) {
+        fd = connectOne(&numeric, deadline);
+        return fd >= 0;
+    }
+
     const QByteArray service = QByteArray::number(port);
     addrinfo hints;
     std::memset(&hints, 0, sizeof(hints));

@@ -20,7 +20,7 @@ struct ConnectionTable {
 
 ConnectionTable& table()
 {
-    // Never destroyed: exports called from other libraries' exit handlers still find it.
+
     static ConnectionTable* instance = new ConnectionTable;
     return *instance;
 }
