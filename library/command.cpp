@@ -1,0 +1,133 @@
+#include "command.h"
+
+#include <le.h>
+#include <logging.h>
+#include <packet.h>
+#include <tlvdictionary.h>
+
+Command::Command(const QString& host, quint16 port, const QString& serial)
+    : serial(serial), host(host), port(port)
+{
+}
+
+Command::~Command() = default;
+
+int Command::exec(quint16 timeout, quint32 taskNumber, const QByteArray& requestText)
+{
+    VLOG_FUNC();
+    request = requestText;
+    task = taskNumber;
+    socket = std::make_unique<DeviceSocket>();
+    if (!socket->connectTo(host, port, ConnectTimeoutMs))
+        return libresult::NotConnected;
+
+    bool more = true;
+    while (more) {
+        int result = prepare();
+        if (result != 0)
+            return result;
+        // A frame that could not be built (a value too long for its length field) is
+        // refused here rather than sent as nothing.
+        if (packet.isEmpty())
+            return libresult::Rejected;
+        result = send();
+        if (result != 0)
+            return result;
+        result = read(timeout);
+        if (result != 0)
+            return result;
+        result = process(more);
+        if (result != 0)
+            return result;
+    }
+    return libresult::Ok;
+}
+
+Json Command::parse(const QByteArray&)
+{
+    return Json();
+}
+
+int Command::prepare()
+{
+    buffer.clear();
+    packet.clear();
+    reply.clear();
+    return 0;
+}
+
+int Command::send()
+{
+    // The frame is small; a peer that takes none of it for the whole connect allowance is
+    // as good as gone.
+    const qint64 written = socket->write(packet, ConnectTimeoutMs);
+    VLOG_DEBUG(QStringLiteral("sent %1 bytes").arg(written));
+    if (written < packet.size())
+        return libresult::ShortWrite;
+    sent = true;
+    return 0;
+}
+
+int Command::read(quint16 timeout)
+{
+    for (;;) {
+        if (socket->waitForReadyRead(timeout) != DeviceSocket::DataReady) {
+            socket->disconnect();
+            return libresult::NoReply;
+        }
+        // Never hold more than one whole frame: what follows it is not ours to read.
+        qint64 want = Packet::MaxFrameSize - buffer.size();
+        const int declared = Packet::declaredLength(buffer);
+        if (declared >= 0)
+            want = qint64(declared) + Packet::CrcSize - buffer.size();
+        const qint64 got = socket->readAvailable(buffer, qMax<qint64>(want, 1));
+        VLOG_DEBUG(QStringLiteral("read %1 bytes").arg(got));
+
+        if ((buffer.size() >= 1 && quint8(buffer.at(0)) != 0xEF)
+            || (buffer.size() >= 2 && quint8(buffer.at(1)) != 0xBE)) {
+            socket->disconnect();
+            return libresult::BadMagic;
+        }
+        const int length = Packet::declaredLength(buffer);
+        if (length < 0)
+            continue;
+        // The length field counts itself and the magic: less than 4 is no frame at all.
+        if (length < Packet::HeaderSize) {
+            socket->disconnect();
+            return libresult::BadMagic;
+        }
+        const int frameSize = length + Packet::CrcSize;
+        if (buffer.size() < frameSize)
+            continue;
+        buffer.truncate(frameSize);
+        if (Packet::check(buffer) != Packet::Complete) {
+            socket->disconnect();
+            return libresult::BadCrc;
+        }
+        return 0;
+    }
+}
+
+Json Command::replyJson()
+{
+    PacketReply frame;
+    frame.parse(buffer);
+    // The status keys are the dictionary's names of the two envelope tags.
+    static const std::string responseKey =
+        TLVDictionaryRegistry::instance().main->lookup(FrameTag::Response).name.toStdString();
+    static const std::string extendedKey =
+        TLVDictionaryRegistry::instance().main->lookup(FrameTag::Extended).name.toStdString();
+    Json json = Json::object();
+    json[responseKey] = frame.response;
+    json[extendedKey] = frame.extended;
+    if (!frame.body.isEmpty())
+        json["data"] = parse(frame.body);
+    return json;
+}
+
+int Command::process(bool& more)
+{
+    reply = velmora::dumpJsonBytes(replyJson());
+    more = false;
+    return 0;
+}
