@@ -89,7 +89,8 @@ DeviceLocator::Route DeviceLocator::systemRoute(quint16 port)
             continue;
         const auto entries = interface.addressEntries();
         for (const QNetworkAddressEntry& entry : entries) {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+            // Point-to-point links have no broadcast address; a send there could only fail.
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.broadcast().isNull())
                 route.probes.append({entry.broadcast(), port});
         }
     }
