@@ -20,6 +20,7 @@ NetProgressDialog::NetProgressDialog(QWidget* parent, bool noCancel)
     setBar(bar);
 
     expiryTimer->setSingleShot(true);
+    expiryTimer->setTimerType(Qt::PreciseTimer);
     connect(expiryTimer, &QTimer::timeout, this, &NetProgressDialog::expire);
 }
 
