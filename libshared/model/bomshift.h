@@ -100,9 +100,9 @@ public:
         int correctionByOrder[2];
         int correctionSum[2];
         int correctionPayment[2][5];
-        int withdraw;       // count; the sum follows sumGap bytes later
+        int withdraw;       // count of withdrawals; the sum lies sumGap bytes after it
         int deposit;
-        int sumGap;         // bytes between a count and its sum (withdrawals, deposits)
+        int sumGap;         // offset of a sum from its count (withdrawals, deposits)
     };
 
 protected:

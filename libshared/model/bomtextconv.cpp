@@ -14,13 +14,30 @@ QTextCodec* cp1251()
     return codec;
 }
 
+// A Qt build without the code page would otherwise crash here; Latin-1 keeps one byte per
+// character so that every field still has its size.
+QByteArray encode1251(const QString& text)
+{
+    return cp1251() ? cp1251()->fromUnicode(text) : text.toLatin1();
+}
+
+QByteArray encode1251(const QChar* c, int n)
+{
+    return cp1251() ? cp1251()->fromUnicode(c, n) : QString(c, n).toLatin1();
+}
+
+QString decode1251(const char* data, int n)
+{
+    return cp1251() ? cp1251()->toUnicode(data, n) : QString::fromLatin1(data, n);
+}
+
 QString ruTable()
 {
     QString t(64, QChar(0));
     char bytes[64];
     for (int k = 0; k < 64; ++k)
         bytes[k] = char(0x80 + k);
-    const QString decoded = cp1251()->toUnicode(bytes, 64);
+    const QString decoded = decode1251(bytes, 64);
     for (int k = 0; k < 64 && k < decoded.size(); ++k)
         t[k] = decoded.at(k);
     // The one code Windows-1251 leaves undefined.
@@ -52,13 +69,13 @@ BomTextConvKz::BomTextConvKz() : BomTextConv(kzTable()) {}
 
 QByteArray BomTextConv::fromUnicode(const QString& text) const
 {
-    QByteArray plain = cp1251()->fromUnicode(text);
+    QByteArray plain = encode1251(text);
     // Characters outside the basic plane come out of the codec as one byte per character,
     // not per code unit; then every code unit is encoded alone so that positions still match.
     if (plain.size() != text.size()) {
         plain.clear();
         for (const QChar c : text) {
-            const QByteArray one = c.isSurrogate() ? QByteArray() : cp1251()->fromUnicode(&c, 1);
+            const QByteArray one = c.isSurrogate() ? QByteArray() : encode1251(&c, 1);
             plain.append(one.size() == 1 ? one.at(0) : '?');
         }
     }
@@ -81,7 +98,7 @@ QString BomTextConv::toUnicode(const char* text) const
         char all[256];
         for (int b = 0; b < 256; ++b)
             all[b] = char(b);
-        QString s = cp1251()->toUnicode(all, 256);
+        QString s = decode1251(all, 256);
         if (s.size() != 256)
             s = QString(256, QChar::ReplacementCharacter);
         return s;
@@ -105,14 +122,14 @@ QString fromDeviceText(const BomTextConv* conv, const char* data, int size)
         field.truncate(nul);
     if (conv)
         return conv->toUnicode(field.constData());
-    return cp1251()->toUnicode(field);
+    return decode1251(field.constData(), field.size());
 }
 
 void toDeviceText(const BomTextConv* conv, const QString& text, char* dst, int size)
 {
     if (!dst || size <= 0)
         return;
-    QByteArray encoded = conv ? conv->fromUnicode(text) : cp1251()->fromUnicode(text);
+    QByteArray encoded = conv ? conv->fromUnicode(text) : encode1251(text);
     const int nul = encoded.indexOf('\0');
     if (nul >= 0)
         encoded.truncate(nul);

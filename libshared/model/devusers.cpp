@@ -5,32 +5,39 @@
 
 #include <cstring>
 
-namespace {
-
-const char* const defaultUserCodes[DevUsers::Count] = {
-    "2587964218132", "2587964218149", "2587964218156", "2587964218163", "2587964218170", "2587964218187",
-    "2587964218194", "2587964218200", "2587964218217", "2587964218224", "2587964218231", "2587964218248",
-    "2587964218255", "2587964218262", "2587964218279", "2587964218286",
-};
-
-QString defaultUserName(int i)
+const QStringList& defaultUserNames()
 {
-    if (i < 10)
-        return QString::fromUtf8("Кассир %1").arg(i + 1);
-    if (i < 14)
-        return QString::fromUtf8("Ст. кассир %1").arg(i - 9);
-    return QString::fromUtf8("Админ. %1").arg(i - 13);
+    static const QStringList names = [] {
+        QStringList n;
+        for (int i = 1; i <= 10; ++i)
+            n.append(QString::fromUtf8("Кассир %1").arg(i));
+        for (int i = 1; i <= 4; ++i)
+            n.append(QString::fromUtf8("Ст. кассир %1").arg(i));
+        for (int i = 1; i <= 2; ++i)
+            n.append(QString::fromUtf8("Админ. %1").arg(i));
+        return n;
+    }();
+    return names;
 }
 
-} // namespace
+const QStringList& defaultUserCodes()
+{
+    static const QStringList codes = {
+        "2587964218132", "2587964218149", "2587964218156", "2587964218163", "2587964218170", "2587964218187",
+        "2587964218194", "2587964218200", "2587964218217", "2587964218224", "2587964218231", "2587964218248",
+        "2587964218255", "2587964218262", "2587964218279", "2587964218286",
+    };
+    return codes;
+}
 
 DevUsers::DevUsers(BomTextConv* conv)
 {
     const QByteArray password = DeviceDefaults::userPassword();
     for (int i = 0; i < Count; ++i) {
         DevUser u(conv);
-        toDeviceText(u.conv, defaultUserName(i), u.shortName, sizeof u.shortName);
-        std::memcpy(u.userCode, defaultUserCodes[i], sizeof u.userCode);
+        toDeviceText(u.conv, defaultUserNames().at(i), u.shortName, sizeof u.shortName);
+        const QByteArray code = defaultUserCodes().at(i).toLatin1();
+        std::memcpy(u.userCode, code.constData(), size_t(qMin<int>(code.size(), sizeof u.userCode)));
         std::memcpy(u.password, password.constData(), size_t(qMin<int>(password.size(), sizeof u.password)));
         u.rights = i < 10 ? 1 : i < 14 ? 2 : 3;
         u.jobTitle = 1;

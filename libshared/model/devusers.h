@@ -7,6 +7,10 @@
 #include <QVector>
 #include <QtGlobal>
 
+// The names and EAN-13 codes of the 16 users of a new image.
+const QStringList& defaultUserNames();
+const QStringList& defaultUserCodes();
+
 // One device user: a 118-byte record. The password is a secret: records are never logged.
 class DevUser
 {

@@ -12,7 +12,8 @@ namespace {
 QString text(const TLVParser& p, quint16 tag)
 {
     static QTextCodec* codec = QTextCodec::codecForName("Windows-1251");
-    return codec->toUnicode(p.value(tag));
+    const QByteArray bytes = p.value(tag);
+    return codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
 }
 
 // Signed ten-thousandths, cut toward zero to hundredths. A value shorter than 8 bytes is
