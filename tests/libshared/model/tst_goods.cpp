@@ -213,8 +213,8 @@ void TestGoods::shortRecord()
     DevGoods57 g(nullptr, 3);
     toDeviceText(nullptr, QStringLiteral("previous"), g.goodsName, 84);
     g.price = 99;
-    QByteArray part = QByteArray::fromHex("0500070041424344") + QByteArray(8, '\0') + "N";
-    QBuffer in(&part);
+    QByteArray head = QByteArray::fromHex("0500070041424344") + QByteArray(8, '\0') + "N";
+    QBuffer in(&head);
     in.open(QIODevice::ReadOnly);
     g.read(&in);
     QCOMPARE(int(g.goodsNumber), 5);
