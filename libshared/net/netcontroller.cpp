@@ -1,15 +1,32 @@
 #include "netcontroller.h"
 
 #include "logging.h"
+#include "netqueryapideletegoods.h"
+#include "netqueryapiimportfiscal.h"
+#include "netqueryapireadgoods.h"
+#include "netqueryapiwritegoods.h"
 #include "netqueryclosearchive.h"
 #include "netquerycloseshift.h"
 #include "netqueryeditregistration.h"
+#include "netqueryfixzgoods.h"
 #include "netquerygetfdstate.h"
 #include "netquerygetinfo.h"
 #include "netquerygetstate.h"
+#include "netqueryreadconfig.h"
+#include "netqueryreaddocument.h"
+#include "netqueryreadgoods.h"
+#include "netqueryreadlogo.h"
+#include "netqueryreadpages.h"
+#include "netqueryreadshift.h"
+#include "netqueryreadshiftdocuments.h"
 #include "netqueryregistration.h"
 #include "netqueryreset.h"
 #include "netquerysetdatetime.h"
+#include "netqueryupdate.h"
+#include "netqueryupdateboot.h"
+#include "netquerywriteconfig.h"
+#include "netquerywritegoods.h"
+#include "netquerywritelogo.h"
 
 #include <QUrl>
 
@@ -90,4 +107,90 @@ NetQueryGetFdState* NetController::getFdState()
 NetQuerySetDateTime* NetController::setDateTime(const QDateTime& dateTime)
 {
     return wire(new NetQuerySetDateTime(dateTime));
+}
+
+NetQueryReadConfig* NetController::readConfig()
+{
+    return wire(new NetQueryReadConfig(), QByteArray(), RelayProgress);
+}
+
+NetQueryWriteConfig* NetController::writeConfig(const QByteArray& config)
+{
+    return wire(new NetQueryWriteConfig(), config);
+}
+
+NetQueryWriteGoods* NetController::writeGoods(quint16 goodsCount, const QByteArray& records)
+{
+    return wire(new NetQueryWriteGoods(goodsCount), records);
+}
+
+NetQueryReadGoods* NetController::readGoods()
+{
+    return wire(new NetQueryReadGoods());
+}
+
+NetQueryFixZGoods* NetController::fixZGoods()
+{
+    return wire(new NetQueryFixZGoods());
+}
+
+NetQueryReadShift* NetController::readShift()
+{
+    return wire(new NetQueryReadShift());
+}
+
+NetQueryReadDocument* NetController::readDocument(int startAddress, int stopAddress)
+{
+    return wire(new NetQueryReadDocument(quint32(startAddress), quint32(stopAddress)));
+}
+
+NetQueryReadPages* NetController::readPages(quint16 firstPage, quint16 endPage)
+{
+    return wire(new NetQueryReadPages(firstPage, endPage));
+}
+
+NetQueryUpdate* NetController::update(const QByteArray& image)
+{
+    return wire(new NetQueryUpdate(), image);
+}
+
+NetQueryUpdateBoot* NetController::updateBoot(const QByteArray& image)
+{
+    return wire(new NetQueryUpdateBoot(), image);
+}
+
+NetQueryWriteLogo* NetController::writeLogo(const QByteArray& logo)
+{
+    return wire(new NetQueryWriteLogo(), logo);
+}
+
+NetQueryReadLogo* NetController::readLogo()
+{
+    return wire(new NetQueryReadLogo());
+}
+
+NetQueryApiDeleteGoods* NetController::apiDeleteGoods(quint16 firstId, quint16 count)
+{
+    return wire(new NetQueryApiDeleteGoods(firstId, count));
+}
+
+NetQueryApiImportFiscal* NetController::apiImportFiscal(int documentId)
+{
+    return wire(new NetQueryApiImportFiscal(documentId));
+}
+
+NetQueryApiReadGoods* NetController::apiReadGoods(quint16 firstId, quint16 count)
+{
+    return wire(new NetQueryApiReadGoods(firstId, count));
+}
+
+NetQueryReadShiftDocuments* NetController::readShiftDocuments(quint16 shift, quint32 firstAddress,
+                                                              quint32 lastAddress)
+{
+    return wire(new NetQueryReadShiftDocuments(shift, firstAddress, lastAddress));
+}
+
+NetQueryApiWriteGoods* NetController::apiWriteGoods(const QList<QByteArray>& items, bool deleteBefore)
+{
+    return wire(new NetQueryApiWriteGoods(items, deleteBefore));
 }

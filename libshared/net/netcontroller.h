@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -15,6 +16,23 @@ class NetQueryCloseShift;
 class NetQueryCloseArchive;
 class NetQuerySetDateTime;
 class NetQueryGetFdState;
+class NetQueryReadConfig;
+class NetQueryWriteConfig;
+class NetQueryWriteGoods;
+class NetQueryReadGoods;
+class NetQueryFixZGoods;
+class NetQueryReadShift;
+class NetQueryReadDocument;
+class NetQueryReadPages;
+class NetQueryUpdate;
+class NetQueryUpdateBoot;
+class NetQueryWriteLogo;
+class NetQueryReadLogo;
+class NetQueryApiDeleteGoods;
+class NetQueryApiImportFiscal;
+class NetQueryApiReadGoods;
+class NetQueryReadShiftDocuments;
+class NetQueryApiWriteGoods;
 
 // Holds one device's address and serial and hands out one wired, unstarted query per
 // operation. Every query deletes itself (deferred) after its finished(); the controller's
@@ -39,13 +57,30 @@ public:
 
     NetQueryGetInfo* getInfo();
     NetQueryReset* reset();
+    NetQueryReadConfig* readConfig();
+    NetQueryWriteConfig* writeConfig(const QByteArray& config);
     NetQueryGetState* getState();
     NetQueryRegistration* registration(const QByteArray& body);
     NetQueryEditRegistration* editRegistration(const QByteArray& body);
     NetQueryCloseShift* closeShift(quint16 userId, bool force);
     NetQueryCloseArchive* closeArchive(quint16 userId, bool force);
+    NetQueryWriteGoods* writeGoods(quint16 goodsCount, const QByteArray& records);
+    NetQueryReadGoods* readGoods();
+    NetQueryFixZGoods* fixZGoods();
+    NetQueryReadShift* readShift();
+    NetQueryReadDocument* readDocument(int startAddress, int stopAddress);
+    NetQueryReadPages* readPages(quint16 firstPage, quint16 endPage);
+    NetQueryUpdate* update(const QByteArray& image);
+    NetQueryUpdateBoot* updateBoot(const QByteArray& image);
+    NetQueryWriteLogo* writeLogo(const QByteArray& logo);
+    NetQueryReadLogo* readLogo();
+    NetQueryApiDeleteGoods* apiDeleteGoods(quint16 firstId, quint16 count);
     NetQueryGetFdState* getFdState();
+    NetQueryApiImportFiscal* apiImportFiscal(int documentId);
     NetQuerySetDateTime* setDateTime(const QDateTime& dateTime);
+    NetQueryApiReadGoods* apiReadGoods(quint16 firstId, quint16 count);
+    NetQueryReadShiftDocuments* readShiftDocuments(quint16 shift, quint32 firstAddress, quint32 lastAddress);
+    NetQueryApiWriteGoods* apiWriteGoods(const QList<QByteArray>& items, bool deleteBefore);
 
 signals:
     void finished(QByteArray response = QByteArray());
