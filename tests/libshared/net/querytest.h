@@ -77,3 +77,8 @@ inline QList<int> ones(int count)
 {
     return QVector<int>(count, 1).toList();
 }
+
+inline quint16 le16(const QByteArray& bytes, int offset)
+{
+    return quint16(quint8(bytes.at(offset)) | quint8(bytes.at(offset + 1)) << 8);
+}
