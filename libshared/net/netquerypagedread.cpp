@@ -13,7 +13,7 @@ QByteArray NetQueryPagedRead::pageRequestBody(quint16 page)
     return body;
 }
 
-bool PagedReadStep::take(const QByteArray& body, QByteArray& out, int& replies)
+bool NetQueryPagedRead::PageStep::take(const QByteArray& body, QByteArray& out, int& replies)
 {
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
@@ -38,7 +38,7 @@ void NetQueryPagedRead::process()
     PacketReply reply;
     if (!decodeReply(reply) || !acceptStatus(reply.response))
         return;
-    PagedReadStep step;
+    PageStep step;
     if (!step.take(reply.body, pageData, pageReplies)) {
         finish(ProtocolError);
         return;

@@ -20,6 +20,15 @@ public:
     // The body of a page request: tag 11 with the page number.
     static QByteArray pageRequestBody(quint16 page);
 
+    // One page reply of the walk (shared with the configuration read): appends the page's
+    // bytes to `out` and gives the next page (0 for the last) and the page count; false when
+    // the reply breaks a bound, which the caller ends as a protocol error.
+    struct PageStep {
+        quint32 next = 0;
+        quint32 count = 0;
+        bool take(const QByteArray& body, QByteArray& out, int& replies);
+    };
+
 protected:
     virtual quint16 command() const = 0;
 
@@ -29,13 +38,4 @@ protected:
     quint16 page = 0;
     QByteArray pageData;
     int pageReplies = 0;
-};
-
-// Page walk shared with the configuration read. Appends the page's bytes to `out`, emits the
-// progress through `query` and gives the next page (0 for the last); false when the reply
-// breaks a bound (the caller ends with a protocol error).
-struct PagedReadStep {
-    quint32 next = 0;
-    quint32 count = 0;
-    bool take(const QByteArray& body, QByteArray& out, int& replies);
 };

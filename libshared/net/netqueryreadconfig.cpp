@@ -57,7 +57,7 @@ void NetQueryReadConfig::process()
         send();
         return;
     }
-    PagedReadStep pageStep;
+    NetQueryPagedRead::PageStep pageStep;
     if (!pageStep.take(reply.body, config, pageReplies)) {
         finish(ProtocolError);
         return;
