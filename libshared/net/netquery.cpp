@@ -1,0 +1,266 @@
+#include "netquery.h"
+
+#include "logging.h"
+#include "packet.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+NetQuery::NetQuery(QObject* parent) : QObject(parent) {}
+
+NetQuery::~NetQuery()
+{
+    // The socket is a child and outlives this destructor body; keep its last signals away
+    // from a half-destroyed query.
+    if (socket) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+}
+
+void NetQuery::setup(const QString& host, quint16 port, const QString& serialNumber, const QByteArray& input)
+{
+    hostName = host;
+    portNumber = port;
+    serial = serialNumber;
+    data = input;
+}
+
+QString NetQuery::errorText(int code)
+{
+    switch (code) {
+    case Done:
+        return QString();
+    case NetworkError:
+        return QStringLiteral("Ошибка сети");
+    case ProtocolError:
+        return QStringLiteral("Ошибка протокола передачи данных");
+    case OperationError:
+        return QStringLiteral("Ошибка выполнения операции");
+    case NoData:
+        return QStringLiteral("Нет данных");
+    default:
+        return QStringLiteral("Неизвестная ошибка (%1)").arg(code);
+    }
+}
+
+void NetQuery::run()
+{
+    VLOG_FUNC();
+    if (socket || ended)
+        return;
+    socket = new QTcpSocket(this);
+    replyTimer = new QTimer(this);
+    replyTimer->setSingleShot(true);
+    connect(replyTimer, &QTimer::timeout, this, &NetQuery::replyTimedOut);
+    connect(socket, &QTcpSocket::connected, this, &NetQuery::connected_private);
+    connect(socket, &QTcpSocket::disconnected, this, &NetQuery::disconnected);
+    connect(socket, &QTcpSocket::bytesWritten, this, &NetQuery::bytesWritten);
+    connect(socket, &QTcpSocket::readyRead, this, &NetQuery::readyRead);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &NetQuery::error);
+    connect(socket, &QTcpSocket::stateChanged, this, &NetQuery::stateChanged);
+    socket->connectToHost(hostName, portNumber, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+}
+
+void NetQuery::stop()
+{
+    VLOG_FUNC();
+    if (ended)
+        return;
+    stopped = true;
+    resultCode = Done;
+    onCancel();
+    end();
+    if (socket)
+        socket->abort();
+    emit cancelled();
+}
+
+void NetQuery::prepare()
+{
+    buffer.clear();
+    packet.clear();
+    responseText.clear();
+}
+
+void NetQuery::send()
+{
+    if (ended || !socket)
+        return;
+    if (packet.isEmpty()) {
+        // A request that could not be framed (a value beyond the 16-bit length fields)
+        // is never put on the wire.
+        VLOG_ERROR(QStringLiteral("request could not be framed"));
+        finish(OperationError);
+        return;
+    }
+    buffer.clear();
+    awaitingReply = true;
+    socket->write(packet);
+    if (replyTimeout > 0)
+        replyTimer->start(replyTimeout);
+}
+
+void NetQuery::onCancel() {}
+
+void NetQuery::finish(int code)
+{
+    VLOG_DEBUG(QStringLiteral("result %1").arg(code));
+    if (ended)
+        return;
+    resultCode = code;
+    responseText.clear();
+    end();
+    if (socket)
+        socket->disconnectFromHost();
+    emit finished();
+}
+
+void NetQuery::finish(const Json& reply)
+{
+    if (ended)
+        return;
+    resultCode = Done;
+    responseText = reply.is_null() ? QByteArray() : velmora::dumpJsonBytes(reply);
+    end();
+    if (socket)
+        socket->disconnectFromHost();
+    emit finished();
+}
+
+void NetQuery::abortWith(int code)
+{
+    VLOG_DEBUG(QStringLiteral("result %1").arg(code));
+    if (ended)
+        return;
+    resultCode = code;
+    responseText.clear();
+    end();
+    if (socket)
+        socket->abort();
+    emit finished();
+}
+
+void NetQuery::end()
+{
+    ended = true;
+    awaitingReply = false;
+    if (replyTimer)
+        replyTimer->stop();
+}
+
+bool NetQuery::decodeReply(PacketReply& reply)
+{
+    if (reply.parse(buffer) != Packet::Complete) {
+        finish(ProtocolError);
+        return false;
+    }
+    return true;
+}
+
+bool NetQuery::acceptStatus(quint16 status)
+{
+    int* busy = busyCounter();
+    if (status == 0) {
+        if (busy)
+            *busy = 0;
+        return true;
+    }
+    if (status == 1 && busy && *busy < MaxBusyResends) {
+        ++*busy;
+        VLOG_DEBUG(QStringLiteral("device busy, resend %1").arg(*busy));
+        buffer.clear();
+        send();
+        return false;
+    }
+    if (busy)
+        *busy = 0;
+    VLOG_DEBUG(QStringLiteral("device status %1").arg(status));
+    finish(OperationError);
+    return false;
+}
+
+void NetQuery::sendRequest(const QByteArray& next)
+{
+    buffer.clear();
+    packet = next;
+    send();
+}
+
+void NetQuery::connected_private()
+{
+    VLOG_FUNC();
+    if (ended)
+        return;
+    emit connected();
+    if (ended) // stopped from a slot of connected()
+        return;
+    prepare();
+    send();
+}
+
+void NetQuery::disconnected()
+{
+    VLOG_FUNC();
+}
+
+void NetQuery::error(QAbstractSocket::SocketError socketError)
+{
+    VLOG_DEBUG(QStringLiteral("socket error %1").arg(int(socketError)));
+    if (ended)
+        return;
+    abortWith(NetworkError);
+}
+
+void NetQuery::bytesWritten(qint64 bytes)
+{
+    Q_UNUSED(bytes)
+}
+
+void NetQuery::readyRead()
+{
+    if (ended || !socket)
+        return;
+    // Never hold more than one frame: one request is outstanding, so a device that sends
+    // beyond the largest frame is not speaking the protocol.
+    const qint64 room = qint64(Packet::MaxFrameSize) - buffer.size();
+    buffer.append(socket->read(qMax<qint64>(room, 0) + 1));
+    if (socket->bytesAvailable() > 0 || buffer.size() > Packet::MaxFrameSize) {
+        abortWith(ProtocolError);
+        return;
+    }
+    if (!awaitingReply) {
+        // Bytes nobody asked for.
+        abortWith(ProtocolError);
+        return;
+    }
+    if (replyTimeout > 0)
+        replyTimer->start(replyTimeout);
+    const int check = Packet::check(buffer);
+    if (check == Packet::Incomplete)
+        return;
+    if (check != Packet::Complete) {
+        abortWith(ProtocolError);
+        return;
+    }
+    awaitingReply = false;
+    replyTimer->stop();
+    process();
+    // Every reply ends in a further request or in the end of the query; a reply machine
+    // that did neither would leave the query waiting for nothing.
+    if (!ended && !awaitingReply)
+        finish(OperationError);
+}
+
+void NetQuery::stateChanged(QAbstractSocket::SocketState state)
+{
+    Q_UNUSED(state)
+}
+
+void NetQuery::replyTimedOut()
+{
+    VLOG_FUNC();
+    if (ended)
+        return;
+    abortWith(NetworkError);
+}

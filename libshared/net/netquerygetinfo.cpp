@@ -1,0 +1,24 @@
+#include "netquerygetinfo.h"
+
+#include "packet.h"
+#include "tlvparser.h"
+
+int* NetQueryGetInfo::busyCounter()
+{
+    static int counter = 0;
+    return &counter;
+}
+
+void NetQueryGetInfo::prepare()
+{
+    NetQuery::prepare();
+    packet = Packet::make(Command, QString(), QByteArray());
+}
+
+void NetQueryGetInfo::process()
+{
+    PacketReply reply;
+    if (!decodeReply(reply) || !acceptStatus(reply.response))
+        return;
+    finish(deviceInfoToJson(reply.body));
+}

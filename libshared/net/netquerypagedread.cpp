@@ -1,0 +1,56 @@
+#include "netquerypagedread.h"
+
+#include "packet.h"
+#include "tlv.h"
+#include "tlvparser.h"
+
+#include <climits>
+
+QByteArray NetQueryPagedRead::pageRequestBody(quint16 page)
+{
+    QByteArray body;
+    tlv::appendUInt(body, 11, page, 2);
+    return body;
+}
+
+bool NetQueryPagedRead::PageStep::take(const QByteArray& body, QByteArray& out, int& replies)
+{
+    TLVParser parser(TLVDictionaryRegistry::instance().main);
+    parser.parse(body);
+    next = parser.toUInt(11, 0);
+    count = parser.toUInt(10, 0);
+    const QByteArray bytes = parser.value(12);
+    if (++replies > NetQueryPagedRead::MaxPageReplies
+        || qint64(out.size()) + bytes.size() > NetQueryPagedRead::MaxTotalBytes)
+        return false;
+    out.append(bytes);
+    return true;
+}
+
+void NetQueryPagedRead::prepare()
+{
+    NetQuery::prepare();
+    packet = Packet::make(command(), serial, pageRequestBody(page));
+}
+
+void NetQueryPagedRead::process()
+{
+    PacketReply reply;
+    if (!decodeReply(reply) || !acceptStatus(reply.response))
+        return;
+    PageStep step;
+    if (!step.take(reply.body, pageData, pageReplies)) {
+        finish(ProtocolError);
+        return;
+    }
+    emit updated(int(qMin<quint32>(step.next, INT_MAX)), int(qMin<quint32>(step.count, INT_MAX)));
+    if (isEnded()) // cancelled from a progress slot
+        return;
+    if (step.next != 0) {
+        page = quint16(step.next);
+        prepare();
+        send();
+        return;
+    }
+    finish(Json{{"data", pageData.toBase64().toStdString()}});
+}

@@ -1,0 +1,79 @@
+#include "netqueryreadconfig.h"
+
+#include "netquerypagedread.h"
+#include "packet.h"
+#include "tlvparser.h"
+
+#include <climits>
+
+int* NetQueryReadConfig::busyCounter()
+{
+    static int counter = 0;
+    return &counter;
+}
+
+Json NetQueryReadConfig::stateToJson(const QByteArray& body)
+{
+    TLVParser parser(TLVDictionaryRegistry::instance().main);
+    parser.parse(body);
+    Json json;
+    for (quint16 tag : {23, 25, 26, 49, 27, 24, 28, 139, 124})
+        parser.setJsonField(json, tag);
+    return json;
+}
+
+void NetQueryReadConfig::prepare()
+{
+    NetQuery::prepare();
+    switch (step) {
+    case 0:
+        packet = Packet::make(1, QString(), QByteArray());
+        break;
+    case 1:
+        packet = Packet::make(6, serial, QByteArray());
+        break;
+    default:
+        packet = Packet::make(7, serial, NetQueryPagedRead::pageRequestBody(page));
+        break;
+    }
+}
+
+void NetQueryReadConfig::process()
+{
+    PacketReply reply;
+    if (!decodeReply(reply) || !acceptStatus(reply.response))
+        return;
+    if (step == 0) {
+        info = reply.body;
+        step = 1;
+        prepare();
+        send();
+        return;
+    }
+    if (step == 1) {
+        state = reply.body;
+        step = 2;
+        prepare();
+        send();
+        return;
+    }
+    NetQueryPagedRead::PageStep pageStep;
+    if (!pageStep.take(reply.body, config, pageReplies)) {
+        finish(ProtocolError);
+        return;
+    }
+    emit updated(int(qMin<quint32>(pageStep.next, INT_MAX)), int(qMin<quint32>(pageStep.count, INT_MAX)));
+    if (isEnded())
+        return;
+    if (pageStep.next != 0) {
+        page = quint16(pageStep.next);
+        prepare();
+        send();
+        return;
+    }
+    Json result = Json::object();
+    result["hwinfo"] = deviceInfoToJson(info);
+    result["state"] = stateToJson(state);
+    result["config"] = config.toBase64().toStdString();
+    finish(result);
+}

@@ -1,0 +1,73 @@
+#include "netqueryreaddocument.h"
+
+#include "logging.h"
+#include "packet.h"
+#include "tlv.h"
+#include "tlvparser.h"
+
+NetQueryReadDocument::NetQueryReadDocument(quint32 start, quint32 stop, QObject* parent)
+    : NetQuery(parent), addrStart(start), addrStop(stop)
+{
+}
+
+int* NetQueryReadDocument::busyCounter()
+{
+    static int counter = 0;
+    return &counter;
+}
+
+QByteArray NetQueryReadDocument::requestBody(quint32 start, quint32 stop, quint16 piece)
+{
+    QByteArray body;
+    tlv::appendUInt(body, 44, start, 4);
+    tlv::appendUInt(body, 45, stop, 4);
+    tlv::appendUInt(body, 46, piece, 2);
+    return body;
+}
+
+void NetQueryReadDocument::prepare()
+{
+    NetQuery::prepare();
+    if (position == 0)
+        pieces = 0;
+    packet = Packet::make(Command, serial, requestBody(addrStart, addrStop, position));
+}
+
+void NetQueryReadDocument::process()
+{
+    PacketReply reply;
+    if (!decodeReply(reply) || !acceptStatus(reply.response))
+        return;
+    TLVParser parser(TLVDictionaryRegistry::instance().main);
+    parser.parse(reply.body);
+    position = quint16(parser.toUInt(46, 0));
+    if (parser.contains(44))
+        addrStart = parser.toUInt(44, 0);
+    if (parser.contains(47))
+        receiptType = quint16(parser.toUInt(47, 0));
+    if (parser.contains(48))
+        receiptSize = parser.toUInt(48, 0);
+    const QByteArray bytes = parser.value(12);
+    if (qint64(document.size()) + bytes.size() > MaxDocumentBytes || ++pieces > MaxPieces) {
+        VLOG_ERROR(QStringLiteral("document at %1 does not end").arg(addrStart));
+        finish(ProtocolError);
+        return;
+    }
+    document.append(bytes);
+    if (position != 0) {
+        prepare();
+        send();
+        return;
+    }
+    documentDone();
+}
+
+void NetQueryReadDocument::documentDone()
+{
+    Json result = Json::object();
+    result["addr"] = addrStart;
+    result["type"] = receiptType;
+    result["size"] = receiptSize;
+    result["data"] = document.toBase64().toStdString();
+    finish(result);
+}

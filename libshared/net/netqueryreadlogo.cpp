@@ -1,0 +1,7 @@
+#include "netqueryreadlogo.h"
+
+int* NetQueryReadLogo::busyCounter()
+{
+    static int counter = 0;
+    return &counter;
+}

@@ -1,0 +1,7 @@
+#include "netqueryreadshift.h"
+
+int* NetQueryReadShift::busyCounter()
+{
+    static int counter = 0;
+    return &counter;
+}

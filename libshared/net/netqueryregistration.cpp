@@ -1,0 +1,17 @@
+#include "netqueryregistration.h"
+
+#include "packet.h"
+
+void NetQueryRegistration::prepare()
+{
+    NetQuery::prepare();
+    packet = Packet::make(Command, serial, data);
+}
+
+void NetQueryRegistration::process()
+{
+    PacketReply reply;
+    if (!decodeReply(reply) || !acceptStatus(reply.response))
+        return;
+    finish(Json());
+}

@@ -1,0 +1,17 @@
+#include "netqueryreset.h"
+
+#include "packet.h"
+
+void NetQueryReset::prepare()
+{
+    NetQuery::prepare();
+    packet = Packet::make(Command, serial, QByteArray());
+}
+
+void NetQueryReset::process()
+{
+    PacketReply reply;
+    if (!decodeReply(reply) || !acceptStatus(reply.response))
+        return;
+    finish(Json());
+}

@@ -1,0 +1,31 @@
+#include "netquerysetdatetime.h"
+
+#include "packet.h"
+#include "tlvparser.h"
+
+#include <QDataStream>
+
+NetQuerySetDateTime::NetQuerySetDateTime(const QDateTime& moment, QObject* parent)
+    : NetQuery(parent), dateTime(moment)
+{
+}
+
+void NetQuerySetDateTime::prepare()
+{
+    NetQuery::prepare();
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    // The device clock field is 32 bits wide: the low 32 bits of the count go out.
+    const quint32 seconds = quint32(dateTime.toUTC().toSecsSinceEpoch());
+    TLVFieldCodec(TLVDictionaryRegistry::instance().main).writeValue(seconds, 139, out);
+    packet = Packet::make(Command, serial, body);
+}
+
+void NetQuerySetDateTime::process()
+{
+    PacketReply reply;
+    if (!decodeReply(reply) || !acceptStatus(reply.response))
+        return;
+    finish(Json());
+}

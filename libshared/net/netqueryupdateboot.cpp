@@ -1,0 +1,7 @@
+#include "netqueryupdateboot.h"
+
+int* NetQueryUpdateBoot::busyCounter()
+{
+    static int counter = 0;
+    return &counter;
+}

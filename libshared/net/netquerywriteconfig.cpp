@@ -1,0 +1,7 @@
+#include "netquerywriteconfig.h"
+
+int* NetQueryWriteConfig::busyCounter()
+{
+    static int counter = 0;
+    return &counter;
+}

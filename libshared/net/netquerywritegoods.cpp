@@ -1,0 +1,21 @@
+#include "netquerywritegoods.h"
+
+#include "tlvparser.h"
+
+NetQueryWriteGoods::NetQueryWriteGoods(quint16 count, QObject* parent)
+    : NetQueryPagedWrite(parent), goodsCount(count)
+{
+}
+
+int* NetQueryWriteGoods::busyCounter()
+{
+    static int counter = 0;
+    return &counter;
+}
+
+bool NetQueryWriteGoods::checkDevice(const TLVParser& info)
+{
+    // 0 (or no tag) means the device does not tell its capacity.
+    const quint32 capacity = info.toUInt(5, 0);
+    return capacity == 0 || goodsCount <= capacity;
+}

@@ -1,0 +1,7 @@
+#include "netquerywritelogo.h"
+
+int* NetQueryWriteLogo::busyCounter()
+{
+    static int counter = 0;
+    return &counter;
+}

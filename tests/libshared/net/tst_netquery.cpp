@@ -1,0 +1,216 @@
+// The query base: framing of the byte stream, frame errors, the busy rule with its
+// class-wide counter, socket errors, cancel and the reply time-out. Driven through the state
+// query (busy rule, serial) against the fake register.
+#include "querytest.h"
+#include "netquerygetstate.h"
+#include "testenv.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+Q_DECLARE_METATYPE(FakeReply)
+
+class TestNetQuery : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeRegister> fake;
+
+    NetQueryGetState* stateQuery() { return setUp(new NetQueryGetState(), *fake); }
+
+private slots:
+    void init()
+    {
+        fake = std::make_unique<FakeRegister>();
+        QVERIFY(fake->start() != 0);
+    }
+    void cleanup() { fake.reset(); }
+
+    void splitReplyIsProcessedOnce_data()
+    {
+        QTest::addColumn<QList<int>>("chunks");
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("whole") << QList<int>() << 0;
+        QTest::newRow("byte at a time") << ones(64) << 2;
+        QTest::newRow("header apart") << QList<int>{2, 2, 5} << 10;
+        QTest::newRow("crc apart") << QList<int>{20} << 10;
+    }
+    void splitReplyIsProcessedOnce()
+    {
+        QFETCH(QList<int>, chunks);
+        QFETCH(int, pauseMs);
+        FakeReply reply = FakeReply::ok(faketlv::text(24, "123") + faketlv::u8(27, 1));
+        reply.chunks = chunks;
+        reply.chunkPauseMs = pauseMs;
+        fake->enqueue(6, reply);
+        const QueryRun run = runQuery(stateQuery());
+        QCOMPARE(run.finishedCount, 1);
+        QCOMPARE(run.result, 0);
+        QCOMPARE(run.response, QByteArray(R"({"fd_serial":"123","taxcode":1})"));
+        QCOMPARE(fake->requests(6).size(), 1);
+    }
+
+    void badFramesEndWithProtocolError_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("bad magic") << FakeReply::make(FakeReply::BadMagic);
+        QTest::newRow("bad crc") << FakeReply::make(FakeReply::BadCrc);
+        FakeReply shortLength = FakeReply::make(FakeReply::Raw);
+        shortLength.raw = hex("efbe0200aabbccdd");
+        QTest::newRow("length below 4") << shortLength;
+        FakeReply magicOnly = FakeReply::make(FakeReply::Raw);
+        magicOnly.raw = hex("4142");
+        QTest::newRow("garbage") << magicOnly;
+        // A stream that announces the largest frame and then never stops.
+        FakeReply endless = FakeReply::make(FakeReply::Raw);
+        endless.raw = hex("efbeffff") + QByteArray(200000, 'z');
+        QTest::newRow("beyond the largest frame") << endless;
+    }
+    void badFramesEndWithProtocolError()
+    {
+        QFETCH(FakeReply, reply);
+        fake->enqueue(6, reply);
+        const QueryRun run = runQuery(stateQuery());
+        QCOMPARE(run.finishedCount, 1);
+        QCOMPARE(run.result, 2);
+        QVERIFY(run.response.isEmpty());
+        QCOMPARE(fake->requests(6).size(), 1);
+    }
+
+    void busyRepliesResendTheSameFrame_data()
+    {
+        QTest::addColumn<int>("busy");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("five busy, then done") << 5 << 0 << 6;
+        QTest::newRow("six busy") << 6 << 3 << 6;
+    }
+    void busyRepliesResendTheSameFrame()
+    {
+        QFETCH(int, busy);
+        QFETCH(int, result);
+        QFETCH(int, requests);
+        FakeReply reply = FakeReply::ok(faketlv::u8(27, 2));
+        reply.busy = busy;
+        fake->enqueue(6, reply);
+        const QueryRun run = runQuery(stateQuery());
+        QCOMPARE(run.result, result);
+        const QList<FakeRequest> sent = fake->requests(6);
+        QCOMPARE(sent.size(), requests);
+        for (const FakeRequest& r : sent)
+            QCOMPARE(r.frame, sent.first().frame);
+        QCOMPARE(fake->connections(), 1);
+    }
+
+    void busyCountCarriesOverAfterSocketError()
+    {
+        fake->enqueue(6, FakeReply::withStatus(1));
+        fake->enqueue(6, FakeReply::withStatus(1));
+        fake->enqueue(6, FakeReply::make(FakeReply::Close));
+        QCOMPARE(runQuery(stateQuery()).result, 1);
+
+        // The class's counter stands at 2: the next query gives up after three resends.
+        fake->clear();
+        FakeReply reply = FakeReply::ok();
+        reply.busy = 10;
+        fake->enqueue(6, reply);
+        QCOMPARE(runQuery(stateQuery()).result, 3);
+        QCOMPARE(fake->requests(6).size(), 4);
+
+        // Giving up set it back to 0.
+        fake->clear();
+        reply.busy = 5;
+        fake->enqueue(6, reply);
+        QCOMPARE(runQuery(stateQuery()).result, 0);
+        QCOMPARE(fake->requests(6).size(), 6);
+    }
+
+    void otherStatusEndsAtOnce()
+    {
+        fake->enqueue(6, FakeReply::withStatus(2, faketlv::u8(27, 1)));
+        const QueryRun run = runQuery(stateQuery());
+        QCOMPARE(run.result, 3);
+        QVERIFY(run.response.isEmpty());
+        QCOMPARE(fake->requests(6).size(), 1);
+    }
+
+    void refusedConnectionIsNetworkError()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        auto* query = new NetQueryGetState();
+        query->setup(QStringLiteral("127.0.0.1"), port, QStringLiteral("1"), QByteArray());
+        const QueryRun run = runQuery(query);
+        QCOMPARE(run.finishedCount, 1);
+        QCOMPARE(run.result, 1);
+        QCOMPARE(run.connectedCount, 0);
+    }
+
+    void closeWithoutReplyIsNetworkError()
+    {
+        fake->enqueue(6, FakeReply::make(FakeReply::Close));
+        const QueryRun run = runQuery(stateQuery());
+        QCOMPARE(run.connectedCount, 1);
+        QCOMPARE(run.result, 1);
+    }
+
+    void stopEndsAtOnceWhileTheDeviceIsSilent()
+    {
+        fake->enqueue(6, FakeReply::make(FakeReply::Silent));
+        NetQueryGetState* query = stateQuery();
+        QSignalSpy cancelled(query, &NetQuery::cancelled);
+        QSignalSpy finished(query, &NetQuery::finished);
+        query->run();
+        QTRY_COMPARE(fake->requests(6).size(), 1);
+        QTest::qWait(50);
+        query->stop();
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(query->result(), 0);
+        QTest::qWait(100);
+        query->stop();
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(finished.count(), 0);
+        delete query;
+    }
+
+    void silenceEndsWithNetworkError()
+    {
+        fake->enqueue(6, FakeReply::make(FakeReply::Silent));
+        NetQueryGetState* query = stateQuery();
+        QCOMPARE(query->replyTimeoutMs(), 60000);
+        query->setReplyTimeout(300);
+        QElapsedTimer clock;
+        clock.start();
+        const QueryRun run = runQuery(query);
+        QCOMPARE(run.finishedCount, 1);
+        QCOMPARE(run.result, 1);
+        QVERIFY(clock.elapsed() >= 290);
+    }
+
+    void slowButSteadyReplyIsNotCutOff()
+    {
+        // The time-out measures silence, not the whole reply.
+        FakeReply reply = FakeReply::ok(faketlv::u8(27, 1));
+        reply.chunks = ones(40);
+        reply.chunkPauseMs = 20;
+        fake->enqueue(6, reply);
+        NetQueryGetState* query = stateQuery();
+        query->setReplyTimeout(300);
+        QCOMPARE(runQuery(query).result, 0);
+    }
+
+    void errorTexts()
+    {
+        QCOMPARE(NetQuery::errorText(0), QString());
+        QCOMPARE(NetQuery::errorText(1), QStringLiteral("Ошибка сети"));
+        QCOMPARE(NetQuery::errorText(2), QStringLiteral("Ошибка протокола передачи данных"));
+        QCOMPARE(NetQuery::errorText(3), QStringLiteral("Ошибка выполнения операции"));
+        QCOMPARE(NetQuery::errorText(4), QStringLiteral("Нет данных"));
+    }
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestNetQuery)
+#include "tst_netquery.moc"
