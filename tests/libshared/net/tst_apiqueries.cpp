@@ -245,8 +245,12 @@ private slots:
         const QueryRun run = runQuery(controller->apiWriteGoods(items, deleteBefore));
         QCOMPARE(run.result, result);
         QList<int> sizes;
-        for (const FakeRequest& r : fake->requests(402))
-            sizes << (r.has(132) ? r.value(132).size() : -1);
+        const QList<FakeRequest> batches = fake->requests(402);
+        for (int i = 0; i < batches.size(); ++i) {
+            sizes << (batches[i].has(132) ? batches[i].value(132).size() : -1);
+            // The delete flag stands in the first batch only, and only when asked for.
+            QCOMPARE(batches[i].has(136), deleteBefore && i == 0);
+        }
         QCOMPARE(sizes, listSizes);
         QCOMPARE(fake->requests(1).size(), 1);
     }
@@ -444,6 +448,24 @@ private slots:
         QCOMPARE(run.result, 0);
         QCOMPARE(fake->requests(13).size(), requests);
         QCOMPARE(velmora::parseJson(run.response).size(), size_t(requests));
+    }
+
+    void shiftReadKeepsWhatAReplyLeavesOut()
+    {
+        // Only the first reply names type and size; the later ones keep them, and a reply
+        // without an address keeps the address asked for.
+        const QByteArray doc = FakeDocumentMemory::documentOfShift(5);
+        fake->enqueue(13, FakeReply::ok(faketlv::u32(44, 100) + faketlv::u16(47, 3) + faketlv::u16(48, 100)
+                                        + faketlv::item(12, doc)));
+        fake->enqueue(13, FakeReply::ok(faketlv::u32(44, 200) + faketlv::item(12, doc)));
+        fake->enqueue(13, FakeReply::ok(faketlv::item(12, doc)));
+        const QueryRun run = runQuery(controller->readShiftDocuments(5, 100, 400));
+        QCOMPARE(run.result, 0);
+        QCOMPARE(run.response, documentsJson({{3, doc}, {3, doc}, {3, doc}}));
+        QList<quint32> asked;
+        for (const FakeRequest& r : fake->requests(13))
+            asked << quint32(r.uintValue(44));
+        QCOMPARE(asked, (QList<quint32>{100, 200, 300}));
     }
 
     void documentWithoutEndIsCut()

@@ -209,6 +209,7 @@ private slots:
         QCOMPARE(NetQuery::errorText(2), QStringLiteral("Ошибка протокола передачи данных"));
         QCOMPARE(NetQuery::errorText(3), QStringLiteral("Ошибка выполнения операции"));
         QCOMPARE(NetQuery::errorText(4), QStringLiteral("Нет данных"));
+        QCOMPARE(NetQuery::errorText(5), QStringLiteral("Неизвестная ошибка (5)"));
     }
 };
 

@@ -81,9 +81,13 @@ private slots:
         QFETCH(int, result);
         QFETCH(QByteArray, response);
         fake->enqueue(1, reply);
-        const QueryRun run = runOne(controller->getInfo());
+        NetQuery* query = controller->getInfo();
+        // The controller holds a serial, yet the information query is handed none.
+        QVERIFY(query->deviceSerial().isEmpty());
+        const QueryRun run = runOne(query);
         QCOMPARE(run.result, result);
         QCOMPARE(run.response, response);
+        QVERIFY(!fake->requests(1).value(0).hasSerial);
     }
 
     void stateResults_data()
@@ -204,6 +208,8 @@ private slots:
         const QByteArray registration = faketlv::text(28, "0000000001012345") + faketlv::u8(27, 1);
         QTest::newRow("registration") << quint16(103) << QueryMaker([=]() { return (NetQuery*)controller->registration(registration); })
                                       << registration;
+        QTest::newRow("registration, empty body") << quint16(103) << QueryMaker([this]() { return (NetQuery*)controller->registration(QByteArray()); })
+                                                  << QByteArray();
         QTest::newRow("registration edit") << quint16(11) << QueryMaker([=]() { return (NetQuery*)controller->editRegistration(registration); })
                                            << registration;
         QTest::newRow("restart") << quint16(15) << QueryMaker([this]() { return (NetQuery*)controller->reset(); }) << QByteArray();
