@@ -1,6 +1,7 @@
 #include "bomshift.h"
 
 #include "appidentity.h"
+#include "blockio.h"
 #include "le.h"
 
 #include <QIODevice>
@@ -71,19 +72,19 @@ void BomShift::readBytes(QIODevice* device)
 
 quint16 BomShift::u16At(int offset) const
 {
-    return le::u16(rec, offset);
+    return blockio::u16(rec, offset);
 }
 
 double BomShift::moneyAt(int offset) const
 {
-    return money(le::u64(rec, offset));
+    return money(blockio::u64(rec, offset));
 }
 
-int BomShift::number() const { return int(qint32(le::u32(rec, 12))); }
-quint32 BomShift::firstDocAddress() const { return le::u32(rec, 8); }
-quint32 BomShift::lastDocAddress() const { return le::u32(rec, 0); }
-QDateTime BomShift::openDateTime() const { return unpackDateTime(le::u32(rec, 20)); }
-QDateTime BomShift::closeDateTime() const { return unpackDateTime(le::u32(rec, 24)); }
+int BomShift::number() const { return int(qint32(blockio::u32(rec, 12))); }
+quint32 BomShift::firstDocAddress() const { return blockio::u32(rec, 8); }
+quint32 BomShift::lastDocAddress() const { return blockio::u32(rec, 0); }
+QDateTime BomShift::openDateTime() const { return unpackDateTime(blockio::u32(rec, 20)); }
+QDateTime BomShift::closeDateTime() const { return unpackDateTime(blockio::u32(rec, 24)); }
 quint16 BomShift::documentCount() const { return u16At(28); }
 double BomShift::cashInDrawer() const { return moneyAt(30); }
 

@@ -42,7 +42,7 @@ int DevConfig::blockLength(const Layout& layout)
 
 void DevConfig::readLayout(const QByteArray& b, const Layout& l)
 {
-    headerWord = qint32(le::u32(b, 0));
+    headerWord = qint32(blockio::u32(b, 0));
     optionA = le::u8(b, 4);
     optionB = le::u8(b, 5);
     optionC = le::u8(b, 6);
@@ -53,14 +53,14 @@ void DevConfig::readLayout(const QByteArray& b, const Layout& l)
         optionE = le::u8(b, 15);
     }
     if (l.head == Head::V60 || l.head == Head::V65)
-        wordA = le::u16(b, 10);
+        wordA = blockio::u16(b, 10);
     if (l.head == Head::V65)
         measuredUnit = le::u8(b, 13);
 
-    valueA = qint32(le::u32(b, 16));
-    valueB = qint32(le::u32(b, 20));
-    valueC = qint32(le::u32(b, 24));
-    valueD = qint32(le::u32(b, 28));
+    valueA = qint32(blockio::u32(b, 16));
+    valueB = qint32(blockio::u32(b, 20));
+    valueC = qint32(blockio::u32(b, 24));
+    valueD = qint32(blockio::u32(b, 28));
     defaultDepartment = le::u8(b, 32);
     departmentCount = le::u8(b, 33);
     const quint8 packed = le::u8(b, 34);
@@ -77,22 +77,22 @@ void DevConfig::readLayout(const QByteArray& b, const Layout& l)
     keySound = le::u8(b, 39);
     displayTimer = le::u8(b, 40);
     displayMode = le::u8(b, 41);
-    printMask = le::u16(b, 42);
-    maxPrice = le::i64(b, 44);
-    maxDeposit = le::i64(b, 60);
-    maxQuantity = le::i64(b, 68);
-    tradeFlags = qint32(le::u32(b, 76));
+    printMask = blockio::u16(b, 42);
+    maxPrice = blockio::i64(b, 44);
+    maxDeposit = blockio::i64(b, 60);
+    maxQuantity = blockio::i64(b, 68);
+    tradeFlags = qint32(blockio::u32(b, 76));
     defaultCashier = le::u8(b, 80);
-    wordB = qint16(le::u16(b, 82));
+    wordB = qint16(blockio::u16(b, 82));
     paymentKinds = le::u8(b, 84);
     tradeModes = le::u8(b, 85);
     readRaw(b, 86, codeA, sizeof codeA);
 
     int tail = 93;
     if (l.tail == Tail::Machine128 || l.tail == Tail::CodeB128) {
-        valueE = qint32(le::u32(b, 93));
-        wordC = le::u16(b, 97);
-        wordD = le::u16(b, 99);
+        valueE = qint32(blockio::u32(b, 93));
+        wordC = blockio::u16(b, 97);
+        wordD = blockio::u16(b, 99);
         tail = 128;
     }
     if (l.tail == Tail::Machine93 || l.tail == Tail::Machine128)

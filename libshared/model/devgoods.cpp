@@ -103,25 +103,25 @@ void DevGoods::readRecord(QIODevice* device, const Layout& l)
         return;
     const QByteArray rec = device->read(RecordSize);
     if (l.number >= 0)
-        goodsNumber = le::u16(rec, l.number);
+        goodsNumber = blockio::u16(rec, l.number);
     dept = le::u8(rec, l.dept);
     blockio::readRaw(rec, l.code, code, sizeof code);
     blockio::readRaw(rec, l.barcode, barcodeBcd, sizeof barcodeBcd);
     blockio::readRaw(rec, l.name, goodsName, sizeof goodsName);
     if (l.unitCode >= 0)
         unitCode = le::u8(rec, l.unitCode);
-    price = le::i64(rec, l.price);
+    price = blockio::i64(rec, l.price);
     attribute = le::u8(rec, l.attribute);
     if (l.attributeExt >= 0)
         attributeExt = le::u8(rec, l.attributeExt);
     if (l.unit >= 0)
         blockio::readRaw(rec, l.unit, unit, sizeof unit);
     if (l.extraWord >= 0)
-        extraWord = le::u16(rec, l.extraWord);
+        extraWord = blockio::u16(rec, l.extraWord);
     if (l.excise >= 0)
-        excise = le::i64(rec, l.excise);
+        excise = blockio::i64(rec, l.excise);
     if (l.excise64 >= 0)
-        excise64 = qint32(le::u32(rec, l.excise64));
+        excise64 = qint32(blockio::u32(rec, l.excise64));
     checksum = le::u8(rec, RecordSize - 1);
 }
 

@@ -17,15 +17,15 @@ void DevOfdInfo::readKind(const QByteArray& image, Kind kind)
     const QByteArray r = le::slice(image, Offset, RegionSize);
     blockio::readRaw(r, 0, ofdHost, sizeof ofdHost);
     blockio::readRaw(r, 65, ofdInn, sizeof ofdInn);
-    ofdPort = le::u16(r, 78);
-    ofdTimer = le::u16(r, 80);
-    fnTimer = le::u16(r, 82);
+    ofdPort = blockio::u16(r, 78);
+    ofdTimer = blockio::u16(r, 80);
+    fnTimer = blockio::u16(r, 82);
     if (kind == Kind::V64) {
-        ofdWord = le::u16(r, 84);
-        oismPort = le::u16(r, 86);
-        oismTimer = le::u16(r, 88);
+        ofdWord = blockio::u16(r, 84);
+        oismPort = blockio::u16(r, 86);
+        oismTimer = blockio::u16(r, 88);
         blockio::readRaw(r, 90, oismHost, sizeof oismHost);
-        okpPort = le::u16(r, 128);
+        okpPort = blockio::u16(r, 128);
         blockio::readRaw(r, 130, okpHost, sizeof okpHost);
     }
     blockio::readRaw(r, 256, ofdName, sizeof ofdName);

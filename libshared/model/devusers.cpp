@@ -60,7 +60,7 @@ void DevUsers::read(const QByteArray& image)
         blockio::readRaw(r, at + 107, u.password, sizeof u.password);
         u.rights = le::u8(r, at + 114);
         u.jobTitle = le::u8(r, at + 115);
-        u.flags = le::u16(r, at + 116);
+        u.flags = blockio::u16(r, at + 116);
     }
 }
 

@@ -359,6 +359,19 @@ void TestDeviceParams::shortImage()
     QCOMPARE(int(p.design->qrSize), 240);
     QCOMPARE(p.positions->name(0), QString::fromUtf8("Кассир"));
 
+    // An image that ends inside a number gives 0 for it, not its leading bytes.
+    DeviceParams cut(version(64, 0));
+    cut.load(image.left(48), OrganisationTexts());
+    QCOMPARE(cut.config->printMask, quint16(0x5A5A));
+    QCOMPARE(cut.config->maxPrice, qint64(0));
+    QCOMPARE(cut.config->maxDeposit, qint64(0));
+    QCOMPARE(QByteArray(cut.config->codeA, 3), QByteArray("864"));
+    cut.load(image.left(1792 + 117), OrganisationTexts());
+    QCOMPARE(int(cut.users->users.at(0).jobTitle), 0x5A);
+    QCOMPARE(int(cut.users->users.at(0).flags), 0);
+    cut.load(image.left(3840 + 79), OrganisationTexts());
+    QCOMPARE(int(cut.ofdInfo->ofdPort), 0);
+
     // Nothing at all but one byte, and garbage sizes of every kind.
     for (int n : {1, 7, 100, 513, 3841, 5377, 5633, 5890}) {
         DeviceParams q(version(65, 0));

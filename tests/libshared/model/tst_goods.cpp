@@ -223,6 +223,14 @@ void TestGoods::shortRecord()
     QCOMPARE(int(g.checksum), 0);
     QCOMPARE(fromDeviceText(nullptr, g.goodsName, 84), QStringLiteral("Nrevious"));
     QVERIFY(in.atEnd());
+
+    // A record that ends inside the price: the price is 0, not its first bytes.
+    QByteArray cut = QByteArray(101, '\0') + QByteArray::fromHex("11223344");
+    QBuffer part(&cut);
+    part.open(QIODevice::ReadOnly);
+    g.price = 99;
+    g.read(&part);
+    QCOMPARE(g.price, qint64(0));
 }
 
 void TestGoods::excise64()

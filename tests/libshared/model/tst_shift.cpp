@@ -264,11 +264,17 @@ void TestShift::records56InOneBuffer()
     QCOMPARE(list.at(1)->purchasesTotal(), 0.0);
     QCOMPARE(list.at(1)->purchasesCorrectionTotal(), 0.0);
 
-    // A few stray bytes still make a record, with zeros.
+    // A few stray bytes still make a record, with zeros: a number the data cuts through is
+    // not a number at all.
     list = readAll(BomShiftLegacy(), QByteArray("\x01\x02\x03", 3));
     QCOMPARE(list.size(), 1);
-    QCOMPARE(list.first()->lastDocAddress(), 0x030201u);
+    QCOMPARE(list.first()->lastDocAddress(), 0u);
     QCOMPARE(list.first()->number(), 0);
+    cut = two.left(2048 + 14);
+    list = readAll(BomShift56(), cut);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(1)->firstDocAddress(), 0u);
+    QCOMPARE(list.at(1)->number(), 0);
 }
 
 void TestShift::checkWords()
