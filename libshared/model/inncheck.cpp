@@ -19,11 +19,22 @@ int innControl(const char* number, const int* weights, int count)
     return c == 10 ? 0 : c;
 }
 
+bool allDigits(const char* number, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (number[i] < '0' || number[i] > '9')
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool checkInnRu(const char* number, bool allowEmpty)
 {
     const size_t n = number ? std::strlen(number) : 0;
+    // A letter would otherwise count as a "digit" of its code minus 48 and could pass.
+    if ((n == 10 || n == 12) && !allDigits(number, n))
+        return false;
     if (n == 10) {
         static const int w[] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
         return digit(number[9]) == innControl(number, w, 9);

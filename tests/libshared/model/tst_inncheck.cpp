@@ -29,6 +29,9 @@ void TestInnCheck::russian_data()
     QTest::newRow("12 bad first") << QByteArray("123456789057") << false << false;
     QTest::newRow("11 digits") << QByteArray("12345678904") << false << false;
     QTest::newRow("11 digits allow") << QByteArray("12345678904") << true << false;
+    // 'B' would weigh as 18 and make the check digit come out right.
+    QTest::newRow("letter passing the sum") << QByteArray("B707083893") << true << false;
+    QTest::newRow("letter in 12") << QByteArray("12345678904:") << true << false;
     QTest::newRow("empty") << QByteArray("") << false << false;
     QTest::newRow("empty allow") << QByteArray("") << true << true;
 }
