@@ -25,6 +25,7 @@
 //
 // Exit codes: 0 stopped by a signal, 2 bad arguments or script, 3 cannot listen or write.
 
+#include "fakemodelcmd.h"
 #include "fakeregister.h"
 #include "fakescript.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
     }
 
     FakeRegister fake;
+    fakemodelcmd::registerModels();
     if (!script.isEmpty()) {
         QString error;
         if (!fakescript::installFile(script, fake, &error)) {

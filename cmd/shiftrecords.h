@@ -1,0 +1,13 @@
+#pragma once
+
+#include "bomshift.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSharedPointer>
+#include <functional>
+
+// Splits the shift-read reply into records of the prototype's layout, in the device's order,
+// leaving out erased slots (number -1). `each` sees every kept record as it is read.
+QList<QSharedPointer<BomShift>> readShiftRecords(const BomShift& prototype, const QByteArray& records,
+                                                 const std::function<void(const BomShift&)>& each = {});
