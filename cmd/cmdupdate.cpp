@@ -4,7 +4,6 @@
 #include "logging.h"
 #include "netqueryupdate.h"
 
-#include <QFile>
 
 CmdUpdate::CmdUpdate(const QString& address, const QString& serial, const QString& folder, bool proxy,
                      QObject* parent)
@@ -47,18 +46,17 @@ void CmdUpdate::query_private(QByteArray response)
     }
     print_text(QStringLiteral("Найден файл прошивки %1").arg(path));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        print_text(QStringLiteral("Ошибка открытия файла %1").arg(path));
-        finish();
-        return;
-    }
-    file.close();
     // The file is read again for the upload: what goes to the device must be the image that
     // passed the checks, not one replaced or cut short since.
     QByteArray image;
-    FirmwareImage loaded;
-    if (!FirmwareImage::load(path, &image, &loaded) || !loaded.sameAs(chosenImage)) {
+    switch (FirmwareImage::reload(path, chosenImage, &image)) {
+    case FirmwareImage::Reloaded:
+        break;
+    case FirmwareImage::NotOpened:
+        print_text(QStringLiteral("Ошибка открытия файла %1").arg(path));
+        finish();
+        return;
+    case FirmwareImage::Changed:
         print_text(QStringLiteral("Файл прошивки %1 изменился после проверки").arg(path));
         finish();
         return;

@@ -45,6 +45,22 @@ bool FirmwareImage::sameAs(const FirmwareImage& other) const
            && check == other.check;
 }
 
+FirmwareImage::Reload FirmwareImage::reload(const QString& path, const FirmwareImage& expected, QByteArray* bytes)
+{
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return NotOpened;
+    }
+    QByteArray content;
+    FirmwareImage image;
+    if (!load(path, &content, &image) || !image.sameAs(expected))
+        return Changed;
+    if (bytes)
+        *bytes = content;
+    return Reloaded;
+}
+
 bool firmwareFits(const FirmwareImage& image, const FirmwareTarget& target)
 {
     // An image is only ever written into the bank the device does not run from.

@@ -32,6 +32,11 @@ struct FirmwareImage {
     static bool load(const QString& path, QByteArray* bytes, FirmwareImage* image);
 
     bool sameAs(const FirmwareImage& other) const;
+
+    enum Reload { Reloaded, NotOpened, Changed };
+    // Reads the chosen file once more for the upload: Changed when it is no longer the image
+    // that passed the checks (another size, a broken check value or other header fields).
+    static Reload reload(const QString& path, const FirmwareImage& expected, QByteArray* bytes);
 };
 
 // The device the image is meant for, as its information reply describes it.

@@ -54,6 +54,7 @@ private slots:
     void choice_data();
     void choice();
     void oversizedFileIsNotLoaded();
+    void reloadRefusesChangedFile();
 };
 
 void TestFirmwareImage::parse()
@@ -158,6 +159,35 @@ void TestFirmwareImage::oversizedFileIsNotLoaded()
     QVERIFY(!FirmwareImage::load(big.fileName(), &bytes, &image));
     QVERIFY(bytes.isEmpty());
     QVERIFY(findFirmware(dir.path(), device(0x2037, 52, 1)).isEmpty());
+}
+
+void TestFirmwareImage::reloadRefusesChangedFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fw.bin"));
+    QVERIFY(writeImage(path, img(0x2040, 60)));
+    FirmwareImage chosen;
+    QCOMPARE(findFirmware(dir.path(), device(0x2037, 52, 1), {}, &chosen), path);
+
+    QByteArray bytes;
+    QCOMPARE(FirmwareImage::reload(path, chosen, &bytes), FirmwareImage::Reloaded);
+    QCOMPARE(bytes, cmdfixtures::image(img(0x2040, 60)));
+
+    // Another sound image under the same name, with the same version fields.
+    Image other = img(0x2040, 60);
+    other.fill = 'y';
+    QVERIFY(writeImage(path, other));
+    bytes.clear();
+    QCOMPARE(FirmwareImage::reload(path, chosen, &bytes), FirmwareImage::Changed);
+    QVERIFY(bytes.isEmpty());
+
+    // Cut short.
+    QVERIFY(writeImage(path, img(0x2040, 60)));
+    QVERIFY(QFile(path).resize(1000));
+    QCOMPARE(FirmwareImage::reload(path, chosen, &bytes), FirmwareImage::Changed);
+
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(FirmwareImage::reload(path, chosen, &bytes), FirmwareImage::NotOpened);
 }
 
 VELMORA_TEST_GUILESS_MAIN(TestFirmwareImage)

@@ -223,6 +223,8 @@ private slots:
     void unreachable_data();
     void unreachable();
     void deviceRefusesShiftRead();
+    void errorAmongDocumentQueries();
+    void logFile();
     void unwritableOutput_data();
     void unwritableOutput();
 
@@ -545,6 +547,42 @@ void TestVelmoraCmd::deviceRefusesShiftRead()
     QVERIFY2(r.lines.last().startsWith(QStringLiteral("Ошибка ")), qPrintable(r.lines.join('\n')));
     QCOMPARE(r.lines.last(), QStringLiteral("Ошибка 3: Ошибка выполнения операции"));
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestVelmoraCmd::errorAmongDocumentQueries()
+{
+    // Shift 8's documents cannot be read: the device refuses the address.
+    Json script = deviceScript(false);
+    Json& docs = script["document_memory"]["documents"];
+    docs.erase(docs.size() - 1);
+    FakeProcess fake;
+    QVERIFY(fake.start(script));
+    const QString out = work.filePath(QStringLiteral("partial.csv"));
+    const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
+                                      QStringLiteral("-o"), out, QStringLiteral("get"), QStringLiteral("3"),
+                                      QStringLiteral("--"), QStringLiteral("-1")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(fetchedShiftAddresses(fake), (QList<quint64>{100, 300, 400}));
+    QVERIFY2(r.lines.last().startsWith(QStringLiteral("Ошибка ")), qPrintable(r.lines.join('\n')));
+    // What was collected before the failure is not written.
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestVelmoraCmd::logFile()
+{
+    // The log sits in the service utility's data folder; only its last level is created.
+    const QString data = testenv::programData() + QStringLiteral("/Velmora Engineering/Velmora Service");
+    const QString log = data + QStringLiteral("/logs/velmoracmd.log");
+    QDir(data).removeRecursively();
+    const QStringList args{QStringLiteral("-ip"), QStringLiteral("no-such-register.invalid"), QStringLiteral("-sn"),
+                           QStringLiteral("1"), QStringLiteral("list")};
+    QCOMPARE(cmdprocess::run(args).exitCode, 0);
+    QVERIFY(!QFileInfo::exists(data));
+    QVERIFY(QDir().mkpath(data));
+    const Result r = cmdprocess::run(args);
+    QCOMPARE(r.lines, QStringList{QStringLiteral("ККТ по адресу no-such-register.invalid не отвечает")});
+    QVERIFY(QFileInfo(data + QStringLiteral("/logs")).isDir());
+    QVERIFY(QFileInfo::exists(log));
 }
 
 void TestVelmoraCmd::unwritableOutput_data()
