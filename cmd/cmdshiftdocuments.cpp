@@ -44,7 +44,7 @@ void CmdShiftDocuments::finished_private(QByteArray response)
         return;
     }
 
-    collectDocuments(response);
+    documentList += readShiftDocuments(response);
     if (advance()) {
         next();
         return;
@@ -75,23 +75,6 @@ void CmdShiftDocuments::next()
     const BomShift& shift = **currentShift;
     runQuery(netController.readShiftDocuments(quint16(shift.number()), shift.firstDocAddress(), shift.lastDocAddress()),
              [this](const QByteArray& documents) { finished_private(documents); });
-}
-
-void CmdShiftDocuments::collectDocuments(const QByteArray& response)
-{
-    // A shift without documents comes back without any JSON text at all.
-    if (response.isEmpty())
-        return;
-    const Json reply = velmora::parseJson(response);
-    if (!reply.is_array())
-        return;
-    for (const Json& element : reply) {
-        const int kind = int(jsonvalue::integer(element, "type"));
-        const QByteArray bytes = QByteArray::fromBase64(jsonvalue::text(element, "data"));
-        auto document = QSharedPointer<ShiftDocument>::create();
-        document->parse(kind, bytes);
-        documentList.append(document);
-    }
 }
 
 void CmdShiftDocuments::writeOutput()

@@ -44,7 +44,6 @@ protected:
     QList<QSharedPointer<ShiftDocument>> documentList;
 
 private:
-    void collectDocuments(const QByteArray& response);
     void writeOutput();
 };
 

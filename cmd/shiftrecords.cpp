@@ -1,5 +1,7 @@
 #include "shiftrecords.h"
 
+#include "jsonvalue.h"
+
 #include <QBuffer>
 
 QList<QSharedPointer<BomShift>> readShiftRecords(const BomShift& prototype, const QByteArray& records,
@@ -26,5 +28,24 @@ QList<QSharedPointer<BomShift>> readShiftRecords(const BomShift& prototype, cons
             each(*record);
     }
     device.close();
+    return list;
+}
+
+QList<QSharedPointer<ShiftDocument>> readShiftDocuments(const QByteArray& response)
+{
+    QList<QSharedPointer<ShiftDocument>> list;
+    // A shift without documents comes back without any JSON text at all.
+    if (response.isEmpty())
+        return list;
+    const Json reply = velmora::parseJson(response);
+    if (!reply.is_array())
+        return list;
+    for (const Json& element : reply) {
+        const int kind = int(jsonvalue::integer(element, "type"));
+        const QByteArray bytes = QByteArray::fromBase64(jsonvalue::text(element, "data"));
+        auto document = QSharedPointer<ShiftDocument>::create();
+        document->parse(kind, bytes);
+        list.append(document);
+    }
     return list;
 }

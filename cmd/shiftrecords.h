@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bomshift.h"
+#include "shiftdocument.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,3 +12,7 @@
 // leaving out erased slots (number -1). `each` sees every kept record as it is read.
 QList<QSharedPointer<BomShift>> readShiftRecords(const BomShift& prototype, const QByteArray& records,
                                                  const std::function<void(const BomShift&)>& each = {});
+
+// The documents of the shift-documents reply ([{"type", "data" (Base64)}, ...]) in the reply's
+// order; nothing for an empty or malformed reply.
+QList<QSharedPointer<ShiftDocument>> readShiftDocuments(const QByteArray& response);
