@@ -70,8 +70,10 @@ void CmdShiftDocuments::process_shift_list(const QByteArray& records)
 void CmdShiftDocuments::next()
 {
     VLOG_FUNC();
-    if (currentShift == shiftList.end())
+    if (currentShift == shiftList.end()) {
+        finish();
         return;
+    }
     const BomShift& shift = **currentShift;
     runQuery(netController.readShiftDocuments(quint16(shift.number()), shift.firstDocAddress(), shift.lastDocAddress()),
              [this](const QByteArray& documents) { finished_private(documents); });

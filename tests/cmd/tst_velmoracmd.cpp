@@ -144,9 +144,9 @@ Json documentMemory()
                                        doc(300, 3, 40, sale6), doc(340, 2, 60, close6), doc(400, 1, 100, other)})}};
 }
 
-Json deviceScript(bool layout56)
+Json deviceScript(bool layout56, quint16 flags = 0)
 {
-    return {{"replies", Json::array({layout56 ? infoReply(0x3040, 120, 0) : infoReply(0x2037, 60, 0)})},
+    return {{"replies", Json::array({layout56 ? infoReply(0x3040, 120, flags) : infoReply(0x2037, 60, flags)})},
             {"shift_records", {{"base64", base64(shiftRecords(layout56))}}},
             {"document_memory", documentMemory()}};
 }
@@ -436,17 +436,24 @@ void TestVelmoraCmd::documents()
 void TestVelmoraCmd::details_data()
 {
     QTest::addColumn<QString>("flag");
-    QTest::newRow("-d") << QStringLiteral("-d");
-    QTest::newRow("--detail") << QStringLiteral("--detail");
-    QTest::newRow("-detail") << QStringLiteral("-detail");
+    QTest::addColumn<int>("deviceFlags");
+    QTest::addColumn<QStringList>("vat");   // tax_value of the three rows
+    const QStringList ru{QStringLiteral("0"), QStringLiteral("2,41667"), QStringLiteral("4") + nbsp + QStringLiteral("576,27")};
+    QTest::newRow("-d") << QStringLiteral("-d") << 0 << ru;
+    QTest::newRow("--detail") << QStringLiteral("--detail") << 0 << ru;
+    QTest::newRow("-detail") << QStringLiteral("-detail") << 0 << ru;
+    // Flags bit 2: a Kazakh device, whose VAT table has no third rate.
+    QTest::newRow("kazakh device") << QStringLiteral("-d") << 0x4 << QStringList{"0", "0", "0"};
 }
 
 void TestVelmoraCmd::details()
 {
     QFETCH(QString, flag);
+    QFETCH(int, deviceFlags);
+    QFETCH(QStringList, vat);
     FakeProcess fake;
-    QVERIFY(fake.start(deviceScript(false)));
-    const QString out = work.filePath(QStringLiteral("details%1.csv").arg(flag));
+    QVERIFY(fake.start(deviceScript(false, quint16(deviceFlags))));
+    const QString out = work.filePath(QStringLiteral("details-%1.csv").arg(QTest::currentDataTag()));
     const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
                                       flag, QStringLiteral("-o"), out, QStringLiteral("get"), QStringLiteral("3"),
                                       QStringLiteral("6")});
@@ -455,10 +462,10 @@ void TestVelmoraCmd::details()
     // receipt is taxed at 18 %, and its VAT keeps the locale's group separator.
     const QStringList rows{
         detailsHeader,
-        QStringLiteral("3;3;2;15.03.2024;10:15:00;1;2;;\"Хлеб\";2,000;1234,50;0,00;2469,00;0;0"),
-        QStringLiteral("3;3;2;15.03.2024;10:15:00;1;1;A-1;\"Молоко \"\"Весёлое\"\"\";1,500;10,00;0,50;14,50;3;2,41667"),
-        QStringLiteral("6;3;6;31.12.2018;23:59:00;4;3;X9;\"Телевизор\";1,000;30000,00;0,00;30000,00;3;4") + nbsp
-            + QStringLiteral("576,27")};
+        QStringLiteral("3;3;2;15.03.2024;10:15:00;1;2;;\"Хлеб\";2,000;1234,50;0,00;2469,00;0;") + vat.at(0),
+        QStringLiteral("3;3;2;15.03.2024;10:15:00;1;1;A-1;\"Молоко \"\"Весёлое\"\"\";1,500;10,00;0,50;14,50;3;")
+            + vat.at(1),
+        QStringLiteral("6;3;6;31.12.2018;23:59:00;4;3;X9;\"Телевизор\";1,000;30000,00;0,00;30000,00;3;") + vat.at(2)};
     QCOMPARE(readFile(out), csv(rows));
     QCOMPARE(r.lines.last(), QStringLiteral("Данные записаны в файл %1").arg(out));
 }
