@@ -232,6 +232,7 @@ private slots:
     void updateGate();
     void updateChoosesAndUploads();
     void updateWithoutFittingImage();
+    void updateRefusedByDevice();
 
 private:
     QTemporaryDir work;
@@ -769,6 +770,29 @@ void TestVelmoraCmd::updateWithoutFittingImage()
     QCOMPARE(r.lines.mid(1), (QStringList{QStringLiteral("Проверка %1").arg(f.fileName()),
                                           QStringLiteral("Не найден подходящий файл прошивки")}));
     QVERIFY(fake.requests(301).isEmpty());
+}
+
+void TestVelmoraCmd::updateRefusedByDevice()
+{
+    QTemporaryDir folder;
+    QFile f(folder.filePath(QStringLiteral("fw.bin")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    Image fw;
+    fw.version = 0x2041;
+    fw.build = 60;
+    fw.bank = 2;
+    f.write(cmdfixtures::image(fw));
+    f.close();
+    // The device takes the start and refuses the first block.
+    FakeProcess fake;
+    QVERIFY(fake.start({{"replies", Json::array({infoReply(0x2040, 60, 0, 1), {{"command", 302}, {"status", 3}}})},
+                        {"firmware_sink", Json::object()}}));
+    const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
+                                      QStringLiteral("update"), folder.path()});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.lines.last().startsWith(QStringLiteral("Ошибка ")), qPrintable(r.lines.join('\n')));
+    QVERIFY(!r.lines.join('\n').contains(QStringLiteral("Завершено")));
+    QCOMPARE(fake.requests(302).size(), 1);
 }
 
 VELMORA_TEST_GUILESS_MAIN(TestVelmoraCmd)
