@@ -61,9 +61,9 @@ bool writeShiftCsvFile(const QString& path, const QString& header, const QString
         for (const QString& row : rows)
             out << row << '\n';
         out.flush();
-        if (out.status() != QTextStream::Ok) {
+        // A short write (full disk) must not be committed as if the file were whole.
+        if (out.status() != QTextStream::Ok)
             file.cancelWriting();
-        }
     }
     if (!file.commit()) {
         if (errorText)
