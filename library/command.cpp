@@ -131,3 +131,18 @@ int Command::process(bool& more)
     more = false;
     return 0;
 }
+
+int Command::reject(const Json& list)
+{
+    packet.clear();
+    reply = velmora::dumpJsonBytes(list);
+    return libresult::Rejected;
+}
+
+int Command::setPacket(quint16 code, const QByteArray& body, const Json& tooLong)
+{
+    packet = Packet::make(code, serial, body);
+    if (packet.isEmpty())
+        return tooLong.is_null() ? libresult::Rejected : reject(tooLong);
+    return 0;
+}
