@@ -189,6 +189,12 @@ static void* callRepeatedly(void* arg)
     int fails = 0;
     for (int i = 0; i < job->rounds; ++i) {
         const char* reply = NULL;
+        if (p_get_fd && i % 2 == 1) {
+            /* A request-taking export beside the others. */
+            CHECK(p_get_fd(job->handle, 5000, "{\"fd_doc_id\":1}", &reply) == VELMORA3_OK);
+            CHECK(reply != NULL && reply[0] == '{');
+            continue;
+        }
         const int result = p_get_info(job->handle, 5000, &reply);
         CHECK(result == VELMORA3_OK);
         if (result == VELMORA3_OK)
