@@ -70,17 +70,28 @@ int Command::send()
 
 int Command::read(quint16 timeout)
 {
+    // The request has just gone out: wait before the first read.
+    bool wait = true;
     for (;;) {
-        if (socket->waitForReadyRead(timeout) != DeviceSocket::DataReady) {
+        if (wait && socket->waitForReadyRead(timeout) != DeviceSocket::DataReady) {
             socket->disconnect();
             return libresult::NoReply;
         }
-        // Never hold more than one whole frame: what follows it is not ours to read.
+        // Never take more than one whole frame: what follows it is not ours to read.
         qint64 want = Packet::MaxFrameSize - buffer.size();
         const int declared = Packet::declaredLength(buffer);
-        if (declared >= 0)
+        if (declared >= Packet::HeaderSize)
             want = qint64(declared) + Packet::CrcSize - buffer.size();
-        const qint64 got = socket->readAvailable(buffer, qMax<qint64>(want, 1));
+        const qint64 got = socket->readSome(buffer, want);
+        // Nothing there yet (also after a wake-up without data): wait again.
+        wait = got == 0;
+        if (got == 0)
+            continue;
+        if (got < 0) {
+            // The device hung up before the frame was whole.
+            socket->disconnect();
+            return libresult::NoReply;
+        }
         VLOG_DEBUG(QStringLiteral("read %1 bytes").arg(got));
 
         if ((buffer.size() >= 1 && quint8(buffer.at(0)) != 0xEF)

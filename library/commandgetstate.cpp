@@ -1,5 +1,7 @@
 #include "commandgetstate.h"
 
+#include "codepages.h"
+
 #include <logging.h>
 #include <tlvparser.h>
 
@@ -22,7 +24,7 @@ Json CommandGetState::parse(const QByteArray& body)
         parser.setJsonField(data, tag);
     // Names and addresses are kept in the device's code page; numbers, taxpayer IDs and the
     // automaton number are plain ASCII. Without the codec the bytes go as they are.
-    QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
+    QTextCodec* cp1251 = codepages::windows1251();
     const struct {
         quint16 tag;
         bool cp1251;

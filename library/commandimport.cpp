@@ -1,5 +1,6 @@
 #include "commandimport.h"
 
+#include "codepages.h"
 #include "exportsupport.h"
 #include "fieldcodec.h"
 
@@ -226,7 +227,7 @@ void CommandImport::composeDocument()
     TLVParser parser;
     parser.parse(content);
 
-    QTextCodec* cp866 = QTextCodec::codecForName("IBM866");
+    QTextCodec* cp866 = codepages::cp866();
     Json data = Json::object();
     data["fd_doc_type"] = type;
     addFields(data, parser, documentFields, int(std::size(documentFields)), mode, cp866);

@@ -1,5 +1,6 @@
 #include "commandreadgoods.h"
 
+#include "codepages.h"
 #include "exportsupport.h"
 #include "fieldcodec.h"
 
@@ -95,7 +96,7 @@ Json CommandReadGoods::parse(const QByteArray& body)
     Json data;
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
-    QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
+    QTextCodec* cp1251 = codepages::windows1251();
     const struct {
         quint16 tag;
         bool cp1251;

@@ -1,5 +1,6 @@
 #include "commandwritegoods.h"
 
+#include "codepages.h"
 #include "exportsupport.h"
 #include "fieldcodec.h"
 
@@ -60,7 +61,7 @@ int CommandWriteGoods::prepare()
     QDataStream payload(&body, QIODevice::WriteOnly);
     payload.setByteOrder(QDataStream::LittleEndian);
     codec.write(json, TagDeleteBefore, payload);
-    QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
+    QTextCodec* cp1251 = codepages::windows1251();
 
     // The records in ascending order of their numbers, compared as JSON values (booleans
     // before numbers). Records without a number go last; they are refused below anyway.
