@@ -1,6 +1,5 @@
 #include "command.h"
 
-#include <le.h>
 #include <logging.h>
 #include <packet.h>
 #include <tlvdictionary.h>
@@ -17,6 +16,7 @@ int Command::exec(quint16 timeout, quint32 taskNumber, const QByteArray& request
     VLOG_FUNC();
     request = requestText;
     task = taskNumber;
+    readTimeout = timeout;
     socket = std::make_unique<DeviceSocket>();
     if (!socket->connectTo(host, port, ConnectTimeoutMs))
         return libresult::NotConnected;
@@ -58,9 +58,9 @@ int Command::prepare()
 
 int Command::send()
 {
-    // The frame is small; a peer that takes none of it for the whole connect allowance is
-    // as good as gone.
-    const qint64 written = socket->write(packet, ConnectTimeoutMs);
+    // A frame fits the socket's buffer at once; a device that stops taking bytes for as
+    // long as the caller would wait for its reply leaves the frame unsent.
+    const qint64 written = socket->write(packet, readTimeout);
     VLOG_DEBUG(QStringLiteral("sent %1 bytes").arg(written));
     if (written < packet.size())
         return libresult::ShortWrite;

@@ -71,6 +71,8 @@ protected:
     QString host;
     quint16 port = 0;
     quint32 task = 0;
+    // The caller's wait for each piece of reply data; also bounds writing a frame.
+    quint16 readTimeout = 0;
     QByteArray request;
     QByteArray reply;
     bool sent = false;

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <memory>
-#include <new>
 
 // What every velmora3_* export shares: the connection table, task numbers, the two ways of
 // handing out reply texts, request parsing, and the catch-all that keeps every C++
