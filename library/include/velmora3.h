@@ -29,7 +29,8 @@
 
 /* Result codes. velmora3_open returns the handle (1 or more) on success. */
 #define VELMORA3_OK 0
-#define VELMORA3_E_HANDLE (-1)      /* handle not open; no out-parameter written */
+#define VELMORA3_E_HANDLE (-1)      /* handle not open, or closed while the call ran;
+                                       no out-parameter written */
 #define VELMORA3_E_CONNECT (-2)     /* not connected within 30000 ms */
 #define VELMORA3_E_WRITE (-3)       /* the request frame could not be written in full */
 #define VELMORA3_E_TIMEOUT (-4)     /* no reply data within the time-out */
