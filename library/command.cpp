@@ -1,6 +1,5 @@
 #include "command.h"
 
-#include <le.h>
 #include <logging.h>
 #include <packet.h>
 #include <tlvdictionary.h>
@@ -17,6 +16,7 @@ int Command::exec(quint16 timeout, quint32 taskNumber, const QByteArray& request
     VLOG_FUNC();
     request = requestText;
     task = taskNumber;
+    readTimeout = timeout;
     socket = std::make_unique<DeviceSocket>();
     if (!socket->connectTo(host, port, ConnectTimeoutMs))
         return libresult::NotConnected;
@@ -58,9 +58,9 @@ int Command::prepare()
 
 int Command::send()
 {
-    // The frame is small; a peer that takes none of it for the whole connect allowance is
-    // as good as gone.
-    const qint64 written = socket->write(packet, ConnectTimeoutMs);
+    // A frame fits the socket's buffer at once; a device that stops taking bytes for as
+    // long as the caller would wait for its reply leaves the frame unsent.
+    const qint64 written = socket->write(packet, readTimeout);
     VLOG_DEBUG(QStringLiteral("sent %1 bytes").arg(written));
     if (written < packet.size())
         return libresult::ShortWrite;
@@ -70,17 +70,28 @@ int Command::send()
 
 int Command::read(quint16 timeout)
 {
+    // The request has just gone out: wait before the first read.
+    bool wait = true;
     for (;;) {
-        if (socket->waitForReadyRead(timeout) != DeviceSocket::DataReady) {
+        if (wait && socket->waitForReadyRead(timeout) != DeviceSocket::DataReady) {
             socket->disconnect();
             return libresult::NoReply;
         }
-        // Never hold more than one whole frame: what follows it is not ours to read.
+        // Never take more than one whole frame: what follows it is not ours to read.
         qint64 want = Packet::MaxFrameSize - buffer.size();
         const int declared = Packet::declaredLength(buffer);
-        if (declared >= 0)
+        if (declared >= Packet::HeaderSize)
             want = qint64(declared) + Packet::CrcSize - buffer.size();
-        const qint64 got = socket->readAvailable(buffer, qMax<qint64>(want, 1));
+        const qint64 got = socket->readSome(buffer, want);
+        // Nothing there yet (also after a wake-up without data): wait again.
+        wait = got == 0;
+        if (got == 0)
+            continue;
+        if (got < 0) {
+            // The device hung up before the frame was whole.
+            socket->disconnect();
+            return libresult::NoReply;
+        }
         VLOG_DEBUG(QStringLiteral("read %1 bytes").arg(got));
 
         if ((buffer.size() >= 1 && quint8(buffer.at(0)) != 0xEF)
@@ -129,5 +140,20 @@ int Command::process(bool& more)
 {
     reply = velmora::dumpJsonBytes(replyJson());
     more = false;
+    return 0;
+}
+
+int Command::reject(const Json& list)
+{
+    packet.clear();
+    reply = velmora::dumpJsonBytes(list);
+    return libresult::Rejected;
+}
+
+int Command::setPacket(quint16 code, const QByteArray& body, const Json& tooLong)
+{
+    packet = Packet::make(code, serial, body);
+    if (packet.isEmpty())
+        return tooLong.is_null() ? libresult::Rejected : reject(tooLong);
     return 0;
 }

@@ -61,11 +61,18 @@ protected:
     // The reply JSON object of the frame in `buffer`: response, extended, and data when the
     // device sent a body.
     Json replyJson();
+    // Ends a prepare that refuses its request: the rejection list becomes the reply text.
+    int reject(const Json& list);
+    // Stores the request frame of a command code with the connection's serial and a body.
+    // A body the frame's length fields cannot carry is refused with the given list.
+    int setPacket(quint16 code, const QByteArray& body, const Json& tooLong = Json());
 
     QString serial;
     QString host;
     quint16 port = 0;
     quint32 task = 0;
+    // The caller's wait for each piece of reply data; also bounds writing a frame.
+    quint16 readTimeout = 0;
     QByteArray request;
     QByteArray reply;
     bool sent = false;

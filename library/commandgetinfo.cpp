@@ -1,7 +1,6 @@
 #include "commandgetinfo.h"
 
 #include <logging.h>
-#include <packet.h>
 #include <tlvparser.h>
 
 namespace {
@@ -26,8 +25,7 @@ int CommandGetInfo::prepare()
 {
     VLOG_FUNC();
     Command::prepare();
-    packet = Packet::make(1, serial, QByteArray());
-    return 0;
+    return setPacket(1, QByteArray());
 }
 
 Json CommandGetInfo::parse(const QByteArray& body)

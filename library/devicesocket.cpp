@@ -1,10 +1,9 @@
 #include "devicesocket.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -38,30 +37,19 @@ int pollUntil(int fd, short events, Clock::time_point deadline)
     }
 }
 
-bool setNonBlocking(int fd)
-{
-    const int flags = ::fcntl(fd, F_GETFL, 0);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
 int connectOne(const addrinfo* ai, Clock::time_point deadline)
 {
-    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
     if (fd < 0)
         return -1;
-    if (!setNonBlocking(fd)) {
-        ::close(fd);
-        return -1;
-    }
     if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
         if (errno != EINPROGRESS) {
             ::close(fd);
             return -1;
         }
+        // A refused or failed connection also wakes the poll, with an error flag.
         const int revents = pollUntil(fd, POLLOUT, deadline);
-        int error = 0;
-        socklen_t length = sizeof(error);
-        if (revents <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        if (revents <= 0 || (revents & (POLLERR | POLLHUP | POLLNVAL))) {
             ::close(fd);
             return -1;
         }
@@ -159,43 +147,33 @@ DeviceSocket::WaitResult DeviceSocket::waitForReadyRead(int timeoutMs)
     if (fd < 0)
         return Closed;
     const auto deadline = Clock::now() + std::chrono::milliseconds(qMax(timeoutMs, 0));
-    for (;;) {
-        const int revents = pollUntil(fd, POLLIN, deadline);
-        if (revents == 0)
-            return TimedOut;
-        if (revents < 0 || (revents & (POLLERR | POLLNVAL)))
-            return Closed;
-        // POLLIN or POLLHUP: tell bytes from the end of the stream.
-        char probe;
-        const ssize_t n = ::recv(fd, &probe, 1, MSG_PEEK);
-        if (n > 0)
-            return DataReady;
-        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-            return Closed;
-        if (remainingMs(deadline) <= 0)
-            return TimedOut;
-    }
+    const int revents = pollUntil(fd, POLLIN, deadline);
+    if (revents == 0)
+        return TimedOut;
+    if (revents < 0 || (revents & POLLNVAL))
+        return Closed;
+    // POLLIN, POLLHUP or POLLERR: the next read tells bytes from the end.
+    return DataReady;
 }
 
-qint64 DeviceSocket::readAvailable(QByteArray& into, qint64 maxBytes)
+qint64 DeviceSocket::readSome(QByteArray& into, qint64 maxBytes)
 {
     if (fd < 0)
-        return 0;
-    qint64 total = 0;
+        return -1;
     char chunk[16384];
-    while (total < maxBytes) {
-        const size_t want = size_t(qMin<qint64>(qint64(sizeof(chunk)), maxBytes - total));
+    const size_t want = size_t(qBound<qint64>(1, maxBytes, qint64(sizeof(chunk))));
+    for (;;) {
         const ssize_t n = ::recv(fd, chunk, want, 0);
         if (n > 0) {
             into.append(chunk, int(n));
-            total += n;
-            continue;
+            return n;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        break;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+        return -1;
     }
-    return total;
 }
 
 void DeviceSocket::disconnect()

@@ -23,11 +23,12 @@ public:
     // Writes all of data unless the peer stops taking it for timeoutMs; the number of
     // bytes written, -1 on a socket error.
     qint64 write(const QByteArray& data, int timeoutMs);
-    // Waits at most timeoutMs for bytes to read. Closed: the peer ended the connection or
-    // it broke.
+    // Waits at most timeoutMs until a read would not block (bytes, or the end of the
+    // stream). Closed: the connection broke.
     WaitResult waitForReadyRead(int timeoutMs);
-    // Appends what the socket holds now, at most maxBytes; the number of bytes appended.
-    qint64 readAvailable(QByteArray& into, qint64 maxBytes);
+    // One read of at most maxBytes appended to into: the count, 0 when nothing is there
+    // yet, -1 when the peer ended the connection or it broke.
+    qint64 readSome(QByteArray& into, qint64 maxBytes);
     void disconnect();
     bool isConnected() const { return fd >= 0; }
 

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <memory>
-#include <new>
 
 // What every velmora3_* export shares: the connection table, task numbers, the two ways of
 // handing out reply texts, request parsing, and the catch-all that keeps every C++
@@ -53,6 +52,11 @@ struct ExportCall {
 
 // The caller's request text; the JSON literal null for a null pointer.
 QByteArray requestText(const char* json);
+
+// Requests nested deeper than this are treated as unusable text.
+constexpr int MaxRequestDepth = 64;
+// The deepest nesting of arrays and objects in a JSON text (strings skipped).
+int nestingDepth(const QByteArray& text);
 
 // Reads a request without exceptions. A text that is not JSON becomes an object without
 // keys, anything else stays as parsed (a value that is not an object simply has no fields);

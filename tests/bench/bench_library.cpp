@@ -1,4 +1,4 @@
-// One information round trip through the library against the same exchange done by a bare
+// One state round trip through the library against the same exchange done by a bare
 // socket client (connect, write the frame, read the whole reply, close), both against the
 // fake register on loopback. The library's own work should stay small next to the exchange.
 #include "fakeregister.h"
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -29,9 +31,15 @@ struct Fixture {
         const QByteArray body = faketlv::text(6, "0001234567") + faketlv::u16(1, 0x3040)
                                 + faketlv::u16(2, 120) + faketlv::u16(3, 2);
         fake.setHandler(1, [body](const FakeRequest&) { return FakeReply::ok(body); });
+        // A registered device's state: numbers, and names in the device code page.
+        const QByteArray state = faketlv::u16(23, 3) + faketlv::u8(26, 1) + faketlv::u8(27, 1)
+                                 + faketlv::text(24, "9999078900001234") + faketlv::text(28, "0000000001012345")
+                                 + faketlv::item(91, QByteArray(40, char(0xC0))) + faketlv::text(92, "7701234567")
+                                 + faketlv::item(93, QByteArray(60, char(0xE0))) + faketlv::u32(139, 1700000000);
+        fake.setHandler(6, [state](const FakeRequest&) { return FakeReply::ok(state); });
         const char* reply = nullptr;
         handle = velmora3_open(fake.address().toUtf8().constData(), 5000, &reply);
-        request = Packet::make(1, QStringLiteral("0001234567"), QByteArray());
+        request = Packet::make(6, QStringLiteral("0001234567"), QByteArray());
     }
 };
 
@@ -52,7 +60,7 @@ bool libraryRoundTrip()
         f.handle = velmora3_open(f.fake.address().toUtf8().constData(), 5000, &reply);
     }
     const char* reply = nullptr;
-    return velmora3_get_info(f.handle, 5000, &reply) == 0 && reply;
+    return velmora3_get_state(f.handle, 5000, &reply) == 0 && reply;
 }
 
 bool bareRoundTrip()
@@ -85,22 +93,22 @@ bool bareRoundTrip()
     return ok && Packet::check(reply) == Packet::Complete;
 }
 
-void libraryGetInfo(benchmark::State& state)
+void libraryGetState(benchmark::State& state)
 {
     for (auto _ : state)
         if (!libraryRoundTrip())
             state.SkipWithError("library exchange failed");
 }
 
-void bareGetInfo(benchmark::State& state)
+void bareGetState(benchmark::State& state)
 {
     for (auto _ : state)
         if (!bareRoundTrip())
             state.SkipWithError("bare exchange failed");
 }
 
-BENCHMARK(libraryGetInfo);
-BENCHMARK(bareGetInfo);
+BENCHMARK(libraryGetState);
+BENCHMARK(bareGetState);
 
 double usPerRun(bool (*fn)(), int runs)
 {
@@ -117,15 +125,21 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    // Interleaved rounds, so that both sides see the same machine load.
-    double library = 0;
-    double bare = 0;
-    for (int round = 0; round < 5; ++round) {
-        library += usPerRun(libraryRoundTrip, 100);
-        bare += usPerRun(bareRoundTrip, 100);
+    // Interleaved rounds, so that both sides see the same machine load, and the median
+    // round of each, so that a burst of load elsewhere does not decide the ratio.
+    std::vector<double> library;
+    std::vector<double> bare;
+    for (int round = 0; round < 21; ++round) {
+        library.push_back(usPerRun(libraryRoundTrip, 50));
+        bare.push_back(usPerRun(bareRoundTrip, 50));
     }
-    std::printf("information round trip: library %.1f us, bare socket client %.1f us; ratio %.2f (target 1.30 or less)\n",
-                library / 5, bare / 5, library / bare);
+    std::sort(library.begin(), library.end());
+    std::sort(bare.begin(), bare.end());
+    const double libraryUs = library[library.size() / 2];
+    const double bareUs = bare[bare.size() / 2];
+    std::printf("state round trip (median of 21 rounds): library %.1f us, bare socket client %.1f us; "
+                "ratio %.2f (target 1.30 or less)\n",
+                libraryUs, bareUs, libraryUs / bareUs);
     velmora3_close(fixture().handle);
     benchmark::Shutdown();
     return 0;

@@ -28,6 +28,7 @@ static __typeof__(&velmora3_close) p_close;
 static __typeof__(&velmora3_version) p_version;
 static __typeof__(&velmora3_get_info) p_get_info;
 static __typeof__(&velmora3_get_fd) p_get_fd;
+static __typeof__(&velmora3_read_goods) p_read_goods;
 
 int libraryc_load(const char* path)
 {
@@ -41,6 +42,7 @@ int libraryc_load(const char* path)
     p_version = (__typeof__(p_version))dlsym(library, "velmora3_version");
     p_get_info = (__typeof__(p_get_info))dlsym(library, "velmora3_get_info");
     p_get_fd = (__typeof__(p_get_fd))dlsym(library, "velmora3_get_fd");
+    p_read_goods = (__typeof__(p_read_goods))dlsym(library, "velmora3_read_goods");
     return p_open && p_close && p_version && p_get_info ? 0 : -1;
 }
 
@@ -53,6 +55,7 @@ void libraryc_unload(void)
     p_version = NULL;
     p_get_info = NULL;
     p_get_fd = NULL;
+    p_read_goods = NULL;
 }
 
 static void sleepMs(int ms)
@@ -189,6 +192,18 @@ static void* callRepeatedly(void* arg)
     int fails = 0;
     for (int i = 0; i < job->rounds; ++i) {
         const char* reply = NULL;
+        if (p_read_goods && i % 3 == 2) {
+            /* Goods names come in the device code page: the converters are shared too. */
+            CHECK(p_read_goods(job->handle, 5000, "{\"list\":[{\"goods_id\":1}]}", &reply) == VELMORA3_OK);
+            CHECK(reply != NULL && strstr(reply, "\"name\":\"\xd0\xa5\xd0\xbb\xd0\xb5\xd0\xb1\"") != NULL);
+            continue;
+        }
+        if (p_get_fd && i % 3 == 1) {
+            /* A request-taking export beside the others. */
+            CHECK(p_get_fd(job->handle, 5000, "{\"fd_doc_id\":1}", &reply) == VELMORA3_OK);
+            CHECK(reply != NULL && reply[0] == '{');
+            continue;
+        }
         const int result = p_get_info(job->handle, 5000, &reply);
         CHECK(result == VELMORA3_OK);
         if (result == VELMORA3_OK)

@@ -22,6 +22,10 @@ void script(void* context, const char* scenario)
     const QByteArray name(scenario);
     if (name == "info") {
         fake->setHandler(1, [](const FakeRequest&) { return FakeReply::ok(infoBody()); });
+        // One goods record named in Windows-1251.
+        fake->setHandler(401, [](const FakeRequest&) {
+            return FakeReply::ok(faketlv::item(130, faketlv::u16(129, 1) + faketlv::item(41, "\xd5\xeb\xe5\xe1")));
+        });
     } else if (name == "silent") {
         fake->enqueue(FakeReply::make(FakeReply::Silent));
     } else if (name == "badcrc") {

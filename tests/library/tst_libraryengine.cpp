@@ -156,6 +156,9 @@ private slots:
                        + QByteArray("junk");
         QTest::newRow("bytes beyond the frame") << trailing << 1000 << 0;
 
+        // The largest body a frame can carry arrives in many reads.
+        QTest::newRow("largest frame") << FakeReply::ok(QByteArray(0xFFFF - 4 - 22, '\0')) << 2000 << 0;
+
         FakeReply zeroLength = FakeReply::make(FakeReply::Raw);
         zeroLength.raw = QByteArray::fromHex("efbe0000");
         QTest::newRow("length field 0") << zeroLength << 1000 << -7;

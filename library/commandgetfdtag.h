@@ -1,0 +1,16 @@
+#pragma once
+
+#include "command.h"
+
+// Device command 105: the value of one tag of one fiscal document, handed on in Base64
+// without being looked into.
+class CommandGetFdTag : public Command
+{
+public:
+    using Command::Command;
+
+    Json parse(const QByteArray& body) override;
+
+protected:
+    int prepare() override;
+};

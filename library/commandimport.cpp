@@ -1,0 +1,250 @@
+#include "commandimport.h"
+
+#include "codepages.h"
+#include "exportsupport.h"
+#include "fieldcodec.h"
+
+#include <le.h>
+#include <logging.h>
+#include <packet.h>
+
+#include <QTextCodec>
+#include <iterator>
+
+namespace {
+
+enum : quint16 { TagDocId = 20, TagItem = 1059 };
+enum : quint16 { StatusMore = 0, StatusLast = 5 };
+
+enum class Kind { Text, RawText, UInt32, FirstByte, Amount, Quantity, FiscalSign, Base64, TaxRate };
+
+struct Field {
+    quint16 documentTag;
+    quint16 mainTag;
+    Kind kind;
+};
+
+const Field documentFields[] = {
+    {1041, 24, Kind::RawText},  {1048, 91, Kind::Text},     {1018, 92, Kind::RawText},
+    {1012, 58, Kind::UInt32},   {1077, 60, Kind::FiscalSign}, {1038, 43, Kind::UInt32},
+    {1054, 14, Kind::FirstByte}, {1020, 110, Kind::Amount}, {1021, 50, Kind::Text},
+    {1031, 31, Kind::Amount},   {1081, 32, Kind::Amount},   {1215, 34, Kind::Amount},
+    {1216, 33, Kind::Amount},   {1217, 35, Kind::Amount},   {1055, 27, Kind::FirstByte},
+    {1228, 63, Kind::RawText},  {1227, 64, Kind::Text},
+};
+
+const Field itemFields[] = {
+    {1030, 41, Kind::Text},      {1079, 37, Kind::Amount},     {1023, 38, Kind::Quantity},
+    {1199, 51, Kind::TaxRate},   {1200, 117, Kind::Amount},    {1214, 77, Kind::FirstByte},
+    {1212, 118, Kind::FirstByte}, {1162, 126, Kind::Base64},   {1197, 134, Kind::Text},
+};
+
+// Little-endian unsigned value of at most the first 8 bytes: wider values keep their low
+// part instead of shifting past 64 bits.
+quint64 littleEndian(const QByteArray& value)
+{
+    return le::read(value, 0, qMin(value.size(), 8));
+}
+
+quint64 powerOfTen(int exponent)
+{
+    quint64 result = 1;
+    for (int i = 0; i < exponent; ++i)
+        result *= 10;
+    return result;
+}
+
+// Quantities carry their decimal places in the first byte; the library's unit is
+// ten-thousandths.
+quint64 quantity(const QByteArray& value)
+{
+    if (value.size() < 2)
+        return 0;
+    const int places = quint8(value.at(0));
+    const quint64 mantissa = littleEndian(value.mid(1));
+    if (places <= 4)
+        return mantissa * powerOfTen(4 - places);
+    // 10^20 no longer fits 64 bits: any mantissa divided by it is 0.
+    if (places - 4 > 19)
+        return 0;
+    return mantissa / powerOfTen(places - 4);
+}
+
+// The fiscal sign sits big-endian in bytes 2 to 5 of its value.
+quint32 fiscalSign(const QByteArray& value)
+{
+    quint32 sign = 0;
+    for (int i = 2; i < 6; ++i)
+        sign = (sign << 8) | le::u8(value, i);
+    return sign;
+}
+
+// Tax rate codes of the fiscal data format in the library's tax_id numbering.
+quint32 taxId(const QByteArray& value)
+{
+    switch (le::u8(value, 0)) {
+    case 1: return 3;
+    case 2: return 2;
+    case 3: return 5;
+    case 4: return 4;
+    case 5: return 6;
+    case 6: return 1;
+    default: return 3;
+    }
+}
+
+Json convert(const QByteArray& value, Kind kind, quint8 mode, QTextCodec* cp866)
+{
+    switch (kind) {
+    case Kind::Text: {
+        const QString text = cp866 ? cp866->toUnicode(value) : QString::fromLatin1(value);
+        return mode == 1 ? EscapedUnicodeString(text) : text.toStdString();
+    }
+    case Kind::RawText:
+        return value.toStdString();
+    case Kind::UInt32:
+        return le::read(value, 0, qMin(value.size(), 4));
+    case Kind::FirstByte:
+        return le::u8(value, 0);
+    case Kind::Amount:
+        return littleEndian(value) * 100u;
+    case Kind::Quantity:
+        return quantity(value);
+    case Kind::FiscalSign:
+        return fiscalSign(value);
+    case Kind::Base64:
+        return value.toBase64().toStdString();
+    case Kind::TaxRate:
+        return taxId(value);
+    }
+    return Json();
+}
+
+void addFields(Json& target, const TLVParser& parser, const Field* fields, int count, quint8 mode,
+               QTextCodec* cp866)
+{
+    const TLVDictionary* main = TLVDictionaryRegistry::instance().main;
+    for (int i = 0; i < count; ++i) {
+        const Field& field = fields[i];
+        if (!parser.contains(field.documentTag))
+            continue;
+        const std::string key = main->lookup(field.mainTag).name.toStdString();
+        target[key] = convert(parser.value(field.documentTag), field.kind, mode, cp866);
+    }
+}
+
+} // namespace
+
+std::string EscapedUnicodeString(const QString& text)
+{
+    std::string out;
+    out.reserve(size_t(text.size()) * 6);
+    static const char digits[] = "0123456789abcdef";
+    for (const QChar unit : text) {
+        const ushort u = unit.unicode();
+        out += "\\u";
+        out += digits[(u >> 12) & 0xF];
+        out += digits[(u >> 8) & 0xF];
+        out += digits[(u >> 4) & 0xF];
+        out += digits[u & 0xF];
+    }
+    return out;
+}
+
+CommandImport::CommandImport(const QString& host, quint16 port, const QString& serial, quint8 mode)
+    : Command(host, port, serial), mode(mode)
+{
+}
+
+int CommandImport::prepare()
+{
+    if (phase == 0)
+        return prepareBeginImport();
+    Command::prepare();
+    return setPacket(405, QByteArray());
+}
+
+int CommandImport::prepareBeginImport()
+{
+    VLOG_FUNC();
+    Command::prepare();
+    document.clear();
+    pieces = 0;
+    qint64 number = 0;
+    if (!request.isEmpty()) {
+        // This request is read strictly: text that is not JSON is refused like null.
+        Json json;
+        if (exportsupport::nestingDepth(request) > exportsupport::MaxRequestDepth
+            || !velmora::parseJson(request, json) || json.is_null())
+            return libresult::Rejected;
+        number = FieldCodec().value<qint64>(json, TagDocId, 0);
+    }
+    QByteArray body;
+    QDataStream payload(&body, QIODevice::WriteOnly);
+    payload.setByteOrder(QDataStream::LittleEndian);
+    FieldCodec().writeValue<qint64>(number, TagDocId, payload);
+    phase = 1;
+    return setPacket(404, body);
+}
+
+int CommandImport::process(bool& more)
+{
+    PacketReply frame;
+    frame.parse(buffer);
+    more = false;
+    if (frame.response == StatusMore || frame.response == StatusLast) {
+        // A document never outgrows its 16-bit length; a device that keeps sending pieces
+        // is not answered further.
+        if (++pieces > MaxPieces || document.size() + qint64(frame.body.size()) > MaxDocumentSize) {
+            document.clear();
+            return libresult::BadMagic;
+        }
+        document.append(frame.body);
+        if (frame.response == StatusMore) {
+            more = true;
+            return 0;
+        }
+        if (!document.isEmpty()) {
+            composeDocument();
+            return 0;
+        }
+    }
+    Json status = Json::object();
+    status["response"] = frame.response;
+    status["extended"] = frame.extended;
+    reply = velmora::dumpJsonBytes(status);
+    return 0;
+}
+
+void CommandImport::composeDocument()
+{
+    const quint16 type = le::u16(document, 0);
+    const int length = le::u16(document, 2);
+    // A document shorter than its header says reads as if filled up with zero bytes.
+    QByteArray content = document.mid(4, length);
+    if (content.size() < length)
+        content.append(QByteArray(length - content.size(), '\0'));
+    TLVParser parser;
+    parser.parse(content);
+
+    QTextCodec* cp866 = codepages::cp866();
+    Json data = Json::object();
+    data["fd_doc_type"] = type;
+    addFields(data, parser, documentFields, int(std::size(documentFields)), mode, cp866);
+
+    Json list;
+    for (const QByteArray& item : parser.values(TagItem)) {
+        TLVParser itemParser;
+        itemParser.parse(item);
+        Json object = Json::object();
+        addFields(object, itemParser, itemFields, int(std::size(itemFields)), mode, cp866);
+        list.push_back(std::move(object));
+    }
+    data["list"] = std::move(list);
+
+    Json composed = Json::object();
+    composed["data"] = std::move(data);
+    composed["extended"] = 0;
+    composed["response"] = 0;
+    reply = velmora::dumpJsonBytes(composed);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "command.h"
+
+// Device command 15: the device restarts. Only the exchange's result reaches the caller.
+class CommandReset : public Command
+{
+public:
+    using Command::Command;
+
+protected:
+    int prepare() override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "command.h"
+
+// Device command 18: sets the device's clock to the caller's number, unchecked.
+class CommandSetDateTime : public Command
+{
+public:
+    using Command::Command;
+
+protected:
+    int prepare() override;
+};
