@@ -33,8 +33,12 @@ bool listed(const Json& list, const std::string& name)
 
 bool innAcceptable(const std::string& inn)
 {
-    if (inn.find('\0') != std::string::npos)
-        return false;
+    // Only decimal digits take part in the check-digit sums; anything else (a NUL byte
+    // that would cut the text short included) is no taxpayer ID.
+    for (const char c : inn) {
+        if (c < '0' || c > '9')
+            return false;
+    }
     return checkInnRu(inn.c_str(), true);
 }
 

@@ -79,7 +79,7 @@ private:
 };
 
 // Taxpayer-ID check of the register-emulation requests: the Russian rule, the empty text
-// allowed. A text holding a NUL byte is refused rather than checked up to the NUL.
+// allowed, digits only.
 bool innAcceptable(const std::string& inn);
 
 // Base of the register-emulation commands: one exchange whose request frame the

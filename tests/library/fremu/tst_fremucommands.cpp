@@ -113,6 +113,11 @@ private slots:
                "{\"user_id\":1,\"user_name\":\"A\",\"user_inn\":\"123\"}", -8, "[\"user_inn\"]", None);
         addRow("shift: bad inn leads the list", "open_shift", "{\"user_inn\":\"7707083890\"}", -8,
                "[\"user_inn\",\"user_id\",\"user_name\"]", None);
+        // Check digits hold if 'B' counted as the digit 18; a letter is no digit at all.
+        addRow("shift: letter in the inn", "open_shift", "{\"user_id\":1,\"user_inn\":\"B707083893\"}", -8,
+               "[\"user_inn\"]", None);
+        addRow("shift: NUL in the inn", "open_shift", "{\"user_id\":1,\"user_inn\":\"7707083893\\u0000\"}", -8,
+               "[\"user_inn\"]", None);
         addRow("shift: null", "open_shift", "null", -9, Null, None);
         addRow("shift: null pointer", "open_shift", NullPointer, -9, Null, None);
         addRow("shift: empty text", "open_shift", "", -8, "[\"user_id\",\"user_name\"]", None);

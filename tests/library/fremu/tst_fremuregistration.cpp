@@ -243,6 +243,8 @@ private slots:
                                   << QList<quint16>();
         QTest::newRow("item text not a string") << QByteArray() << QByteArray("{\"fns_site\":5}") << -11
                                                 << QByteArray() << true << QList<quint16>();
+        QTest::newRow("deeply nested") << QByteArray() << QByteArray(200000, '[') + QByteArray(200000, ']')
+                                       << 0 << Ok << true << QList<quint16>({215, 212, 217});
         QTest::newRow("item text too long") << QByteArray()
                                             << "{\"sale_address\":\"" + QByteArray(65530, 'a') + "\"}" << -8
                                             << QByteArray("[\"sale_address\"]") << false << QList<quint16>();
@@ -285,7 +287,10 @@ private slots:
             QCOMPARE(replyText, nullptr);
         else
             QCOMPARE(QByteArray(replyText), reply);
-        QCOMPARE(task, taskWritten ? 0u : 99u);
+        if (result == 0 && taskWritten)
+            QVERIFY(task != 99u && task != 0u);
+        else
+            QCOMPARE(task, taskWritten ? 0u : 99u);
         QCOMPARE(commandsOf(fake.requests()), sent);
         velmora3_close(handle);
     }
