@@ -2,7 +2,8 @@
 
 #include "commandfremu.h"
 
-// Device command 216: one registration field as raw bytes under the tag number the request names: {"fd_tag": n, "value": Base64}.
+// Device command 216: one registration field as raw bytes under the tag number the request
+// names: {"fd_tag": n, "value": Base64}.
 class CommandAddRegItem : public FremuCommand
 {
 public:

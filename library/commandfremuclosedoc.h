@@ -2,7 +2,8 @@
 
 #include "commandfremu.h"
 
-// Device command 209: closes the open receipt with its payments. Never refuses: the device judges the payments.
+// Device command 209: closes the open receipt with its payments. Never refuses: the device
+// judges the payments.
 class CommandCloseDoc : public FremuCommand
 {
 public:

@@ -2,7 +2,8 @@
 
 #include "commandfremu.h"
 
-// Device command 224: tells the device the point-of-sale software is still there, optionally with a time-out value of the device's unit. No task.
+// Device command 224: tells the device the point-of-sale software is still there,
+// optionally with a time-out value of the device's unit. No task.
 class CommandKeepAlive : public FremuCommand
 {
 public:

@@ -2,7 +2,8 @@
 
 #include "commandfremu.h"
 
-// Device command 205: opens a receipt (or another document) with its kind, cashier, client and correction data.
+// Device command 205: opens a receipt (or another document) with its kind, cashier, client
+// and correction data.
 class CommandOpenDoc : public FremuCommand
 {
 public:

@@ -2,7 +2,8 @@
 
 #include "commandfremu.h"
 
-// Device command 212: the outcome of a task: 0/0 done with its data, 3/103 still running, anything else failed.
+// Device command 212: the outcome of a task: 0/0 done with its data, 3/103 still running,
+// anything else failed.
 class CommandQuery : public FremuCommand
 {
 public:

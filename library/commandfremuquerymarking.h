@@ -2,7 +2,8 @@
 
 #include "commandfremu.h"
 
-// Device command 228: hands a marking code with the item's status and quantity (whole or a fraction of a piece) to the device for checking.
+// Device command 228: hands a marking code with the item's status and quantity (whole or a
+// fraction of a piece) to the device for checking.
 class CommandQueryMarking : public FremuCommand
 {
 public:

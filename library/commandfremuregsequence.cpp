@@ -62,7 +62,8 @@ int waitForTask(CmdReg& reg, quint32 taskNo)
             return libresult::Ok;
         }
         if (reg.clock.elapsed() + qint64(PollIntervalMs) > pollLimitMs.load()) {
-            VLOG_WARNING(QStringLiteral("registration: task %1 still running, giving up").arg(taskNo));
+            VLOG_WARNING(
+                QStringLiteral("registration: task %1 still running, giving up").arg(taskNo));
             reg.reply = nullptr;
             return libresult::NoReply;
         }
@@ -89,7 +90,8 @@ int runStep(CmdReg& reg, Command& command, const QByteArray& request)
 
 // The keys whose texts cannot be framed, in the order they would go out; empty when
 // every request of the sequence fits its frame.
-Json overLongKeys(const ConnectionInfo& connection, const QList<QByteArray>& items, const Json& request)
+Json overLongKeys(const ConnectionInfo& connection, const QList<QByteArray>& items,
+                  const Json& request)
 {
     Json list = Json::array();
     for (int i = 0; i < items.size(); ++i) {

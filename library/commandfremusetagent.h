@@ -2,7 +2,8 @@
 
 #include "commandfremu.h"
 
-// Device command 213: agent kind and the details of the transfer operator, payment operator and provider.
+// Device command 213: agent kind and the details of the transfer operator, payment operator
+// and provider.
 class CommandSetAgent : public FremuCommand
 {
 public:

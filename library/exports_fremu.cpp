@@ -52,7 +52,8 @@ VELMORA3_API int velmora3_fremu_exit(int handle, uint16_t timeout, const char** 
     return runExport<CommandExit>(call);
 }
 
-VELMORA3_API int velmora3_fremu_open_shift(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_open_shift(int handle, uint16_t timeout, uint32_t* task,
+                                           const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -66,7 +67,8 @@ VELMORA3_API int velmora3_fremu_open_shift(int handle, uint16_t timeout, uint32_
     return runExport<CommandOpenShift>(call);
 }
 
-VELMORA3_API int velmora3_fremu_close_shift(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_close_shift(int handle, uint16_t timeout, uint32_t* task,
+                                            const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -80,7 +82,8 @@ VELMORA3_API int velmora3_fremu_close_shift(int handle, uint16_t timeout, uint32
     return runExport<CommandCloseShift>(call);
 }
 
-VELMORA3_API int velmora3_fremu_open_doc(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_open_doc(int handle, uint16_t timeout, uint32_t* task,
+                                         const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -94,7 +97,8 @@ VELMORA3_API int velmora3_fremu_open_doc(int handle, uint16_t timeout, uint32_t*
     return runExport<CommandOpenDoc>(call);
 }
 
-VELMORA3_API int velmora3_fremu_add_item(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_add_item(int handle, uint16_t timeout, uint32_t* task,
+                                         const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -108,7 +112,8 @@ VELMORA3_API int velmora3_fremu_add_item(int handle, uint16_t timeout, uint32_t*
     return runExport<CommandAddItem>(call);
 }
 
-VELMORA3_API int velmora3_fremu_cancel_doc(int handle, uint16_t timeout, uint32_t* task, const char** reply)
+VELMORA3_API int velmora3_fremu_cancel_doc(int handle, uint16_t timeout, uint32_t* task,
+                                           const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -120,7 +125,8 @@ VELMORA3_API int velmora3_fremu_cancel_doc(int handle, uint16_t timeout, uint32_
     return runExport<CommandCancelDoc>(call);
 }
 
-VELMORA3_API int velmora3_fremu_report_x(int handle, uint16_t timeout, uint32_t* task, const char** reply)
+VELMORA3_API int velmora3_fremu_report_x(int handle, uint16_t timeout, uint32_t* task,
+                                         const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -132,7 +138,8 @@ VELMORA3_API int velmora3_fremu_report_x(int handle, uint16_t timeout, uint32_t*
     return runExport<CommandReportX>(call);
 }
 
-VELMORA3_API int velmora3_fremu_report_xe(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_report_xe(int handle, uint16_t timeout, uint32_t* task,
+                                          const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -146,7 +153,8 @@ VELMORA3_API int velmora3_fremu_report_xe(int handle, uint16_t timeout, uint32_t
     return runExport<CommandReportX>(call);
 }
 
-VELMORA3_API int velmora3_fremu_close_doc(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_close_doc(int handle, uint16_t timeout, uint32_t* task,
+                                          const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -170,7 +178,8 @@ VELMORA3_API int velmora3_fremu_get_money(int handle, uint16_t timeout, const ch
     return runExport<CommandGetMoney>(call);
 }
 
-VELMORA3_API int velmora3_fremu_print(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_print(int handle, uint16_t timeout, uint32_t* task,
+                                      const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -184,7 +193,8 @@ VELMORA3_API int velmora3_fremu_print(int handle, uint16_t timeout, uint32_t* ta
     return runExport<CommandPrint>(call);
 }
 
-VELMORA3_API int velmora3_fremu_query(int handle, uint16_t timeout, uint32_t task, const char** reply)
+VELMORA3_API int velmora3_fremu_query(int handle, uint16_t timeout, uint32_t task,
+                                      const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -196,7 +206,8 @@ VELMORA3_API int velmora3_fremu_query(int handle, uint16_t timeout, uint32_t tas
     return runExport<CommandQuery>(call);
 }
 
-VELMORA3_API int velmora3_fremu_set_agent(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_set_agent(int handle, uint16_t timeout, uint32_t* task,
+                                          const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -210,7 +221,8 @@ VELMORA3_API int velmora3_fremu_set_agent(int handle, uint16_t timeout, uint32_t
     return runExport<CommandSetAgent>(call);
 }
 
-VELMORA3_API int velmora3_fremu_report_state(int handle, uint16_t timeout, uint32_t* task, const char** reply)
+VELMORA3_API int velmora3_fremu_report_state(int handle, uint16_t timeout, uint32_t* task,
+                                             const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -247,7 +259,8 @@ VELMORA3_API int velmora3_fremu_registration(int handle, uint16_t timeout, uint3
     });
 }
 
-VELMORA3_API int velmora3_fremu_add_text(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_add_text(int handle, uint16_t timeout, uint32_t* task,
+                                         const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -261,7 +274,8 @@ VELMORA3_API int velmora3_fremu_add_text(int handle, uint16_t timeout, uint32_t*
     return runExport<CommandAddText>(call);
 }
 
-VELMORA3_API int velmora3_fremu_close_archive(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_close_archive(int handle, uint16_t timeout, uint32_t* task,
+                                              const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -275,7 +289,8 @@ VELMORA3_API int velmora3_fremu_close_archive(int handle, uint16_t timeout, uint
     return runExport<CommandCloseArchive>(call);
 }
 
-VELMORA3_API int velmora3_fremu_print_doc(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_print_doc(int handle, uint16_t timeout, uint32_t* task,
+                                          const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -297,7 +312,8 @@ VELMORA3_API int velmora3_fremu_reset(int handle, uint16_t timeout)
     return runExport<CommandFremuReset>(call);
 }
 
-VELMORA3_API int velmora3_fremu_keep_alive(int handle, uint16_t timeout, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_keep_alive(int handle, uint16_t timeout, const char* json,
+                                           const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -309,7 +325,8 @@ VELMORA3_API int velmora3_fremu_keep_alive(int handle, uint16_t timeout, const c
     return runExport<CommandKeepAlive>(call);
 }
 
-VELMORA3_API int velmora3_fremu_add_footer(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_add_footer(int handle, uint16_t timeout, uint32_t* task,
+                                           const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -323,7 +340,8 @@ VELMORA3_API int velmora3_fremu_add_footer(int handle, uint16_t timeout, uint32_
     return runExport<CommandAddFooter>(call);
 }
 
-VELMORA3_API int velmora3_fremu_set_industry_props(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_set_industry_props(int handle, uint16_t timeout, uint32_t* task,
+                                                   const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -337,7 +355,8 @@ VELMORA3_API int velmora3_fremu_set_industry_props(int handle, uint16_t timeout,
     return runExport<CommandSetIndProps>(call);
 }
 
-VELMORA3_API int velmora3_fremu_set_client_info(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_set_client_info(int handle, uint16_t timeout, uint32_t* task,
+                                                const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
@@ -351,7 +370,8 @@ VELMORA3_API int velmora3_fremu_set_client_info(int handle, uint16_t timeout, ui
     return runExport<CommandSetClientInfo>(call);
 }
 
-VELMORA3_API int velmora3_fremu_query_marking(int handle, uint16_t timeout, uint32_t* task, const char* json, const char** reply)
+VELMORA3_API int velmora3_fremu_query_marking(int handle, uint16_t timeout, uint32_t* task,
+                                              const char* json, const char** reply)
 {
     ExportCall call;
     call.handle = handle;
