@@ -3,6 +3,7 @@
 #include "exportsupport.h"
 #include "inncheck.h"
 
+#include <logging.h>
 #include <packet.h>
 #include <tlv.h>
 
@@ -146,6 +147,7 @@ void FremuPayload::checkInn(quint16 tag, const std::string& inn)
 int FremuCommand::readRequest(Json& json)
 {
     Command::prepare();
+    VLOG_DEBUG(QString::fromUtf8(request));
     return exportsupport::parseRequest(request, json);
 }
 
