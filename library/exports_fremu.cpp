@@ -1,2 +1,388 @@
-// Register emulation exports (velmora3_fremu_*): their commands come with the register
-// emulation family and use the helpers of exportsupport.h like every other export.
+// Register emulation exports (velmora3_fremu_*): each runs its command through the
+// common export path; the registration runs its own sequence of commands.
+
+#include "commandfremuaddfooter.h"
+#include "commandfremuadditem.h"
+#include "commandfremuaddtext.h"
+#include "commandfremucanceldoc.h"
+#include "commandfremuclosearchive.h"
+#include "commandfremuclosedoc.h"
+#include "commandfremucloseshift.h"
+#include "commandfremuenter.h"
+#include "commandfremuexit.h"
+#include "commandfremugetmoney.h"
+#include "commandfremukeepalive.h"
+#include "commandfremuopendoc.h"
+#include "commandfremuopenshift.h"
+#include "commandfremuprint.h"
+#include "commandfremuprintdoc.h"
+#include "commandfremuquery.h"
+#include "commandfremuquerymarking.h"
+#include "commandfremureportstate.h"
+#include "commandfremureportx.h"
+#include "commandfremureset.h"
+#include "commandfremusetagent.h"
+#include "commandfremusetclientinfo.h"
+#include "commandfremusetindprops.h"
+#include "commandfremuregsequence.h"
+#include "exportsupport.h"
+#include "velmora3.h"
+
+using namespace exportsupport;
+
+extern "C" {
+
+VELMORA3_API int velmora3_fremu_enter(int handle, uint16_t timeout, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    return runExport<CommandEnter>(call);
+}
+
+VELMORA3_API int velmora3_fremu_exit(int handle, uint16_t timeout, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    return runExport<CommandExit>(call);
+}
+
+VELMORA3_API int velmora3_fremu_open_shift(int handle, uint16_t timeout, uint32_t* task,
+                                           const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandOpenShift>(call);
+}
+
+VELMORA3_API int velmora3_fremu_close_shift(int handle, uint16_t timeout, uint32_t* task,
+                                            const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandCloseShift>(call);
+}
+
+VELMORA3_API int velmora3_fremu_open_doc(int handle, uint16_t timeout, uint32_t* task,
+                                         const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandOpenDoc>(call);
+}
+
+VELMORA3_API int velmora3_fremu_add_item(int handle, uint16_t timeout, uint32_t* task,
+                                         const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandAddItem>(call);
+}
+
+VELMORA3_API int velmora3_fremu_cancel_doc(int handle, uint16_t timeout, uint32_t* task,
+                                           const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandCancelDoc>(call);
+}
+
+VELMORA3_API int velmora3_fremu_report_x(int handle, uint16_t timeout, uint32_t* task,
+                                         const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandReportX>(call);
+}
+
+VELMORA3_API int velmora3_fremu_report_xe(int handle, uint16_t timeout, uint32_t* task,
+                                          const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandReportX>(call);
+}
+
+VELMORA3_API int velmora3_fremu_close_doc(int handle, uint16_t timeout, uint32_t* task,
+                                          const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandCloseDoc>(call);
+}
+
+VELMORA3_API int velmora3_fremu_get_money(int handle, uint16_t timeout, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    return runExport<CommandGetMoney>(call);
+}
+
+VELMORA3_API int velmora3_fremu_print(int handle, uint16_t timeout, uint32_t* task,
+                                      const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandPrint>(call);
+}
+
+VELMORA3_API int velmora3_fremu_query(int handle, uint16_t timeout, uint32_t task,
+                                      const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    call.taskMode = TaskMode::Given;
+    call.givenTask = task;
+    return runExport<CommandQuery>(call);
+}
+
+VELMORA3_API int velmora3_fremu_set_agent(int handle, uint16_t timeout, uint32_t* task,
+                                          const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandSetAgent>(call);
+}
+
+VELMORA3_API int velmora3_fremu_report_state(int handle, uint16_t timeout, uint32_t* task,
+                                             const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandReportState>(call);
+}
+
+VELMORA3_API int velmora3_fremu_registration(int handle, uint16_t timeout, uint32_t* task,
+                                             const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.reply = reply;
+    call.taskOut = task;
+    return guarded(call, [&]() -> int {
+        const ConnectionPtr connection = findConnection(handle);
+        if (!connection)
+            return libresult::NotOpen;
+        // The sequence leaves the caller's values alone on the paths where it hands
+        // nothing back.
+        quint32 taskNumber = task ? *task : 0;
+        const char* replyText = reply ? *reply : nullptr;
+        const int result = registration(connection.get(), connection->port, timeout, taskNumber,
+                                        json, replyText);
+        if (task)
+            *task = taskNumber;
+        if (reply)
+            *reply = replyText;
+        return result;
+    });
+}
+
+VELMORA3_API int velmora3_fremu_add_text(int handle, uint16_t timeout, uint32_t* task,
+                                         const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandAddText>(call);
+}
+
+VELMORA3_API int velmora3_fremu_close_archive(int handle, uint16_t timeout, uint32_t* task,
+                                              const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandCloseArchive>(call);
+}
+
+VELMORA3_API int velmora3_fremu_print_doc(int handle, uint16_t timeout, uint32_t* task,
+                                          const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandPrintDoc>(call);
+}
+
+VELMORA3_API int velmora3_fremu_reset(int handle, uint16_t timeout)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    return runExport<CommandFremuReset>(call);
+}
+
+VELMORA3_API int velmora3_fremu_keep_alive(int handle, uint16_t timeout, const char* json,
+                                           const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    return runExport<CommandKeepAlive>(call);
+}
+
+VELMORA3_API int velmora3_fremu_add_footer(int handle, uint16_t timeout, uint32_t* task,
+                                           const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandAddFooter>(call);
+}
+
+VELMORA3_API int velmora3_fremu_set_industry_props(int handle, uint16_t timeout, uint32_t* task,
+                                                   const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandSetIndProps>(call);
+}
+
+VELMORA3_API int velmora3_fremu_set_client_info(int handle, uint16_t timeout, uint32_t* task,
+                                                const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::Kept;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandSetClientInfo>(call);
+}
+
+VELMORA3_API int velmora3_fremu_query_marking(int handle, uint16_t timeout, uint32_t* task,
+                                              const char* json, const char** reply)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.takesRequest = true;
+    call.json = json;
+    call.reply = reply;
+    call.rule = ReplyRule::OnSuccess;
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return runExport<CommandQueryMarking>(call);
+}
+
+} // extern "C"

@@ -1,0 +1,249 @@
+#include "commandfremu.h"
+
+#include "exportsupport.h"
+#include "inncheck.h"
+
+#include <logging.h>
+#include <packet.h>
+#include <tlv.h>
+
+#include <QTextCodec>
+#include <algorithm>
+
+namespace {
+
+constexpr quint16 TagTaskId = 53;
+constexpr quint16 TagUserId = 13;
+constexpr quint16 TagUserName = 50;
+constexpr quint16 TagUserInn = 52;
+
+const Json* findKey(const Json& request, const std::string& key)
+{
+    if (key.empty() || !request.is_object())
+        return nullptr;
+    const auto it = request.find(key);
+    return it == request.end() ? nullptr : &*it;
+}
+
+bool listed(const Json& list, const std::string& name)
+{
+    return list.is_array() && std::find(list.begin(), list.end(), Json(name)) != list.end();
+}
+
+} // namespace
+
+bool innAcceptable(const std::string& inn)
+{
+    // Only decimal digits take part in the check-digit sums; anything else (a NUL byte
+    // that would cut the text short included) is no taxpayer ID.
+    for (const char c : inn) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return checkInnRu(inn.c_str(), true);
+}
+
+FremuPayload::FremuPayload(quint32 task) : out(&bytes, QIODevice::WriteOnly)
+{
+    out.setByteOrder(QDataStream::LittleEndian);
+    if (task != 0)
+        writeNumber(TagTaskId, task);
+}
+
+QTextCodec* FremuPayload::codepage()
+{
+    if (!cp1251)
+        cp1251 = QTextCodec::codecForName("Windows-1251");
+    return cp1251;
+}
+
+void FremuPayload::reject(quint16 tag)
+{
+    reject(codec.name(tag));
+}
+
+void FremuPayload::reject(const std::string& name)
+{
+    if (!listed(refused, name))
+        refused.push_back(name);
+}
+
+void FremuPayload::noteText(quint16 tag, int size)
+{
+    if (size > longestSize) {
+        longestSize = size;
+        longest = codec.name(tag);
+    }
+}
+
+bool FremuPayload::write(const Json& request, quint16 tag, bool convert)
+{
+    const Json* field = findKey(request, codec.name(tag));
+    if (field && field->is_string() && codec.dictionary()->lookup(tag).type == 0) {
+        const QByteArray value = codec.text(request, tag, convert ? codepage() : nullptr);
+        if (value.size() > tlv::MaxValueLength) {
+            const std::string name = codec.name(tag);
+            if (!listed(tooLong, name))
+                tooLong.push_back(name);
+            reject(name);
+            return false;
+        }
+        noteText(tag, value.size());
+    }
+    return codec.write(request, tag, out, convert ? codepage() : nullptr);
+}
+
+bool FremuPayload::writeBytes(quint16 tag, const QByteArray& value, const std::string& refuseAs)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.size() > tlv::MaxValueLength) {
+        const std::string name = refuseAs.empty() ? codec.name(tag) : refuseAs;
+        if (!listed(tooLong, name))
+            tooLong.push_back(name);
+        reject(name);
+        return false;
+    }
+    noteText(tag, value.size());
+    return writeTlv(out, tag, value);
+}
+
+void FremuPayload::writeNumber(quint16 tag, quint64 value)
+{
+    codec.writeValue<quint64>(value, tag, out);
+}
+
+std::string FremuPayload::text(const Json& request, quint16 tag) const
+{
+    const Json* field = findKey(request, codec.name(tag));
+    return field ? field->get<std::string>() : std::string();
+}
+
+qint64 FremuPayload::integer(const Json& request, quint16 tag) const
+{
+    return codec.value<qint64>(request, tag, 0);
+}
+
+quint64 FremuPayload::bits(const Json& request, quint16 tag) const
+{
+    const Json* field = findKey(request, codec.name(tag));
+    quint64 value = 0;
+    if (!field || !FieldCodec::numberBits(*field, value))
+        return 0;
+    return value;
+}
+
+QByteArray FremuPayload::toCodepage(const std::string& utf8)
+{
+    return codepage()->fromUnicode(QString::fromUtf8(utf8.data(), int(utf8.size())));
+}
+
+void FremuPayload::checkInn(quint16 tag, const std::string& inn)
+{
+    if (!innAcceptable(inn))
+        reject(tag);
+}
+
+int FremuCommand::readRequest(Json& json)
+{
+    Command::prepare();
+    VLOG_DEBUG(QString::fromUtf8(request));
+    return exportsupport::parseRequest(request, json);
+}
+
+int FremuCommand::finish(quint16 code, const FremuPayload& payload)
+{
+    packet.clear();
+    if (payload.rejected()) {
+        reply = velmora::dumpJsonBytes(payload.refusals());
+        return libresult::Rejected;
+    }
+    packet = Packet::make(code, serial, payload.body());
+    if (packet.isEmpty()) {
+        // Every text fits its own length field, but together they overflow the frame.
+        Json list = Json::array();
+        if (!payload.longestText().empty())
+            list.push_back(payload.longestText());
+        reply = velmora::dumpJsonBytes(list);
+        return libresult::Rejected;
+    }
+    return 0;
+}
+
+int FremuCommand::prepareCashierReport(quint16 code, const Json& request)
+{
+    FremuPayload payload(task);
+    const qint64 userId = payload.integer(request, TagUserId);
+    const std::string userName = payload.text(request, TagUserName);
+    const std::string userInn = payload.text(request, TagUserInn);
+
+    payload.checkInn(TagUserInn, userInn);
+    if (userId != 0) {
+        payload.writeNumber(TagUserId, quint64(userId));
+    } else if (userName.empty()) {
+        payload.reject(TagUserName);
+        payload.reject(TagUserId);
+    }
+    if (!userName.empty())
+        payload.writeBytes(TagUserName, payload.toCodepage(userName));
+    if (!userInn.empty())
+        payload.writeBytes(TagUserInn, QByteArray::fromStdString(userInn));
+    return finish(code, payload);
+}
+
+int FremuCommand::prepareShift(quint16 code, bool userIdFirst)
+{
+    enum : quint16 { TagForcePrint = 62, TagForbidPrint = 140, TagOptAttr = 152, TagOptData = 153 };
+    Json json;
+    if (const int r = readRequest(json))
+        return r;
+    FremuPayload payload(task);
+    payload.codepage();
+    const qint64 userId = payload.integer(json, TagUserId);
+    const std::string userName = payload.text(json, TagUserName);
+    const std::string userInn = payload.text(json, TagUserInn);
+
+    payload.checkInn(TagUserInn, userInn);
+    if (userId != 0)
+        payload.writeNumber(TagUserId, quint64(userId));
+    if (!userName.empty())
+        payload.writeBytes(TagUserName, payload.toCodepage(userName));
+    if (userId == 0 && userName.empty()) {
+        payload.reject(userIdFirst ? TagUserId : TagUserName);
+        payload.reject(userIdFirst ? TagUserName : TagUserId);
+    }
+    if (!userInn.empty())
+        payload.writeBytes(TagUserInn, QByteArray::fromStdString(userInn));
+
+    payload.write(json, TagForcePrint);
+    payload.write(json, TagForbidPrint);
+    payload.write(json, TagOptAttr, true);
+    // Raw bytes travel as Base64; stray characters outside the alphabet are skipped.
+    const std::string optData = payload.text(json, TagOptData);
+    if (!optData.empty())
+        payload.writeBytes(TagOptData, QByteArray::fromBase64(QByteArray::fromStdString(optData)));
+    return finish(code, payload);
+}
+
+int FremuCommand::prepareText(quint16 code)
+{
+    enum : quint16 { TagTextType = 120, TagText = 42 };
+    Json json;
+    if (const int r = readRequest(json))
+        return r;
+    FremuPayload payload(task);
+    const qint64 textType = payload.integer(json, TagTextType);
+    if (textType == 0)
+        payload.reject(TagTextType);
+    payload.writeNumber(TagTextType, quint64(textType));
+    if (!payload.write(json, TagText, true))
+        payload.reject(TagText);
+    return finish(code, payload);
+}
+
+int FremuCommand::prepareTaskOnly(quint16 code)
+{
+    Command::prepare();
+    FremuPayload payload(task);
+    return finish(code, payload);
+}

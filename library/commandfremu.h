@@ -1,0 +1,110 @@
+#pragma once
+
+#include "command.h"
+#include "fieldcodec.h"
+
+#include <json.h>
+
+#include <QByteArray>
+#include <QDataStream>
+#include <string>
+
+class QTextCodec;
+
+// The request body of one register-emulation command while its prepare builds it: the
+// little-endian TLV stream, the list of refused keys and the field writers the commands
+// share. Every text that goes out passes a length check first: a text the 16-bit length
+// field cannot describe refuses the request under its key, so a wrapped length can never
+// make the device read the rest of a caller's text as further fields.
+class FremuPayload
+{
+public:
+    // Opens the body; task_id goes first whenever there is a task number.
+    explicit FremuPayload(quint32 task);
+    FremuPayload(const FremuPayload&) = delete;
+    FremuPayload& operator=(const FremuPayload&) = delete;
+
+    // The device code page of names and printable texts, looked up on first use.
+    QTextCodec* codepage();
+
+    // Puts a key on the refusal list (once; the list keeps the order of the checks).
+    void reject(quint16 tag);
+    void reject(const std::string& name);
+    bool rejected() const { return !refused.is_null(); }
+    const Json& refusals() const { return refused; }
+    // The keys refused only for their length, in order.
+    const Json& overLong() const { return tooLong; }
+
+    // Writes the request's key the way its tag wants it (text through the code page when
+    // convert is set); false when nothing was written. A text too long for its length
+    // field is refused under its key.
+    bool write(const Json& request, quint16 tag, bool convert = false);
+    // Writes bytes under a tag; false for empty bytes. Too long: refused under refuseAs
+    // (the tag's own key when empty).
+    bool writeBytes(quint16 tag, const QByteArray& bytes, const std::string& refuseAs = {});
+    // Writes a number in the width the dictionary gives the tag (low-order bytes kept).
+    void writeNumber(quint16 tag, quint64 bits);
+
+    // A key read as text. A present key that is no JSON string raises the JSON library's
+    // type error: such a request is never framed.
+    std::string text(const Json& request, quint16 tag) const;
+    // The key as an integer: numbers cut toward zero and clamped, booleans 1 or 0, 0 for
+    // anything else.
+    qint64 integer(const Json& request, quint16 tag) const;
+    // The 64 bits a numeric key stands for (negative numbers in two's complement); 0 when
+    // absent or not a number or boolean.
+    quint64 bits(const Json& request, quint16 tag) const;
+    QByteArray toCodepage(const std::string& utf8);
+
+    // Refuses key unless the taxpayer ID is empty or passes the Russian check.
+    void checkInn(quint16 tag, const std::string& inn);
+
+    const QByteArray& body() const { return bytes; }
+    // The key of the longest text written so far, named when the whole frame overflows.
+    const std::string& longestText() const { return longest; }
+
+    const FieldCodec& fields() const { return codec; }
+
+private:
+    void noteText(quint16 tag, int size);
+
+    QByteArray bytes;
+    QDataStream out;
+    Json refused;
+    Json tooLong;
+    FieldCodec codec;
+    QTextCodec* cp1251 = nullptr;
+    std::string longest;
+    int longestSize = -1;
+};
+
+// Taxpayer-ID check of the register-emulation requests: the Russian rule, the empty text
+// allowed, digits only.
+bool innAcceptable(const std::string& inn);
+
+// Base of the register-emulation commands: one exchange whose request frame the
+// subclass's prepare builds from the caller's JSON, or refuses before anything is sent.
+class FremuCommand : public Command
+{
+public:
+    using Command::Command;
+
+protected:
+    // Clears the exchange state and reads the request without exceptions: text that is
+    // not JSON counts as an object without keys; the JSON literal null gives -9.
+    int readRequest(Json& json);
+    // Stores the frame of the command code, or the refusal list as the reply (-8). A body
+    // the frame cannot carry is refused under the key of its longest text.
+    int finish(quint16 code, const FremuPayload& payload);
+
+    // The shared request of the cashier reports (X report, fiscal archive close): a
+    // cashier by number or name, an optional checked taxpayer ID.
+    int prepareCashierReport(quint16 code, const Json& request);
+    // The shared request of shift open and close; they differ in the order in which they
+    // name the missing cashier keys.
+    int prepareShift(quint16 code, bool userIdFirst);
+    // The shared request of receipt texts and footers: a text type (not 0) and a text.
+    int prepareText(quint16 code);
+    // A request that is the task number alone (no body at all without one).
+    int prepareTaskOnly(quint16 code);
+};

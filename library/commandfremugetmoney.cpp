@@ -1,0 +1,23 @@
+#include "commandfremugetmoney.h"
+
+#include <logging.h>
+#include <packet.h>
+#include <tlvparser.h>
+
+int CommandGetMoney::prepare()
+{
+    VLOG_DEBUG(QStringLiteral("get money begin"));
+    Command::prepare();
+    packet = Packet::make(210, serial, QByteArray());
+    return 0;
+}
+
+Json CommandGetMoney::parse(const QByteArray& body)
+{
+    enum : quint16 { TagShiftCash = 15 };
+    TLVParser parser(TLVDictionaryRegistry::instance().main);
+    parser.parse(body);
+    Json data;
+    parser.setJsonField(data, TagShiftCash);
+    return data;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "commandfremu.h"
+
+// Device command 224: tells the device the point-of-sale software is still there,
+// optionally with a time-out value of the device's unit. No task.
+class CommandKeepAlive : public FremuCommand
+{
+public:
+    using FremuCommand::FremuCommand;
+
+protected:
+    int prepare() override;
+};

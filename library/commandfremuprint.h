@@ -1,0 +1,13 @@
+#pragma once
+
+#include "commandfremu.h"
+
+// Device command 211: prints a free text, optionally with a text type (0 allowed).
+class CommandPrint : public FremuCommand
+{
+public:
+    using FremuCommand::FremuCommand;
+
+protected:
+    int prepare() override;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "commandfremu.h"
+
+// Device command 220: prints a fiscal document again, chosen by its number.
+class CommandPrintDoc : public FremuCommand
+{
+public:
+    using FremuCommand::FremuCommand;
+
+protected:
+    int prepare() override;
+};

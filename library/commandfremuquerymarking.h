@@ -1,0 +1,14 @@
+#pragma once
+
+#include "commandfremu.h"
+
+// Device command 228: hands a marking code with the item's status and quantity (whole or a
+// fraction of a piece) to the device for checking.
+class CommandQueryMarking : public FremuCommand
+{
+public:
+    using FremuCommand::FremuCommand;
+
+protected:
+    int prepare() override;
+};

@@ -1,0 +1,12 @@
+#include "commandfremureset.h"
+
+#include <logging.h>
+#include <packet.h>
+
+int CommandFremuReset::prepare()
+{
+    VLOG_DEBUG(QStringLiteral("fremu reset begin"));
+    Command::prepare();
+    packet = Packet::make(223, serial, QByteArray());
+    return 0;
+}

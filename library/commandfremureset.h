@@ -1,0 +1,13 @@
+#pragma once
+
+#include "commandfremu.h"
+
+// Device command 223: resets the device's register emulation. No request, no task.
+class CommandFremuReset : public FremuCommand
+{
+public:
+    using FremuCommand::FremuCommand;
+
+protected:
+    int prepare() override;
+};

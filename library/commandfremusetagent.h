@@ -1,0 +1,14 @@
+#pragma once
+
+#include "commandfremu.h"
+
+// Device command 213: agent kind and the details of the transfer operator, payment operator
+// and provider.
+class CommandSetAgent : public FremuCommand
+{
+public:
+    using FremuCommand::FremuCommand;
+
+protected:
+    int prepare() override;
+};

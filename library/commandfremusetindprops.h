@@ -1,0 +1,13 @@
+#pragma once
+
+#include "commandfremu.h"
+
+// Device command 226: an industry attribute (identifier 1 to 72, document date and number, value).
+class CommandSetIndProps : public FremuCommand
+{
+public:
+    using FremuCommand::FremuCommand;
+
+protected:
+    int prepare() override;
+};

@@ -1,0 +1,88 @@
+// Random caller texts through every register-emulation request builder, and random reply
+// bodies through the two task-result readers. An accepted request must give a well-formed
+// frame, a refused one a JSON array of key names; only the JSON library's type error may
+// leave a builder (the exports turn it into a result code).
+#include "commandfremuaddfooter.h"
+#include "commandfremuadditem.h"
+#include "commandfremuaddregitem.h"
+#include "commandfremuaddtext.h"
+#include "commandfremucanceldoc.h"
+#include "commandfremuclosearchive.h"
+#include "commandfremuclosedoc.h"
+#include "commandfremucloseshift.h"
+#include "commandfremugetmoney.h"
+#include "commandfremukeepalive.h"
+#include "commandfremuopendoc.h"
+#include "commandfremuopenshift.h"
+#include "commandfremuprint.h"
+#include "commandfremuprintdoc.h"
+#include "commandfremuquery.h"
+#include "commandfremuquerymarking.h"
+#include "commandfremuregistration.h"
+#include "commandfremureportx.h"
+#include "commandfremusetagent.h"
+#include "commandfremusetclientinfo.h"
+#include "commandfremusetindprops.h"
+
+#include <json.h>
+#include <packet.h>
+
+#include <QByteArray>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+template <typename C>
+class Probe : public C
+{
+public:
+    Probe() : C(QStringLiteral("127.0.0.1"), 1, QStringLiteral("0001")) {}
+
+    void run(quint32 taskNumber, const QByteArray& text)
+    {
+        this->request = text;
+        this->task = taskNumber;
+        int result = 0;
+        try {
+            result = this->prepare();
+        } catch (const Json::type_error&) {
+            return;
+        }
+        if (result == 0) {
+            if (Packet::check(this->packet) != Packet::Complete)
+                std::abort();
+        } else if (result == -8) {
+            if (!this->packet.isEmpty() || !velmora::parseJson(this->reply).is_array())
+                std::abort();
+        } else if (result != -9) {
+            std::abort();
+        }
+    }
+};
+
+template <typename... C>
+void runAll(quint32 taskNumber, const QByteArray& text)
+{
+    (Probe<C>().run(taskNumber, text), ...);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    const quint32 taskNumber = size > 0 ? data[0] : 0;
+
+    runAll<CommandOpenShift, CommandCloseShift, CommandOpenDoc, CommandCloseDoc, CommandAddItem,
+           CommandCancelDoc, CommandReportX, CommandPrint, CommandSetAgent, CommandAddRegItem,
+           CommandRegistration, CommandAddText, CommandCloseArchive, CommandPrintDoc,
+           CommandKeepAlive, CommandAddFooter, CommandSetIndProps, CommandSetClientInfo,
+           CommandQueryMarking>(taskNumber, bytes);
+
+    CommandQuery query(QStringLiteral("127.0.0.1"), 1, QString());
+    velmora::dumpJson(query.parse(bytes));
+    CommandGetMoney money(QStringLiteral("127.0.0.1"), 1, QString());
+    velmora::dumpJson(money.parse(bytes));
+    return 0;
+}
