@@ -34,12 +34,9 @@ bool listed(const Json& list, const std::string& name)
 
 bool innAcceptable(const std::string& inn)
 {
-    // Only decimal digits take part in the check-digit sums; anything else (a NUL byte
-    // that would cut the text short included) is no taxpayer ID.
-    for (const char c : inn) {
-        if (c < '0' || c > '9')
-            return false;
-    }
+    // A NUL byte inside the caller's text would cut it short for the check below.
+    if (inn.find('\0') != std::string::npos)
+        return false;
     return checkInnRu(inn.c_str(), true);
 }
 
