@@ -580,8 +580,6 @@ private slots:
     }
 
     // The dynamic symbol table of the shared library holds the 40 exports and nothing else.
-    // Until the data commands are built beside the register emulation, only names of the
-    // table may appear and every register-emulation name must.
     void exportedSymbols()
     {
         QProcess nm;
@@ -603,10 +601,9 @@ private slots:
         QCOMPARE(expected.size(), 40);
         for (const QByteArray& name : exported)
             QVERIFY2(expected.contains(name), name.constData());
-        for (const QByteArray& name : names) {
-            if (name.startsWith("velmora3_fremu_") || exported.contains("velmora3_get_state"))
-                QVERIFY2(exported.contains(name), name.constData());
-        }
+        for (const QByteArray& name : names)
+            QVERIFY2(exported.contains(name), name.constData());
+        QCOMPARE(exported.size(), 40);
     }
 };
 
