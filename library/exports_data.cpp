@@ -16,29 +16,6 @@
 
 using namespace exportsupport;
 
-namespace {
-
-ExportCall withoutRequest(int handle, quint16 timeout, const char** reply, ReplyRule rule)
-{
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.reply = reply;
-    call.rule = rule;
-    return call;
-}
-
-ExportCall withRequest(int handle, quint16 timeout, const char* json, const char** reply,
-                       ReplyRule rule)
-{
-    ExportCall call = withoutRequest(handle, timeout, reply, rule);
-    call.takesRequest = true;
-    call.json = json;
-    return call;
-}
-
-} // namespace
-
 extern "C" {
 
 VELMORA3_API int velmora3_get_state(int handle, uint16_t timeout, const char** reply)

@@ -34,163 +34,71 @@ extern "C" {
 
 VELMORA3_API int velmora3_fremu_enter(int handle, uint16_t timeout, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    return runExport<CommandEnter>(call);
+    return runExport<CommandEnter>(withoutRequest(handle, timeout, reply, ReplyRule::OnSuccess));
 }
 
 VELMORA3_API int velmora3_fremu_exit(int handle, uint16_t timeout, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    return runExport<CommandExit>(call);
+    return runExport<CommandExit>(withoutRequest(handle, timeout, reply, ReplyRule::OnSuccess));
 }
 
 VELMORA3_API int velmora3_fremu_open_shift(int handle, uint16_t timeout, uint32_t* task,
                                            const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandOpenShift>(call);
+    return runExport<CommandOpenShift>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_close_shift(int handle, uint16_t timeout, uint32_t* task,
                                             const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandCloseShift>(call);
+    return runExport<CommandCloseShift>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_open_doc(int handle, uint16_t timeout, uint32_t* task,
                                          const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandOpenDoc>(call);
+    return runExport<CommandOpenDoc>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_add_item(int handle, uint16_t timeout, uint32_t* task,
                                          const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandAddItem>(call);
+    return runExport<CommandAddItem>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_cancel_doc(int handle, uint16_t timeout, uint32_t* task,
                                            const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandCancelDoc>(call);
+    return runExport<CommandCancelDoc>(withNewTask(withoutRequest(handle, timeout, reply, ReplyRule::OnSuccess), task));
 }
 
 VELMORA3_API int velmora3_fremu_report_x(int handle, uint16_t timeout, uint32_t* task,
                                          const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandReportX>(call);
+    return runExport<CommandReportX>(withNewTask(withoutRequest(handle, timeout, reply, ReplyRule::OnSuccess), task));
 }
 
 VELMORA3_API int velmora3_fremu_report_xe(int handle, uint16_t timeout, uint32_t* task,
                                           const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandReportX>(call);
+    return runExport<CommandReportX>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess), task));
 }
 
 VELMORA3_API int velmora3_fremu_close_doc(int handle, uint16_t timeout, uint32_t* task,
                                           const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandCloseDoc>(call);
+    return runExport<CommandCloseDoc>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess), task));
 }
 
 VELMORA3_API int velmora3_fremu_get_money(int handle, uint16_t timeout, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    return runExport<CommandGetMoney>(call);
+    return runExport<CommandGetMoney>(withoutRequest(handle, timeout, reply, ReplyRule::OnSuccess));
 }
 
 VELMORA3_API int velmora3_fremu_print(int handle, uint16_t timeout, uint32_t* task,
                                       const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandPrint>(call);
+    return runExport<CommandPrint>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_query(int handle, uint16_t timeout, uint32_t task,
@@ -209,29 +117,13 @@ VELMORA3_API int velmora3_fremu_query(int handle, uint16_t timeout, uint32_t tas
 VELMORA3_API int velmora3_fremu_set_agent(int handle, uint16_t timeout, uint32_t* task,
                                           const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandSetAgent>(call);
+    return runExport<CommandSetAgent>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_report_state(int handle, uint16_t timeout, uint32_t* task,
                                              const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandReportState>(call);
+    return runExport<CommandReportState>(withNewTask(withoutRequest(handle, timeout, reply, ReplyRule::OnSuccess), task));
 }
 
 VELMORA3_API int velmora3_fremu_registration(int handle, uint16_t timeout, uint32_t* task,
@@ -262,46 +154,19 @@ VELMORA3_API int velmora3_fremu_registration(int handle, uint16_t timeout, uint3
 VELMORA3_API int velmora3_fremu_add_text(int handle, uint16_t timeout, uint32_t* task,
                                          const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandAddText>(call);
+    return runExport<CommandAddText>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_close_archive(int handle, uint16_t timeout, uint32_t* task,
                                               const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandCloseArchive>(call);
+    return runExport<CommandCloseArchive>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess), task));
 }
 
 VELMORA3_API int velmora3_fremu_print_doc(int handle, uint16_t timeout, uint32_t* task,
                                           const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandPrintDoc>(call);
+    return runExport<CommandPrintDoc>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess), task));
 }
 
 VELMORA3_API int velmora3_fremu_reset(int handle, uint16_t timeout)
@@ -315,74 +180,31 @@ VELMORA3_API int velmora3_fremu_reset(int handle, uint16_t timeout)
 VELMORA3_API int velmora3_fremu_keep_alive(int handle, uint16_t timeout, const char* json,
                                            const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    return runExport<CommandKeepAlive>(call);
+    return runExport<CommandKeepAlive>(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess));
 }
 
 VELMORA3_API int velmora3_fremu_add_footer(int handle, uint16_t timeout, uint32_t* task,
                                            const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandAddFooter>(call);
+    return runExport<CommandAddFooter>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_set_industry_props(int handle, uint16_t timeout, uint32_t* task,
                                                    const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandSetIndProps>(call);
+    return runExport<CommandSetIndProps>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_set_client_info(int handle, uint16_t timeout, uint32_t* task,
                                                 const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::Kept;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandSetClientInfo>(call);
+    return runExport<CommandSetClientInfo>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::Kept), task));
 }
 
 VELMORA3_API int velmora3_fremu_query_marking(int handle, uint16_t timeout, uint32_t* task,
                                               const char* json, const char** reply)
 {
-    ExportCall call;
-    call.handle = handle;
-    call.timeout = timeout;
-    call.takesRequest = true;
-    call.json = json;
-    call.reply = reply;
-    call.rule = ReplyRule::OnSuccess;
-    call.taskMode = TaskMode::New;
-    call.taskOut = task;
-    return runExport<CommandQueryMarking>(call);
+    return runExport<CommandQueryMarking>(withNewTask(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess), task));
 }
 
 } // extern "C"

@@ -144,4 +144,30 @@ int execExport(const ExportCall& call, ConnectionInfo& connection, Command& comm
     return result;
 }
 
+ExportCall withoutRequest(int handle, quint16 timeout, const char** reply, ReplyRule rule)
+{
+    ExportCall call;
+    call.handle = handle;
+    call.timeout = timeout;
+    call.reply = reply;
+    call.rule = rule;
+    return call;
+}
+
+ExportCall withRequest(int handle, quint16 timeout, const char* json, const char** reply,
+                       ReplyRule rule)
+{
+    ExportCall call = withoutRequest(handle, timeout, reply, rule);
+    call.takesRequest = true;
+    call.json = json;
+    return call;
+}
+
+ExportCall withNewTask(ExportCall call, quint32* task)
+{
+    call.taskMode = TaskMode::New;
+    call.taskOut = task;
+    return call;
+}
+
 } // namespace exportsupport

@@ -50,6 +50,13 @@ struct ExportCall {
     quint32 givenTask = 0;
 };
 
+// The usual shapes of an export's call: without the caller's text, with it, and run under a
+// fresh task number of the connection.
+ExportCall withoutRequest(int handle, quint16 timeout, const char** reply, ReplyRule rule);
+ExportCall withRequest(int handle, quint16 timeout, const char* json, const char** reply,
+                       ReplyRule rule);
+ExportCall withNewTask(ExportCall call, quint32* task);
+
 // The caller's request text; the JSON literal null for a null pointer.
 QByteArray requestText(const char* json);
 
