@@ -16,4 +16,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DVELMORA_FUZZ=ON -DVELMORA_BENCH=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 900
+# Functional tests first, on their own, so that timing-sensitive ones never share the cores
+# with the fuzzers; then the bounded fuzz runs.
+ctest --output-on-failure -j "$jobs" --timeout 900 -LE fuzz
+ctest --output-on-failure -j "$jobs" --timeout 900 -L fuzz
