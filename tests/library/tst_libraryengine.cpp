@@ -6,6 +6,7 @@
 #include "velmora3.h"
 
 #include <QProcess>
+#include <QHostInfo>
 #include <QtTest>
 
 namespace {
@@ -191,6 +192,8 @@ private slots:
 
     void openByHostName()
     {
+        if (QHostInfo::fromName(QStringLiteral("localhost")).addresses().isEmpty())
+            QSKIP("this machine does not resolve localhost");
         fake.clear();
         fake.setHandler(1, [](const FakeRequest&) { return FakeReply::ok(infoBody()); });
         const char* reply = nullptr;
