@@ -168,6 +168,16 @@ private slots:
         QVERIFY(sent.frameOk);
         QCOMPARE(int(sent.command), command);
         QCOMPARE(sent.serial, QByteArray("0001234567"));
+        // Serial, client version (u32), command (u16) and the body last, nothing else.
+        QList<quint16> tags;
+        for (const auto& item : sent.envelope)
+            tags.append(item.first);
+        QList<quint16> expectedTags{6, 65, 7};
+        if (!body.isEmpty())
+            expectedTags.append(9);
+        QCOMPARE(tags, expectedTags);
+        QCOMPARE(sent.envelope.at(1).second.toHex(), QByteArray("3a000903"));
+        QCOMPARE(sent.envelope.at(2).second.size(), 2);
         QCOMPARE(sent.hasBody, !body.isEmpty());
         QCOMPARE(sent.body.toHex(), body.toHex());
         QCOMPARE(velmora3_close(handle), 0);
