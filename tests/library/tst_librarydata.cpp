@@ -147,6 +147,11 @@ private slots:
 
         QTest::newRow("import") << QByteArray("import_doc") << QByteArray(j("{'fd_doc_id':5}")) << 404
                                 << hex("1400 0400 05000000");
+        QTest::newRow("import, number beyond 63 bits")
+            << QByteArray("import_doc") << QByteArray(j("{'fd_doc_id':9223372036854775809}")) << 404
+            << hex("1400 0400 01000000");
+        QTest::newRow("import, number as text") << QByteArray("import_doc") << QByteArray(j("{'fd_doc_id':'5'}"))
+                                                << 404 << hex("1400 0400 00000000");
         QTest::newRow("import empty request") << QByteArray("import_doc2") << QByteArray() << 404
                                               << hex("1400 0400 00000000");
     }
