@@ -170,19 +170,24 @@ int CommandImport::prepareBeginImport()
     Command::prepare();
     document.clear();
     pieces = 0;
-    qint64 number = 0;
+    quint64 number = 0;
     if (!request.isEmpty()) {
         // This request is read strictly: text that is not JSON is refused like null.
         Json json;
         if (exportsupport::nestingDepth(request) > exportsupport::MaxRequestDepth
             || !velmora::parseJson(request, json) || json.is_null())
             return libresult::Rejected;
-        number = FieldCodec().value<qint64>(json, TagDocId, 0);
+        // The number's low bits, as every other request field is sent; anything but a
+        // number or boolean counts as 0.
+        const FieldCodec codec;
+        const auto field = json.is_object() ? json.find(codec.name(TagDocId)) : json.end();
+        if (field != json.end())
+            FieldCodec::numberBits(*field, number);
     }
     QByteArray body;
     QDataStream payload(&body, QIODevice::WriteOnly);
     payload.setByteOrder(QDataStream::LittleEndian);
-    FieldCodec().writeValue<qint64>(number, TagDocId, payload);
+    FieldCodec().writeValue<quint64>(number, TagDocId, payload);
     phase = 1;
     return setPacket(404, body);
 }

@@ -147,6 +147,11 @@ private slots:
 
         QTest::newRow("import") << QByteArray("import_doc") << QByteArray(j("{'fd_doc_id':5}")) << 404
                                 << hex("1400 0400 05000000");
+        QTest::newRow("import, number beyond 63 bits")
+            << QByteArray("import_doc") << QByteArray(j("{'fd_doc_id':9223372036854775809}")) << 404
+            << hex("1400 0400 01000000");
+        QTest::newRow("import, number as text") << QByteArray("import_doc") << QByteArray(j("{'fd_doc_id':'5'}"))
+                                                << 404 << hex("1400 0400 00000000");
         QTest::newRow("import empty request") << QByteArray("import_doc2") << QByteArray() << 404
                                               << hex("1400 0400 00000000");
     }
@@ -168,6 +173,16 @@ private slots:
         QVERIFY(sent.frameOk);
         QCOMPARE(int(sent.command), command);
         QCOMPARE(sent.serial, QByteArray("0001234567"));
+        // Serial, client version (u32), command (u16) and the body last, nothing else.
+        QList<quint16> tags;
+        for (const auto& item : sent.envelope)
+            tags.append(item.first);
+        QList<quint16> expectedTags{6, 65, 7};
+        if (!body.isEmpty())
+            expectedTags.append(9);
+        QCOMPARE(tags, expectedTags);
+        QCOMPARE(sent.envelope.at(1).second.toHex(), QByteArray("3a000903"));
+        QCOMPARE(sent.envelope.at(2).second.size(), 2);
         QCOMPARE(sent.hasBody, !body.isEmpty());
         QCOMPARE(sent.body.toHex(), body.toHex());
         QCOMPARE(velmora3_close(handle), 0);
@@ -305,6 +320,19 @@ private slots:
             << FakeReply::ok(faketlv::item(91, hex("cecece20d0eeece0f8eae0")) + faketlv::text(92, "7701")
                              + faketlv::u16(23, 3) + faketlv::u32(139, 1700000000))
             << QByteArray(j("{'data':{'company_inn':'7701','company_name':'ООО Ромашка','date_time':1700000000,'dev_context':3},'extended':0,'response':0}"));
+        // Addresses, operator and site names and the e-mail field in the device code page;
+        // taxpayer IDs and the automaton number as they are.
+        QTest::newRow("state, every text field")
+            << QByteArray("get_state") << QByteArray()
+            << FakeReply::ok(faketlv::item(93, hex("cceef1eae2e0")) + faketlv::item(94, hex("e7e0eb2031"))
+                             + faketlv::item(95, hex("d2e0eaf1eaeeec")) + faketlv::text(96, "7704211201")
+                             + faketlv::text(97, "nalog.ru") + faketlv::item(98, hex("eae0f1f1e8f0406d2e7275"))
+                             + faketlv::text(99, "A-17") + faketlv::u8(26, 1) + faketlv::u8(49, 2)
+                             + faketlv::u8(27, 4) + faketlv::u8(25, 8))
+            << QByteArray(j("{'data':{'agents':8,'automat_number':'A-17','fd_ext_mode':2,'fd_mode':1,"
+                          "'fns_site':'nalog.ru','ofd_inn':'7704211201','ofd_name':'Такском',"
+                          "'sale_address':'Москва','sale_location':'зал 1','sender_email':'кассир@m.ru',"
+                          "'taxcode':4},'extended':0,'response':0}"));
         QTest::newRow("state without known tags") << QByteArray("get_state") << QByteArray()
                                                   << FakeReply::ok(faketlv::u8(999, 1))
                                                   << QByteArray(j("{'data':null,'extended':0,'response':0}"));
@@ -317,6 +345,21 @@ private slots:
             << QByteArray("get_fdstate") << QByteArray()
             << FakeReply::ok(faketlv::u8(79, 3) + faketlv::text(24, "123") + faketlv::item(83, hex("05")))
             << QByteArray(j("{'data':{'fd_phase':3,'fd_serial':'123','fd_waiting':5},'extended':0,'response':0}"));
+        QTest::newRow("drive state, every field")
+            << QByteArray("get_fdstate") << QByteArray()
+            << FakeReply::ok(faketlv::text(24, "9960440300000001") + faketlv::u32(18, 1700000000)
+                             + faketlv::u32(16, 321) + faketlv::u8(78, 9) + faketlv::u8(79, 3)
+                             + faketlv::u16(43, 12) + faketlv::u16(86, 4) + faketlv::u8(82, 1)
+                             + faketlv::u16(83, 2) + faketlv::u32(84, 300) + faketlv::u32(85, 1700000100)
+                             + faketlv::u32(80, 1800000000) + faketlv::u8(81, 29) + faketlv::u8(88, 1)
+                             + faketlv::u32(89, 1) + faketlv::u32(90, 1690000000) + faketlv::u8(124, 4)
+                             + faketlv::u8(125, 3))
+            << QByteArray(j("{'data':{'fd_expired':1800000000,'fd_flags':9,'fd_last_date':1700000000,"
+                          "'fd_last_doc':321,'fd_phase':3,'fd_reg_count':1,'fd_reg_date':1690000000,"
+                          "'fd_reg_document':1,'fd_reg_left':29,'fd_serial':'9960440300000001',"
+                          "'fd_shift_state':1,'fd_waiting':2,'fd_waiting_date':1700000100,"
+                          "'fd_waiting_document':300,'ffd_version':4,'kkt_ffd_version':3,"
+                          "'shift_doc_number':4,'shift_id':12},'extended':0,'response':0}"));
         QTest::newRow("document tag") << QByteArray("get_fdtag") << QByteArray(j("{'fd_doc_id':1,'fd_tag':2}"))
                                       << FakeReply::ok(faketlv::item(21, hex("0102ff")))
                                       << QByteArray(j("{'data':{'base64':'AQL/'},'extended':0,'response':0}"));
@@ -334,6 +377,13 @@ private slots:
             << FakeReply::ok(a + b + c)
             << QByteArray(j("{'data':[{'goods_id':3,'response':7,'unit':'кг'},{'barcode':'460','dept_id':4,'goods_id':2},"
                           "{'goods_id':1,'name':'Прокл','price':123400,'response':0}],'extended':0,'response':0}"));
+        // The internal code is read back through the device code page too.
+        QTest::newRow("goods, every field")
+            << QByteArray("read_goods") << QByteArray(j("{'list':[{'goods_id':6}]}"))
+            << FakeReply::ok(goodsItem(6, faketlv::item(40, hex("d5eb31")) + faketlv::u64(137, 5000)
+                                              + faketlv::u8(118, 1) + faketlv::u8(119, 2)))
+            << QByteArray(j("{'data':[{'excise':5000,'goods_id':6,'intcode':'Хл1','item_attr':1,'item_attr_ext':2}],"
+                          "'extended':0,'response':0}"));
         QTest::newRow("goods none") << QByteArray("read_goods") << QByteArray(j("{'list':[{'goods_id':1}]}"))
                                     << FakeReply::ok(faketlv::u8(5, 0))
                                     << QByteArray(j("{'data':null,'extended':0,'response':0}"));

@@ -182,6 +182,9 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("no items") << document(2, tlv(1038, hex("07")))
                                   << QByteArray(j("{'fd_doc_type':2,'list':null,'shift_id':7}"));
+        QTest::newRow("advance, credit and other payments")
+            << document(3, tlv(1215, hex("01")) + tlv(1216, hex("02")) + tlv(1217, hex("03")))
+            << QByteArray(j("{'fd_doc_type':3,'list':null,'otherpay':300,'postpay':200,'prepay':100}"));
         // The header promises more than came: the rest reads as zero bytes.
         QTest::newRow("shorter than its length") << hex("0300ff00") + tlv(1031, hex("01"))
                                                  << QByteArray(j("{'cash':100,'fd_doc_type':3,'list':null}"));
