@@ -332,9 +332,9 @@ void TestVelmoraCmd::list()
     QCOMPARE(r.lines.at(0), connected);
     QCOMPARE(r.lines.at(1), QStringLiteral("Версия ФС ККТ:%1").arg(version));
     QCOMPARE(r.lines.at(2), connected);
-    const int recordBytes = (layout56 ? 2048 : 512) * 4;
-    QVERIFY2(r.lines.at(3).startsWith(QStringLiteral("Получено ")), qPrintable(r.lines.at(3)));
-    QVERIFY(r.lines.at(3).section(QLatin1Char(' '), 1, 1).toInt() > recordBytes * 4 / 3);
+    // The byte count is that of the reply's JSON text, {"data":"<Base64>"}.
+    const int replyBytes = int(qstrlen("{\"data\":\"\"}")) + shiftRecords(layout56).toBase64().size();
+    QCOMPARE(r.lines.at(3), QStringLiteral("Получено %1 байтов для обработки").arg(replyBytes));
     QCOMPARE(r.lines.mid(4, shiftLines.size()), shiftLines);
     QCOMPARE(r.lines.last(), QStringLiteral("Данные о сменах записаны в файл %1").arg(out));
     QCOMPARE(readFile(out), csv(QStringList{listHeader} + rows));
