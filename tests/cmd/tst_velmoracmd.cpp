@@ -271,9 +271,20 @@ void TestVelmoraCmd::helpAndNothingSent()
     args.replaceInStrings(QStringLiteral("%ADDR%"), fake.address());
     const Result r = cmdprocess::run(args);
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.lines.join('\n').contains(QStringLiteral("Список возможных команд:")), qPrintable(r.lines.join('\n')));
-    QVERIFY(r.lines.join('\n').contains(QStringLiteral("update <корневая папка с прошивками>\tОбновить ПО на ККТ")));
-    QVERIFY(r.lines.join('\n').contains(QStringLiteral("Работа через прокси")));
+    const QString help = r.lines.join('\n');
+    QVERIFY2(help.contains(QStringLiteral(
+                 "\nСписок возможных команд:\n"
+                 "  list\t\t\t\tПолучить список сменных итогов\n"
+                 "  get <первая> [<последняя>]\tПолучить детальные данные по смене/сменам\n"
+                 "  last [<количество от конца>]\tПолучить детальные данные по последней смене/сменам\n"
+                 "  update <корневая папка с прошивками>\tОбновить ПО на ККТ\n")),
+             qPrintable(help));
+    for (const QString& option :
+         {QStringLiteral("--ip <ip>"), QStringLiteral("IP адрес ККТ"), QStringLiteral("--sn <sn>"),
+          QStringLiteral("Заводской номер ККТ"), QStringLiteral("-d, --detail"), QStringLiteral("Детально"),
+          QStringLiteral("-o, --out <outfile>"), QStringLiteral("Выходной файл"), QStringLiteral("--proxy"),
+          QStringLiteral("Работа через прокси"), QStringLiteral("Команда")})
+        QVERIFY2(help.contains(option), qPrintable(option));
     QVERIFY(fake.requests().isEmpty());
 }
 
