@@ -390,6 +390,16 @@ void TestVelmoraCmd::listWithoutShifts()
     QVERIFY(!r.lines.join('\n').contains(QStringLiteral("Смена")));
     QCOMPARE(r.lines.last(), QStringLiteral("Данные о сменах записаны в файл %1").arg(out));
     QCOMPARE(readFile(out), csv({listHeader}));
+
+    // "last" finds no shift to start from: no documents query and no file.
+    const QString docs = work.filePath(QStringLiteral("empty-last-%1.csv").arg(QTest::currentDataTag()));
+    const Result last = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"),
+                                         QStringLiteral("1"), QStringLiteral("-o"), docs, QStringLiteral("last")});
+    QCOMPARE(last.exitCode, 0);
+    QCOMPARE(last.lines.mid(last.lines.size() - 2),
+             (QStringList{QStringLiteral("Получен список смен"), QStringLiteral("Не найдено данных для обработки")}));
+    QVERIFY(fake.requests(13).isEmpty());
+    QVERIFY(!QFileInfo::exists(docs));
 }
 
 void TestVelmoraCmd::documents_data()
