@@ -139,8 +139,9 @@ bool CmdLast::chooseStart()
 
 bool CmdLast::advance()
 {
-    // A negative count never reaches 0; left as it is, it cannot run past the smallest int.
-    if (shiftCount > 0)
+    // A count that is already negative never reaches 0 (every shift is fetched); it is left
+    // as it is so that it cannot run past the smallest int. A count of 0 goes negative too.
+    if (shiftCount >= 0)
         --shiftCount;
     ++currentShift;
     return currentShift != shiftList.end() && shiftCount != 0;

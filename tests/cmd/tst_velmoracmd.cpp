@@ -271,9 +271,20 @@ void TestVelmoraCmd::helpAndNothingSent()
     args.replaceInStrings(QStringLiteral("%ADDR%"), fake.address());
     const Result r = cmdprocess::run(args);
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.lines.join('\n').contains(QStringLiteral("Список возможных команд:")), qPrintable(r.lines.join('\n')));
-    QVERIFY(r.lines.join('\n').contains(QStringLiteral("update <корневая папка с прошивками>\tОбновить ПО на ККТ")));
-    QVERIFY(r.lines.join('\n').contains(QStringLiteral("Работа через прокси")));
+    const QString help = r.lines.join('\n');
+    QVERIFY2(help.contains(QStringLiteral(
+                 "\nСписок возможных команд:\n"
+                 "  list\t\t\t\tПолучить список сменных итогов\n"
+                 "  get <первая> [<последняя>]\tПолучить детальные данные по смене/сменам\n"
+                 "  last [<количество от конца>]\tПолучить детальные данные по последней смене/сменам\n"
+                 "  update <корневая папка с прошивками>\tОбновить ПО на ККТ\n")),
+             qPrintable(help));
+    for (const QString& option :
+         {QStringLiteral("--ip <ip>"), QStringLiteral("IP адрес ККТ"), QStringLiteral("--sn <sn>"),
+          QStringLiteral("Заводской номер ККТ"), QStringLiteral("-d, --detail"), QStringLiteral("Детально"),
+          QStringLiteral("-o, --out <outfile>"), QStringLiteral("Выходной файл"), QStringLiteral("--proxy"),
+          QStringLiteral("Работа через прокси"), QStringLiteral("Команда")})
+        QVERIFY2(help.contains(option), qPrintable(option));
     QVERIFY(fake.requests().isEmpty());
 }
 
@@ -332,9 +343,9 @@ void TestVelmoraCmd::list()
     QCOMPARE(r.lines.at(0), connected);
     QCOMPARE(r.lines.at(1), QStringLiteral("Версия ФС ККТ:%1").arg(version));
     QCOMPARE(r.lines.at(2), connected);
-    const int recordBytes = (layout56 ? 2048 : 512) * 4;
-    QVERIFY2(r.lines.at(3).startsWith(QStringLiteral("Получено ")), qPrintable(r.lines.at(3)));
-    QVERIFY(r.lines.at(3).section(QLatin1Char(' '), 1, 1).toInt() > recordBytes * 4 / 3);
+    // The byte count is that of the reply's JSON text, {"data":"<Base64>"}.
+    const int replyBytes = int(qstrlen("{\"data\":\"\"}")) + shiftRecords(layout56).toBase64().size();
+    QCOMPARE(r.lines.at(3), QStringLiteral("Получено %1 байтов для обработки").arg(replyBytes));
     QCOMPARE(r.lines.mid(4, shiftLines.size()), shiftLines);
     QCOMPARE(r.lines.last(), QStringLiteral("Данные о сменах записаны в файл %1").arg(out));
     QCOMPARE(readFile(out), csv(QStringList{listHeader} + rows));
@@ -379,6 +390,16 @@ void TestVelmoraCmd::listWithoutShifts()
     QVERIFY(!r.lines.join('\n').contains(QStringLiteral("Смена")));
     QCOMPARE(r.lines.last(), QStringLiteral("Данные о сменах записаны в файл %1").arg(out));
     QCOMPARE(readFile(out), csv({listHeader}));
+
+    // "last" finds no shift to start from: no documents query and no file.
+    const QString docs = work.filePath(QStringLiteral("empty-last-%1.csv").arg(QTest::currentDataTag()));
+    const Result last = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"),
+                                         QStringLiteral("1"), QStringLiteral("-o"), docs, QStringLiteral("last")});
+    QCOMPARE(last.exitCode, 0);
+    QCOMPARE(last.lines.mid(last.lines.size() - 2),
+             (QStringList{QStringLiteral("Получен список смен"), QStringLiteral("Не найдено данных для обработки")}));
+    QVERIFY(fake.requests(13).isEmpty());
+    QVERIFY(!QFileInfo::exists(docs));
 }
 
 void TestVelmoraCmd::documents_data()
