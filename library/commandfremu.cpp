@@ -65,11 +65,11 @@ void FremuPayload::reject(const std::string& name)
         refused.push_back(name);
 }
 
-void FremuPayload::noteText(quint16 tag, int size)
+void FremuPayload::noteText(const std::string& name, int size)
 {
     if (size > longestSize) {
         longestSize = size;
-        longest = codec.name(tag);
+        longest = name;
     }
 }
 
@@ -85,7 +85,7 @@ bool FremuPayload::write(const Json& request, quint16 tag, bool convert)
             reject(name);
             return false;
         }
-        noteText(tag, value.size());
+        noteText(codec.name(tag), value.size());
     }
     return codec.write(request, tag, out, convert ? codepage() : nullptr);
 }
@@ -94,14 +94,15 @@ bool FremuPayload::writeBytes(quint16 tag, const QByteArray& value, const std::s
 {
     if (value.isEmpty())
         return false;
+    // A tag outside the dictionary has no key of its own to name.
+    const std::string name = refuseAs.empty() ? codec.name(tag) : refuseAs;
     if (value.size() > tlv::MaxValueLength) {
-        const std::string name = refuseAs.empty() ? codec.name(tag) : refuseAs;
         if (!listed(tooLong, name))
             tooLong.push_back(name);
         reject(name);
         return false;
     }
-    noteText(tag, value.size());
+    noteText(name, value.size());
     return writeTlv(out, tag, value);
 }
 

@@ -66,7 +66,7 @@ public:
     const FieldCodec& fields() const { return codec; }
 
 private:
-    void noteText(quint16 tag, int size);
+    void noteText(const std::string& name, int size);
 
     QByteArray bytes;
     QDataStream out;

@@ -53,7 +53,9 @@ public:
             if (Packet::check(this->packet) != Packet::Complete)
                 std::abort();
         } else if (result == -8) {
-            if (!this->packet.isEmpty() || !velmora::parseJson(this->reply).is_array())
+            // A refusal always names at least one key.
+            const Json list = velmora::parseJson(this->reply);
+            if (!this->packet.isEmpty() || !list.is_array() || list.empty())
                 std::abort();
         } else if (result != -9) {
             std::abort();

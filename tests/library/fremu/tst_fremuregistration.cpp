@@ -105,6 +105,10 @@ private slots:
         QTest::newRow("bytes beyond a length field")
             << "{\"fd_tag\":5,\"value\":\"" + QByteArray(70000, '\0').toBase64() + "\"}" << -8
             << QByteArray("[\"value\"]");
+        // The bytes fit their own length field but not the frame around them.
+        QTest::newRow("bytes beyond the frame")
+            << "{\"fd_tag\":1048,\"value\":\"" + QByteArray(65530, '\0').toBase64() + "\"}" << -8
+            << QByteArray("[\"value\"]");
     }
 
     void itemRequest()
