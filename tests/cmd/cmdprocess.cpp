@@ -125,4 +125,18 @@ quint64 tagValue(const Json& request, int tag)
     return value;
 }
 
+QList<quint64> fetchedShiftAddresses(const FakeProcess& fake)
+{
+    QList<quint64> out;
+    QList<int> seen;
+    for (const Json& r : fake.requests(13)) {
+        const int connection = r.value("connection", 0);
+        if (seen.contains(connection))
+            continue;
+        seen.append(connection);
+        out.append(tagValue(r, 44));
+    }
+    return out;
+}
+
 } // namespace cmdprocess

@@ -50,4 +50,7 @@ Result run(const QStringList& arguments, const QByteArray& locale = "ru_RU.UTF-8
 // The value of a tag in a logged request's body, little-endian; 0 when absent.
 quint64 tagValue(const Json& request, int tag);
 
+// The first document address of every documents query, one query per connection.
+QList<quint64> fetchedShiftAddresses(const FakeProcess& fake);
+
 } // namespace cmdprocess

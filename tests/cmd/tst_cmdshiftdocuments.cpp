@@ -42,21 +42,6 @@ Json script()
             {"document_memory", {{"size", 4096}, {"documents", documents}}}};
 }
 
-// The first document address of every documents query, one query per connection.
-QList<quint64> fetched(const FakeProcess& fake)
-{
-    QList<quint64> out;
-    QList<int> seen;
-    for (const Json& r : fake.requests(13)) {
-        const int connection = r.value("connection", 0);
-        if (seen.contains(connection))
-            continue;
-        seen.append(connection);
-        out.append(cmdprocess::tagValue(r, 44));
-    }
-    return out;
-}
-
 } // namespace
 
 class TestCmdShiftDocuments : public QObject
@@ -89,7 +74,7 @@ void TestCmdShiftDocuments::lastCount()
     QSignalSpy finished(&command, &Cmd::finished);
     QTimer::singleShot(0, &command, &Cmd::run);
     QVERIFY(finished.wait(60000));
-    QCOMPARE(fetched(fake), addresses);
+    QCOMPARE(cmdprocess::fetchedShiftAddresses(fake), addresses);
     QCOMPARE(finished.size(), 1);
 }
 

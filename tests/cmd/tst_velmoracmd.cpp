@@ -180,21 +180,6 @@ QStringList summaryRows(int shift)
     return {};
 }
 
-// The first document address of every documents query, one query per connection.
-QList<quint64> fetchedShiftAddresses(const FakeProcess& fake)
-{
-    QList<quint64> out;
-    QList<int> seen;
-    for (const Json& r : fake.requests(13)) {
-        const int connection = r.value("connection", 0);
-        if (seen.contains(connection))
-            continue;
-        seen.append(connection);
-        out.append(cmdprocess::tagValue(r, 44));
-    }
-    return out;
-}
-
 } // namespace
 
 class TestVelmoraCmd : public QObject
@@ -444,7 +429,7 @@ void TestVelmoraCmd::documents()
                                                  QStringLiteral("1"), QStringLiteral("-o"), out}
                                      + command);
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(fetchedShiftAddresses(fake), fetched);
+    QCOMPARE(cmdprocess::fetchedShiftAddresses(fake), fetched);
     QStringList rows{summaryHeader};
     for (int shift : shifts)
         rows += summaryRows(shift);
@@ -501,7 +486,7 @@ void TestVelmoraCmd::documentsOfLaterLayout()
                                       QStringLiteral("-o"), out, QStringLiteral("get"), QStringLiteral("3"),
                                       QStringLiteral("--"), QStringLiteral("-1")});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(fetchedShiftAddresses(fake), (QList<quint64>{100, 300, 400}));
+    QCOMPARE(cmdprocess::fetchedShiftAddresses(fake), (QList<quint64>{100, 300, 400}));
     QCOMPARE(readFile(out), csv(QStringList{summaryHeader} + summaryRows(3) + summaryRows(6)));
 
     // Without "out" every query still runs and nothing is written or announced.
@@ -511,7 +496,7 @@ void TestVelmoraCmd::documentsOfLaterLayout()
                                           QStringLiteral("1"), QStringLiteral("last"), QStringLiteral("--"),
                                           QStringLiteral("-1")});
     QCOMPARE(quiet.exitCode, 0);
-    QCOMPARE(fetchedShiftAddresses(again), (QList<quint64>{400, 300, 100}));
+    QCOMPARE(cmdprocess::fetchedShiftAddresses(again), (QList<quint64>{400, 300, 100}));
     QCOMPARE(quiet.lines.last(), QStringLiteral("Подключено к %1").arg(again.address()));
 
     // A first shift that the device does not list.
@@ -591,7 +576,7 @@ void TestVelmoraCmd::errorAmongDocumentQueries()
                                       QStringLiteral("-o"), out, QStringLiteral("get"), QStringLiteral("3"),
                                       QStringLiteral("--"), QStringLiteral("-1")});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(fetchedShiftAddresses(fake), (QList<quint64>{100, 300, 400}));
+    QCOMPARE(cmdprocess::fetchedShiftAddresses(fake), (QList<quint64>{100, 300, 400}));
     QVERIFY2(r.lines.last().startsWith(QStringLiteral("Ошибка ")), qPrintable(r.lines.join('\n')));
     // What was collected before the failure is not written.
     QVERIFY(!QFileInfo::exists(out));
