@@ -1,5 +1,6 @@
 #include "commandfremu.h"
 
+#include <codepages.h>
 #include "exportsupport.h"
 #include "inncheck.h"
 
@@ -49,9 +50,7 @@ FremuPayload::FremuPayload(quint32 task) : out(&bytes, QIODevice::WriteOnly)
 
 QTextCodec* FremuPayload::codepage()
 {
-    if (!cp1251)
-        cp1251 = QTextCodec::codecForName("Windows-1251");
-    return cp1251;
+    return codepages::windows1251();
 }
 
 void FremuPayload::reject(quint16 tag)

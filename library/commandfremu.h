@@ -73,7 +73,6 @@ private:
     Json refused;
     Json tooLong;
     FieldCodec codec;
-    QTextCodec* cp1251 = nullptr;
     std::string longest;
     int longestSize = -1;
 };

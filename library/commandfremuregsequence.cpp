@@ -1,5 +1,6 @@
 #include "commandfremuregsequence.h"
 
+#include <codepages.h>
 #include "commandfremuaddregitem.h"
 #include "commandfremubeginregistration.h"
 #include "commandfremuquery.h"
@@ -169,7 +170,7 @@ int registration(ConnectionInfo* connection, quint16 port, quint16 timeout, quin
     if (request.is_null())
         return libresult::Rejected;
 
-    QTextCodec* codec = QTextCodec::codecForName("Windows-1251");
+    QTextCodec* codec = codepages::windows1251();
     QList<QByteArray> items;
     for (const RegItem& item : RegItems) {
         std::string value;

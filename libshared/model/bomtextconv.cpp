@@ -1,5 +1,7 @@
 #include "bomtextconv.h"
 
+#include <codepages.h>
+
 #include <QTextCodec>
 
 #include <cstring>
@@ -7,28 +9,24 @@
 namespace {
 
 // Always the named code page: the locale's codec differs between machines and would change
-// what is written into a device field.
-QTextCodec* cp1251()
-{
-    static QTextCodec* codec = QTextCodec::codecForName("Windows-1251");
-    return codec;
-}
-
-// A Qt build without the code page would otherwise crash here; Latin-1 keeps one byte per
-// character so that every field still has its size.
+// what is written into a device field. A Qt build without the code page would otherwise
+// crash here; Latin-1 keeps one byte per character so that every field still has its size.
 QByteArray encode1251(const QString& text)
 {
-    return cp1251() ? cp1251()->fromUnicode(text) : text.toLatin1();
+    QTextCodec* const codec = codepages::windows1251();
+    return codec ? codec->fromUnicode(text) : text.toLatin1();
 }
 
 QByteArray encode1251(const QChar* c, int n)
 {
-    return cp1251() ? cp1251()->fromUnicode(c, n) : QString(c, n).toLatin1();
+    QTextCodec* const codec = codepages::windows1251();
+    return codec ? codec->fromUnicode(c, n) : QString(c, n).toLatin1();
 }
 
 QString decode1251(const char* data, int n)
 {
-    return cp1251() ? cp1251()->toUnicode(data, n) : QString::fromLatin1(data, n);
+    QTextCodec* const codec = codepages::windows1251();
+    return codec ? codec->toUnicode(data, n) : QString::fromLatin1(data, n);
 }
 
 QString ruTable()

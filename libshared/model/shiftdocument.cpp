@@ -1,5 +1,6 @@
 #include "shiftdocument.h"
 
+#include <codepages.h>
 #include "appidentity.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
@@ -11,7 +12,7 @@ namespace {
 // Fiscal documents carry plain Windows-1251, not the device's configuration code page.
 QString text(const TLVParser& p, quint16 tag)
 {
-    static QTextCodec* codec = QTextCodec::codecForName("Windows-1251");
+    QTextCodec* codec = codepages::windows1251();
     const QByteArray bytes = p.value(tag);
     return codec ? codec->toUnicode(bytes) : QString::fromLatin1(bytes);
 }

@@ -1,5 +1,6 @@
 #include "netqueryapireadgoods.h"
 
+#include <codepages.h>
 #include "packet.h"
 #include "tlv.h"
 #include "tlvparser.h"
@@ -21,7 +22,7 @@ Json NetQueryApiReadGoods::entryToJson(const QByteArray& entry)
 {
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(entry);
-    QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
+    QTextCodec* cp1251 = codepages::windows1251();
     Json object = Json::object();
     object["goods_id"] = parser.toUInt(129, 0);
     parser.setJsonField(object, 41, cp1251);
