@@ -133,10 +133,15 @@ int init(const QString& path)
     local.setDatabaseName(path);
     if (const int rc = openConnection(local))
         return rc;
+    // Without foreign keys the cascades would silently not happen: the rest is still
+    // created, and the failure is reported unless a later one is.
+    int pragmaResult = 0;
     {
         QSqlQuery pragma(local);
-        if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
+        if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
             VLOG_DEBUG(pragma.lastError().text());
+            pragmaResult = failureType(pragma.lastError(), local);
+        }
     }
     if (const int rc = createTables(local, schema::LocalTables, int(std::size(schema::LocalTables))))
         return rc;
@@ -145,7 +150,9 @@ int init(const QString& path)
     cloud.setDatabaseName(QStringLiteral(":memory:"));
     if (const int rc = openConnection(cloud))
         return rc;
-    return createTables(cloud, schema::CloudTables, int(std::size(schema::CloudTables)));
+    if (const int rc = createTables(cloud, schema::CloudTables, int(std::size(schema::CloudTables))))
+        return rc;
+    return pragmaResult;
 }
 
 void close()

@@ -7,6 +7,27 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
+// The last database error of a stored object. Holds (and allocates) nothing while all is
+// well: records are made and saved by the thousand.
+class LastSqlError
+{
+public:
+    QSqlError get() const { return m_error ? *m_error : QSqlError(); }
+    void set(const QSqlError& error)
+    {
+        if (error.type() != QSqlError::NoError)
+            m_error = error;
+        else
+            m_error.reset();
+    }
+    void clear() { m_error.reset(); }
+
+private:
+    std::optional<QSqlError> m_error;
+};
+
 // A stored record: a QObject whose QVariant Qt properties hold the values of one table row.
 // Which property maps to which column is registered with BomManager under the class name
 // of the record's meta-object; the statements are built from those registrations.
@@ -58,8 +79,9 @@ public:
 
     // The database error of the last statement run for this record. NoError after a
     // success, and after a select, update or delete that found no row.
-    QSqlError lastError() const { return m_lastError; }
-    void setLastError(const QSqlError& error) { m_lastError = error; }
+    QSqlError lastError() const { return m_lastError.get(); }
+    void setLastError(const QSqlError& error) { m_lastError.set(error); }
+    void clearLastError() { m_lastError.clear(); }
 
 protected:
     // Property writes assign only a value that differs, in type or in value.
@@ -70,7 +92,7 @@ protected:
     }
 
 private:
-    QSqlError m_lastError;
+    LastSqlError m_lastError;
 };
 
 // Declares one stored value: the QVariant member behind a Qt property and its accessors.
@@ -114,11 +136,12 @@ public:
     QSharedPointer<PerObject>& item(int index) { return items[index]; }
 
     // The first database error of the last select() or save(); NoError when none failed.
-    QSqlError lastError() const { return m_lastError; }
-    void setLastError(const QSqlError& error) { m_lastError = error; }
+    QSqlError lastError() const { return m_lastError.get(); }
+    void setLastError(const QSqlError& error) { m_lastError.set(error); }
+    void clearLastError() { m_lastError.clear(); }
 
 private:
-    QSqlError m_lastError;
+    LastSqlError m_lastError;
 };
 
 // The base of a stored-procedure call. SQLite has none, so every call fails; the outcome
@@ -137,9 +160,10 @@ public:
     // Calls the procedure and reads its output values.
     virtual void execute();
 
-    QSqlError lastError() const { return m_lastError; }
-    void setLastError(const QSqlError& error) { m_lastError = error; }
+    QSqlError lastError() const { return m_lastError.get(); }
+    void setLastError(const QSqlError& error) { m_lastError.set(error); }
+    void clearLastError() { m_lastError.clear(); }
 
 private:
-    QSqlError m_lastError;
+    LastSqlError m_lastError;
 };

@@ -5,6 +5,7 @@
 #include "perobject.h"
 
 #include <QHash>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -151,39 +152,85 @@ void markExecuted(PerStoredProcedure* procedure)
     procedure->executed = true;
 }
 
-namespace {
-
-// What the statements of one class need, derived once from the registry.
-struct ClassPlan {
-    MappingList all;
-    MappingList keys;
-    QString selectText;
-    QString insertText;
-    QString updateText;
-    QString deleteText;
+// One mapping resolved against a record class: the placeholder it binds and the property
+// it reads and writes.
+struct Field {
+    QString placeholder;
+    QString column;
+    QMetaProperty property; // invalid when the class has no such property
 };
 
-const ClassPlan& planFor(const QByteArray& className)
+namespace {
+
+// What the statements of one record class need, derived once from the registry.
+struct ClassPlan {
+    MappingList all;
+    QVector<Field> allFields;
+    QVector<Field> keyFields;
+    StatementText selectText;
+    StatementText insertText;
+    StatementText updateText;
+    StatementText deleteText;
+};
+
+QVector<Field> fieldsOf(const MappingList& list, const QMetaObject* meta)
 {
-    static QHash<QByteArray, ClassPlan> plans;
+    QVector<Field> fields;
+    fields.reserve(list.size());
+    for (const Mapping& m : list) {
+        Field f;
+        f.column = QString::fromLatin1(m.column->name);
+        f.placeholder = QLatin1Char(':') + f.column;
+        const int index = meta->indexOfProperty(m.property->name.constData());
+        if (index >= 0)
+            f.property = meta->property(index);
+        fields.append(f);
+    }
+    return fields;
+}
+
+// Plans are kept per meta-object (the class name is what the registry knows; the
+// meta-object resolves the properties) and dropped when the registry grows.
+const ClassPlan& planFor(const QObject* object)
+{
+    static QHash<const QMetaObject*, ClassPlan> plans;
     static quint64 generation = ~quint64(0);
     BomManager* manager = BomManager::instance();
     if (generation != manager->generation()) {
         plans.clear();
         generation = manager->generation();
     }
-    auto it = plans.find(className);
+    const QMetaObject* meta = object->metaObject();
+    auto it = plans.find(meta);
     if (it == plans.end()) {
         ClassPlan plan;
-        plan.all = manager->mappingsForClass(className.constData());
-        plan.keys = filterByFlags(plan.all, BomManager::KeyFlag);
-        plan.selectText = perobjects::selectText(plan.all);
-        plan.insertText = perobjects::insertText(plan.all);
-        plan.updateText = perobjects::updateText(plan.all);
-        plan.deleteText = perobjects::deleteText(plan.all);
-        it = plans.insert(className, plan);
+        plan.all = manager->mappingsForClass(meta->className());
+        plan.allFields = fieldsOf(plan.all, meta);
+        plan.keyFields = fieldsOf(filterByFlags(plan.all, BomManager::KeyFlag), meta);
+        plan.selectText = StatementText(perobjects::selectText(plan.all));
+        plan.insertText = StatementText(perobjects::insertText(plan.all));
+        plan.updateText = StatementText(perobjects::updateText(plan.all));
+        plan.deleteText = StatementText(perobjects::deleteText(plan.all));
+        it = plans.insert(meta, plan);
     }
     return *it;
+}
+
+// By name: Qt's positional binding formats a name for every value it binds.
+void bindFields(QSqlQuery& query, const QObject* object, const QVector<Field>& fields)
+{
+    for (const Field& f : fields)
+        query.bindValue(f.placeholder, f.property.isValid() ? f.property.read(object) : QVariant(), QSql::In);
+}
+
+void readFields(QSqlQuery& query, QObject* object, const QVector<Field>& fields)
+{
+    const QSqlRecord record = query.record();
+    for (const Field& f : fields) {
+        const int index = record.indexOf(f.column);
+        if (f.property.isValid())
+            f.property.write(object, index >= 0 ? query.value(index) : QVariant());
+    }
 }
 
 } // namespace
@@ -202,18 +249,15 @@ struct KeptStatement {
 namespace {
 
 struct StatementStore {
-    QHash<QString, QHash<QString, KeptStatement*>> byConnection;
-    ~StatementStore()
-    {
-        for (auto& texts : byConnection)
-            qDeleteAll(texts);
-    }
+    QHash<QString, QHash<StatementText, KeptStatement*>> byConnection;
 };
 
+// Never destroyed: statements kept at exit belong to connections that close with the
+// process, in whatever order the statics go.
 StatementStore& statements()
 {
-    static StatementStore store;
-    return store;
+    static StatementStore* store = new StatementStore;
+    return *store;
 }
 
 } // namespace
@@ -239,9 +283,17 @@ BomQuery::BomQuery(const QString& connection)
 
 BomQuery::~BomQuery()
 {
+    release();
+}
+
+void BomQuery::release()
+{
     if (!m_query)
         return;
-    m_query->finish();
+    // A statement that ran to its end holds nothing; one that returned rows is reset, so
+    // that no read stays open on the connection.
+    if (m_query->isSelect())
+        m_query->finish();
     if (m_kept) {
         m_kept->busy = false;
         if (m_kept->released)
@@ -249,12 +301,16 @@ BomQuery::~BomQuery()
     } else {
         delete m_query;
     }
+    m_query = nullptr;
+    m_kept = nullptr;
 }
 
-bool BomQuery::prepare(const QString& text)
+bool BomQuery::prepare(const StatementText& statement)
 {
+    release();
+    const QString& text = statement.text;
     QSqlDatabase db = QSqlDatabase::database(m_connection, true);
-    KeptStatement*& slot = statements().byConnection[m_connection][text];
+    KeptStatement*& slot = statements().byConnection[m_connection][statement];
     if (slot && !slot->busy && slot->driver && slot->driver == db.driver() && db.isOpen()) {
         slot->busy = true;
         m_kept = slot;
@@ -267,10 +323,10 @@ bool BomQuery::prepare(const QString& text)
     fresh->driver = db.driver();
     if (!fresh->query.prepare(text)) {
         const QSqlError error = fresh->query.lastError();
-        m_prepareError = QSqlError(error.driverText(), error.databaseText(),
-                                   QSqlError::ErrorType(velmora::db::failureType(error, db)), error.nativeErrorCode());
+        m_prepareError.set(QSqlError(error.driverText(), error.databaseText(),
+                                     QSqlError::ErrorType(velmora::db::failureType(error, db)), error.nativeErrorCode()));
         if (!slot)
-            statements().byConnection[m_connection].remove(text);
+            statements().byConnection[m_connection].remove(statement);
         return false;
     }
     fresh->busy = true;
@@ -294,7 +350,7 @@ bool BomQuery::exec()
 QSqlError BomQuery::lastError() const
 {
     if (!m_query)
-        return m_prepareError;
+        return m_prepareError.get();
     const QSqlError error = m_query->lastError();
     if (error.type() != QSqlError::NoError)
         return error;
@@ -330,13 +386,13 @@ void BomQuery::readValues(QObject* object, const MappingList& list)
 
 namespace perobjects {
 
-bool QueryObject::run(PerObject* object, const QString& text, const MappingList& bound)
+bool QueryObject::run(PerObject* object, const StatementText& statement, const QVector<Field>& bound)
 {
-    if (!prepare(text)) {
+    if (!prepare(statement)) {
         object->setLastError(fail());
         return false;
     }
-    bindValues(object, bound);
+    bindFields(query(), object, bound);
     if (!exec()) {
         object->setLastError(fail());
         return false;
@@ -346,8 +402,8 @@ bool QueryObject::run(PerObject* object, const QString& text, const MappingList&
 
 bool QueryObject::selectRow(PerObject* object)
 {
-    const ClassPlan& plan = planFor(object->metaObject()->className());
-    if (!run(object, plan.selectText, plan.keys))
+    const ClassPlan& plan = planFor(object);
+    if (!run(object, plan.selectText, plan.keyFields))
         return false;
     if (!query().next()) {
         // No row is no error; a step that failed is.
@@ -357,69 +413,101 @@ bool QueryObject::selectRow(PerObject* object)
         object->setLastError(error);
         return false;
     }
-    readValues(object, plan.all);
+    readFields(query(), object, plan.allFields);
     markSynced(object);
-    object->setLastError(QSqlError());
+    object->clearLastError();
     return true;
 }
 
 bool QueryObject::insertRow(PerObject* object)
 {
-    const ClassPlan& plan = planFor(object->metaObject()->className());
-    VLOG_DEBUG(plan.insertText);
-    if (!run(object, plan.insertText, plan.all))
+    const ClassPlan& plan = planFor(object);
+    VLOG_DEBUG(plan.insertText.text);
+    if (!run(object, plan.insertText, plan.allFields))
         return false;
     // A null key was numbered by the database: the record learns its row.
-    if (plan.keys.size() == 1) {
-        const QByteArray& key = plan.keys.first().property->name;
-        if (object->property(key.constData()).isNull()) {
+    if (plan.keyFields.size() == 1) {
+        const QMetaProperty& key = plan.keyFields.first().property;
+        if (key.isValid() && key.read(object).isNull()) {
             const QVariant id = query().lastInsertId();
             if (id.isValid())
-                object->setProperty(key.constData(), id);
+                key.write(object, id);
         }
     }
     markSynced(object);
-    object->setLastError(QSqlError());
+    object->clearLastError();
+    return true;
+}
+
+// An update or delete that found no row to change has not stored the record.
+bool QueryObject::changeRow(PerObject* object, const StatementText& statement, const QVector<Field>& bound)
+{
+    if (!run(object, statement, bound))
+        return false;
+    object->clearLastError();
+    if (query().numRowsAffected() <= 0)
+        return false;
+    markSynced(object);
     return true;
 }
 
 bool QueryObject::updateRow(PerObject* object)
 {
-    const ClassPlan& plan = planFor(object->metaObject()->className());
-    if (!run(object, plan.updateText, plan.all))
-        return false;
-    object->setLastError(QSqlError());
-    if (query().numRowsAffected() <= 0)
-        return false;
-    markSynced(object);
-    return true;
+    const ClassPlan& plan = planFor(object);
+    return changeRow(object, plan.updateText, plan.allFields);
 }
 
 bool QueryObject::deleteRow(PerObject* object)
 {
-    const ClassPlan& plan = planFor(object->metaObject()->className());
-    if (!run(object, plan.deleteText, plan.keys))
-        return false;
-    object->setLastError(QSqlError());
-    if (query().numRowsAffected() <= 0)
-        return false;
-    markSynced(object);
-    return true;
+    const ClassPlan& plan = planFor(object);
+    return changeRow(object, plan.deleteText, plan.keyFields);
 }
 
-bool QueryCollection::readPrimaryKeys(PerCollection* collection)
+namespace {
+
+// The item class's mappings and the links from its table to the owner's class; false when
+// the collection has no registered item class.
+bool itemMappings(const PerCollection* collection, MappingList& all, MappingList& links)
 {
     BomManager* manager = BomManager::instance();
     const QByteArray itemClass = manager->itemClass(collection->metaObject()->className());
     if (itemClass.isEmpty())
         return false;
-    const MappingList all = manager->mappingsForClass(itemClass.constData());
-    const MappingList keys = filterByFlags(all, BomManager::KeyFlag);
-    MappingList links;
+    all = manager->mappingsForClass(itemClass.constData());
     if (collection->owner) {
         links = manager->foreignsForTable(tableName(all), QString::fromLatin1(collection->owner->metaObject()->className()));
         VLOG_DEBUG(QStringLiteral("links: %1").arg(links.size()));
     }
+    return true;
+}
+
+// Runs op on every item, also after one failed; true when every item ends Synced. The
+// first database error of an item becomes the collection's.
+bool eachItem(PerCollection* collection, bool (PerObject::*op)())
+{
+    bool result = true;
+    const QList<QSharedPointer<PerObject>> items = collection->items;
+    for (const QSharedPointer<PerObject>& item : items) {
+        (item.data()->*op)();
+        if (item->state != PerObject::Synced) {
+            if (result && item->lastError().isValid())
+                collection->setLastError(item->lastError());
+            result = false;
+        }
+    }
+    collection->state = result;
+    return result;
+}
+
+} // namespace
+
+bool QueryCollection::readPrimaryKeys(PerCollection* collection)
+{
+    MappingList all;
+    MappingList links;
+    if (!itemMappings(collection, all, links))
+        return false;
+    const MappingList keys = filterByFlags(all, BomManager::KeyFlag);
     const QString text = primaryKeysText(all, links);
     VLOG_DEBUG(text);
     if (!prepare(text)) {
@@ -451,33 +539,18 @@ bool QueryCollection::readPrimaryKeys(PerCollection* collection)
 
 bool QueryCollection::select(PerCollection* collection)
 {
-    collection->setLastError(QSqlError());
+    collection->clearLastError();
     if (!readPrimaryKeys(collection))
         return false;
-    bool result = true;
-    const QList<QSharedPointer<PerObject>> items = collection->items;
-    for (const QSharedPointer<PerObject>& item : items) {
-        item->select();
-        if (item->state != PerObject::Synced) {
-            if (result && item->lastError().isValid())
-                collection->setLastError(item->lastError());
-            result = false;
-        }
-    }
-    collection->state = result;
-    return result;
+    return eachItem(collection, &PerObject::select);
 }
 
 bool QueryCollection::setForeignKeys(PerCollection* collection)
 {
-    BomManager* manager = BomManager::instance();
-    const QByteArray itemClass = manager->itemClass(collection->metaObject()->className());
-    if (itemClass.isEmpty())
-        return false;
-    const MappingList all = manager->mappingsForClass(itemClass.constData());
+    MappingList all;
     MappingList links;
-    if (collection->owner)
-        links = manager->foreignsForTable(tableName(all), QString::fromLatin1(collection->owner->metaObject()->className()));
+    if (!itemMappings(collection, all, links))
+        return false;
     if (links.isEmpty())
         return true;
     const MappingList foreignColumns = filterByFlags(all, BomManager::ForeignFlag);
@@ -501,19 +574,8 @@ bool QueryCollection::save(PerCollection* collection)
 {
     if (!setForeignKeys(collection))
         return false;
-    collection->setLastError(QSqlError());
-    bool result = true;
-    const QList<QSharedPointer<PerObject>> items = collection->items;
-    for (const QSharedPointer<PerObject>& item : items) {
-        item->save();
-        if (item->state != PerObject::Synced) {
-            if (result && item->lastError().isValid())
-                collection->setLastError(item->lastError());
-            result = false;
-        }
-    }
-    collection->state = result;
-    return result;
+    collection->clearLastError();
+    return eachItem(collection, &PerObject::save);
 }
 
 bool QueryProcedure::execute(PerStoredProcedure* procedure)
@@ -532,7 +594,7 @@ bool QueryProcedure::execute(PerStoredProcedure* procedure)
     if (!outputs.isEmpty() && query().next())
         readValues(procedure, outputs);
     markExecuted(procedure);
-    procedure->setLastError(QSqlError());
+    procedure->clearLastError();
     return true;
 }
 
@@ -555,7 +617,7 @@ bool QueryProcedure::selectFrom(PerStoredProcedure* procedure)
     }
     readValues(procedure, filterByFlags(all, BomManager::ColumnFlag));
     markExecuted(procedure);
-    procedure->setLastError(QSqlError());
+    procedure->clearLastError();
     return true;
 }
 

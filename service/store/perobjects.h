@@ -1,9 +1,12 @@
 #pragma once
 
 #include "bommanager.h"
+#include "perobject.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <QVector>
 
 class QObject;
 struct KeptStatement;
@@ -45,6 +48,25 @@ void releaseStatements(const QString& connection);
 
 } // namespace perobjects
 
+// A statement text with its hash, worked out once for the texts that run over and over.
+struct StatementText {
+    QString text;
+    uint hash = 0;
+
+    StatementText() = default;
+    explicit StatementText(const QString& statement)
+        : text(statement)
+        , hash(qHash(statement))
+    {
+    }
+    bool operator==(const StatementText& other) const { return hash == other.hash && text == other.text; }
+};
+
+inline uint qHash(const StatementText& statement, uint = 0)
+{
+    return statement.hash;
+}
+
 // Runs one statement on a named connection (opened when needed). Prepared statements are
 // kept per connection and text and reused: a record class runs the same few texts over and
 // over, and preparing costs more than running.
@@ -58,7 +80,8 @@ public:
 
 protected:
     // Prepares text (or takes the kept statement); false with lastError set on failure.
-    bool prepare(const QString& text);
+    bool prepare(const StatementText& statement);
+    bool prepare(const QString& text) { return prepare(StatementText(text)); }
     bool exec();
     QSqlQuery& query() { return *m_query; }
     QSqlError lastError() const;
@@ -72,13 +95,18 @@ protected:
     void readValues(QObject* object, const MappingList& list);
 
 private:
+    // Hands the statement back (finished) to the store, or frees one used once.
+    void release();
+
     const QString m_connection;
     QSqlQuery* m_query = nullptr;
     KeptStatement* m_kept = nullptr; // null for a statement used once
-    QSqlError m_prepareError;
+    LastSqlError m_prepareError;
 };
 
 namespace perobjects {
+
+struct Field;
 
 class QueryObject : public BomQuery
 {
@@ -90,7 +118,8 @@ public:
     bool deleteRow(PerObject* object);
 
 private:
-    bool run(PerObject* object, const QString& text, const MappingList& bound);
+    bool run(PerObject* object, const StatementText& statement, const QVector<Field>& bound);
+    bool changeRow(PerObject* object, const StatementText& statement, const QVector<Field>& bound);
 };
 
 class QueryCollection : protected BomQuery
