@@ -16,7 +16,9 @@ QString localConnectionName();
 QString cloudConnectionName();
 
 // Creates the folder of path (readable by the user only) when missing, adds and opens both
-// connections and creates their tables. Leaves the current connection as it is.
+// connections and creates their tables. Leaves the current connection as it is. The first
+// failure of opening or of a table ends it with that error type; foreign keys that cannot
+// be switched on are reported only once everything else is created.
 int init(const QString& path);
 // Closes and removes "local", then "cloud".
 void close();
