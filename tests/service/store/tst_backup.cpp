@@ -120,11 +120,10 @@ private slots:
         copy.close();
         copy = QSqlDatabase();
         QSqlDatabase::removeDatabase("copy");
-        // Carrying remembered logins, the folders this makes are the user's alone.
-        if (before.isEmpty()) {
-            QCOMPARE(QFile::permissions(store.dir) & 0x0077, QFileDevice::Permissions());
+        // Carrying remembered logins, the folders are the user's alone.
+        QCOMPARE(QFile::permissions(store.dir) & 0x0077, QFileDevice::Permissions());
+        if (before.isEmpty())
             QCOMPARE(QFile::permissions(store.dir + "/weekly") & 0x0077, QFileDevice::Permissions());
-        }
     }
 
     void secondStartOnTheSameDay()
