@@ -27,6 +27,17 @@ bool toHundredths(double value, double lo, double hi, qint64& out)
 
 } // namespace
 
+bool deviceMoney(double value, qint64& tenThousandths)
+{
+    // The stored value is hundredths times 100, so hundredths must stay below 2^63 / 100.
+    constexpr double limit = double(std::numeric_limits<qint64>::max() / 100);
+    qint64 v = 0;
+    if (!toHundredths(value, -limit, limit, v))
+        return false;
+    tenThousandths = v * 100;
+    return true;
+}
+
 char xorChecksum(const char* data, qint64 length)
 {
     char x = 0;
@@ -44,23 +55,12 @@ double DevGoods::amount() const
 
 bool DevGoods::setAmount(double value)
 {
-    // The stored value is hundredths times 100, so hundredths must stay below 2^63 / 100.
-    constexpr double limit = double(std::numeric_limits<qint64>::max() / 100);
-    qint64 v = 0;
-    if (!toHundredths(value, -limit, limit, v))
-        return false;
-    excise = v * 100;
-    return true;
+    return deviceMoney(value, excise);
 }
 
 bool DevGoods::setPrice(double value)
 {
-    constexpr double limit = double(std::numeric_limits<qint64>::max() / 100);
-    qint64 v = 0;
-    if (!toHundredths(value, -limit, limit, v))
-        return false;
-    price = v * 100;
-    return true;
+    return deviceMoney(value, price);
 }
 
 QByteArray DevGoods::barcode() const
