@@ -192,7 +192,7 @@ void TestCsvReader::readAheadGivesSameRows()
     // 32 MiB and more go through the library's read-ahead thread, 16 MiB at a time.
     const QByteArray line("\"a;b\";1234567890123456789012345678901234567890\n");
     QByteArray big("name;url\n");
-    while (big.size() < 40 * 1024 * 1024)
+    while (big.size() < 33 * 1024 * 1024)
         big += line;
     big += "last;end";
     const TextRows rows = readCsvRows<std::string, std::string>("big.csv", big, "name", "url");
