@@ -13,6 +13,10 @@ NetQueryObject::NetQueryObject(QObject* parent) : QObject(parent) {}
 void NetQueryObject::run(NetQuery* query, QWidget* parent, const QString& title, bool cancelable)
 {
     VLOG_FUNC();
+    if (!query) {
+        deleteLater();
+        return;
+    }
     ProgressDialog dialog(parent, ProgressDialog::busyFlags(), cancelable);
     dialog.setLabelText(QStringLiteral("Подключение к ККТ..."));
     dialog.connectedLabel = QStringLiteral("Обмен данными...");
@@ -78,6 +82,10 @@ void NetQueryObject::run(NetQuery* query, QWidget* parent, const QString& title,
 void NetQueryObject::run(NetQuery* query)
 {
     VLOG_FUNC();
+    if (!query) {
+        deleteLater();
+        return;
+    }
     connect(query, &NetQuery::connected, this, &NetQueryObject::connected);
     connect(query, &NetQuery::updated, this, &NetQueryObject::updated);
     connect(query, &NetQuery::finished, this, [this, query]() {
