@@ -46,19 +46,15 @@ DeviceException* DeviceException::clone() const
 std::unique_ptr<DeviceCard> DeviceCard::load(qint64 deviceId)
 {
     VLOG_FUNC();
-    auto* device = new BomDevice(velmora::db::connectionName());
+    auto device = std::make_unique<BomDevice>(velmora::db::connectionName());
     device->setId(deviceId);
     device->select();
-    if (device->state != PerObject::Synced) {
-        delete device;
+    if (device->state != PerObject::Synced)
         throw DeviceException(QString::fromUtf8(kReadError));
-    }
     const QString versionText = device->version().toString();
-    if (!isSupportedVersion(versionText)) {
-        delete device;
+    if (!isSupportedVersion(versionText))
         throw DeviceException(QString::fromUtf8(kUnsupported).arg(versionText));
-    }
-    return std::make_unique<DeviceCard>(device);
+    return std::make_unique<DeviceCard>(device.release());
 }
 
 std::unique_ptr<DeviceCard> DeviceCard::fromVersion(const QString& version)
@@ -66,9 +62,9 @@ std::unique_ptr<DeviceCard> DeviceCard::fromVersion(const QString& version)
     VLOG_FUNC();
     if (!isSupportedVersion(version))
         throw DeviceException(QString::fromUtf8(kUnsupported).arg(version));
-    auto* device = new BomDevice(velmora::db::connectionName());
+    auto device = std::make_unique<BomDevice>(velmora::db::connectionName());
     device->setVersion(version);
-    return std::make_unique<DeviceCard>(device);
+    return std::make_unique<DeviceCard>(device.release());
 }
 
 DeviceCard::DeviceCard(BomDevice* device)
