@@ -272,28 +272,40 @@ ItemRows rowsFromItems(const BomConfig& config, const Json& data)
     return out;
 }
 
-bool rowsFromReply(const BomConfig& config, const QByteArray& reply, ItemRows& out)
+namespace {
+
+// The "data" value of a reply object; null when there is none.
+const Json* replyData(const QByteArray& reply, Json& json)
 {
-    out = ItemRows();
-    Json json;
     if (!velmora::parseJson(reply, json) || !json.is_object())
-        return false;
+        return nullptr;
     const auto data = json.find("data");
-    if (data == json.end())
+    return data == json.end() ? nullptr : &*data;
+}
+
+} // namespace
+
+bool recordsOfReply(const QByteArray& reply, QByteArray& records)
+{
+    Json json;
+    const Json* data = replyData(reply, json);
+    if (!data || !data->is_string())
         return false;
-    if (generationOf(config.minor) != Generation::RecordTable) {
-        if (!data->is_array() && !data->is_null())
-            return false;
-        out = rowsFromItems(config, *data);
-        return true;
-    }
-    if (!data->is_string())
-        return false;
-    const QByteArray::FromBase64Result records = QByteArray::fromBase64Encoding(
+    QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
         QByteArray::fromStdString(data->get<std::string>()), QByteArray::AbortOnBase64DecodingErrors);
-    if (!records)
+    if (!decoded)
         return false;
-    out.rows = rowsFromRecords(config, *records);
+    records = std::move(*decoded);
+    return true;
+}
+
+bool itemsOfReply(const QByteArray& reply, Json& data)
+{
+    Json json;
+    const Json* value = replyData(reply, json);
+    if (!value || !(value->is_array() || value->is_null()))
+        return false;
+    data = *value;
     return true;
 }
 

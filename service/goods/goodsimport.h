@@ -56,9 +56,10 @@ struct ItemRows {
 // is not 0 are left out without counting.
 ItemRows rowsFromItems(const BomConfig& config, const Json& data);
 
-// The rows of a successful goods-read reply (JSON text). False when the reply carries no
-// goods table to import: no "data", or one of the wrong kind. A reply that is not JSON
-// counts as such.
-bool rowsFromReply(const BomConfig& config, const QByteArray& reply, ItemRows& out);
+// What a successful goods-read reply (JSON text) carries: the record-table image of its
+// Base64 "data", or the goods API "data" value (an array, or null for none). False when the
+// reply carries no goods table to import: no "data", one of the wrong kind, or no JSON.
+bool recordsOfReply(const QByteArray& reply, QByteArray& records);
+bool itemsOfReply(const QByteArray& reply, Json& data);
 
 } // namespace goods

@@ -296,8 +296,9 @@ private slots:
 
         const QueryRun read = runQuery(controller.apiReadGoods(1, 0));
         QCOMPARE(read.result, 0);
-        ItemRows back;
-        QVERIFY(rowsFromReply(*cfg, read.response, back));
+        Json data;
+        QVERIFY(itemsOfReply(read.response, data));
+        const ItemRows back = rowsFromItems(*cfg, data);
         QCOMPARE(back.rows.size(), 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(back.rows[i].intcode, rows[i].intcode);
@@ -336,10 +337,10 @@ private slots:
         table.install(fake, 10);
         const QueryRun read = runQuery(controller.readGoods());
         QCOMPARE(read.result, 0);
-        ItemRows back;
-        QVERIFY(rowsFromReply(*cfg, read.response, back));
+        QByteArray records;
+        QVERIFY(recordsOfReply(read.response, records));
         QStringList names;
-        for (const GoodsRow& r : back.rows)
+        for (const GoodsRow& r : rowsFromRecords(*cfg, records))
             names << r.intcode + ' ' + r.name + ' ' + QString::number(r.price) + ' ' + QString::number(r.goodsTag);
         QCOMPARE(names, (QStringList{"12 Молоко 55.5 407", "7 Хлеб 0.29 1503", "80001 Соль 12.34 1"}));
     }

@@ -231,12 +231,15 @@ private slots:
         QFETCH(int, minor);
         QFETCH(QByteArray, reply);
         QFETCH(bool, imports);
-        const auto cfg = config(minor == 64 ? 3 : 2, minor, 80);
-        ItemRows out;
-        out.malformed = 7;
-        QCOMPARE(rowsFromReply(*cfg, reply, out), imports);
-        QVERIFY(out.rows.isEmpty());
-        QCOMPARE(out.malformed, 0);
+        if (generationOf(minor) == Generation::RecordTable) {
+            QByteArray records("kept");
+            QCOMPARE(recordsOfReply(reply, records), imports);
+            QCOMPARE(records, imports ? QByteArray() : QByteArray("kept"));
+        } else {
+            Json data = "kept";
+            QCOMPARE(itemsOfReply(reply, data), imports);
+            QVERIFY(imports ? !data.is_string() : data == "kept");
+        }
     }
 
     void malformedItemsAreCounted()
@@ -304,7 +307,15 @@ private slots:
         QCOMPARE(run.result, 0);
 
         ItemRows rows;
-        QVERIFY(rowsFromReply(*cfg, run.response, rows));
+        if (generation == Generation::RecordTable) {
+            QByteArray records;
+            QVERIFY(recordsOfReply(run.response, records));
+            rows.rows = rowsFromRecords(*cfg, records);
+        } else {
+            Json data;
+            QVERIFY(itemsOfReply(run.response, data));
+            rows = rowsFromItems(*cfg, data);
+        }
         QCOMPARE(rows.malformed, 0);
         const ReplaceResult result = replaceDeviceGoods(1, generation, rows.rows);
         QCOMPARE(result.status, ReplaceResult::Done);
