@@ -184,6 +184,10 @@ void GoodsWindow::primeInsert(int, QSqlRecord& record)
 {
     record.setValue(QStringLiteral("dev_id"), card ? card->id() : QVariant());
     record.setGenerated(QStringLiteral("dev_id"), true);
+    // A new row starts as the table's default item subject, "ТОВАР", instead of an empty
+    // one that the checks would call invalid.
+    record.setValue(QStringLiteral("goods_tag"), 1);
+    record.setGenerated(QStringLiteral("goods_tag"), true);
 }
 
 void GoodsWindow::onAppendGoods()
