@@ -120,16 +120,18 @@ private:
     int counter = FirstGeneratedCode;
 };
 
-// Walks the 128-byte records of an image in data order, each read through a fresh record
-// of the configuration's class. The visitor returns false to end the walk.
+// Walks the 128-byte records of an image in data order, each read through a record of the
+// configuration's class. One record object serves the whole walk: a read sets every field
+// its layout carries, and the others keep the defaults of a new record. The visitor returns
+// false to end the walk.
 template <typename Visit>
 void walkRecords(const BomConfig& config, const QByteArray& records, Visit visit)
 {
     QByteArray bytes = records;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    const std::unique_ptr<DevGoods> record = createGoodsRecord(config, 0);
     while (buffer.bytesAvailable() >= DevGoods::RecordSize) {
-        const std::unique_ptr<DevGoods> record = createGoodsRecord(config, 0);
         record->read(&buffer);
         if (!visit(*record))
             return;

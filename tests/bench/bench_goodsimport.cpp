@@ -1,0 +1,185 @@
+// The whole goods import of a record-table device: 10,000 goods records read page by page
+// from the fake register on loopback, turned into rows with their internal codes and stored
+// in the goods table in one transaction, against the paged read of the same table alone.
+// The gap is what the conversion and the database add to the exchange.
+#include "bomconfig.h"
+#include "database.h"
+#include "devgoods.h"
+#include "fakemodelspaged.h"
+#include "fakeregister.h"
+#include "goodsimport.h"
+#include "goodstable.h"
+#include "netcontroller.h"
+#include "netqueryreadgoods.h"
+#include "testenv.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr int Records = 10000;
+constexpr int BytesPerPage = 1024;
+constexpr qint64 DeviceId = 1;
+
+std::unique_ptr<BomConfig> deviceConfig()
+{
+    return BomConfigFactory::instance()->create(2, 55, 60, 0, 0);
+}
+
+// Goods 1 to 10,000 with their own codes, barcodes and Cyrillic names, between the record 0
+// and the end record, as a device of minor 55 keeps them.
+QByteArray goodsTable()
+{
+    const auto config = deviceConfig();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    DevGoods55(config->textConv.get(), 0).write(&buffer);
+    for (int i = 1; i <= Records; ++i) {
+        DevGoods55 record(config->textConv.get(), i);
+        toDeviceText(config->textConv.get(), QString::number(i), record.code, sizeof record.code);
+        toDeviceText(config->textConv.get(), QStringLiteral("Товар номер %1").arg(i), record.goodsName,
+                     sizeof record.goodsName);
+        record.setBarcode(QByteArray::number(4600000000000LL + i));
+        record.price = qint64(100 + i % 1000) * 10000;
+        record.dept = quint8(1 + i % 16);
+        record.write(&buffer);
+    }
+    DevGoods55(config->textConv.get(), 0xFFFF).write(&buffer);
+    DevGoods55(config->textConv.get(), 0xFFFF).write(&buffer);
+    return out;
+}
+
+struct Bench {
+    FakeRegister fake;
+    std::unique_ptr<FakePagedTable> table;
+    QTemporaryDir dir;
+    std::unique_ptr<BomConfig> config = deviceConfig();
+
+    Bench()
+    {
+        table = std::make_unique<FakePagedTable>(goodsTable(), BytesPerPage);
+        fake.start();
+        table->install(fake, 10);
+        velmora::db::init(dir.path() + QStringLiteral("/goods.db"));
+        velmora::db::useLocal();
+        QSqlQuery(velmora::db::database()).exec("insert into org(id, name, inn) values (1, 'o', '1')");
+        QSqlQuery(velmora::db::database()).exec("insert into device(id, serial, version, org_id) values (1, 's', '2.55.60', 1)");
+    }
+    ~Bench() { velmora::db::close(); }
+};
+
+std::unique_ptr<Bench> g_bench;
+
+Bench& bench()
+{
+    if (!g_bench)
+        g_bench = std::make_unique<Bench>();
+    return *g_bench;
+}
+
+// The goods query to its end; its reply text, empty on failure.
+QByteArray readTable()
+{
+    NetController controller;
+    controller.setDevice(bench().fake.address(), QStringLiteral("0001"));
+    NetQuery* query = controller.readGoods();
+    QEventLoop loop;
+    QByteArray reply;
+    QObject::connect(query, &NetQuery::finished, &loop, [&]() {
+        if (query->result() == 0)
+            reply = query->response();
+        loop.quit();
+    });
+    query->run();
+    loop.exec();
+    return reply;
+}
+
+// The paged read with the reply decoded: the records as the import receives them.
+int readOnly()
+{
+    QByteArray records;
+    return goods::recordsOfReply(readTable(), records) ? records.size() / DevGoods::RecordSize : -1;
+}
+
+// The whole import: read, rows with internal codes, the device's rows replaced.
+int wholeImport()
+{
+    QByteArray records;
+    if (!goods::recordsOfReply(readTable(), records))
+        return -1;
+    const QList<goods::GoodsRow> rows = goods::rowsFromRecords(*bench().config, records);
+    const goods::ReplaceResult result = goods::replaceDeviceGoods(DeviceId, goods::Generation::RecordTable, rows);
+    return result.status == goods::ReplaceResult::Done && result.refused == 0 ? rows.size() : -1;
+}
+
+void pagedRead(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readOnly());
+}
+
+void importIntoTheTable(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wholeImport());
+}
+
+BENCHMARK(pagedRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(importIntoTheTable)->Unit(benchmark::kMillisecond);
+
+// The best of a few runs, in milliseconds; negative when a run failed.
+double bestMs(int (*fn)(), int expected, int runs)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (fn() != expected)
+            return -1;
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testenv::pin();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    // Both paths meet the same machine: warmed, then measured alternately.
+    const int records = Records + 3;
+    bestMs(readOnly, records, 1);
+    bestMs(wholeImport, Records, 1);
+    double read = std::numeric_limits<double>::max();
+    double whole = std::numeric_limits<double>::max();
+    for (int round = 0; round < 5; ++round) {
+        read = std::min(read, bestMs(readOnly, records, 1));
+        whole = std::min(whole, bestMs(wholeImport, Records, 1));
+    }
+    if (read < 0 || whole < 0) {
+        std::printf("goods import failed\n");
+        return 1;
+    }
+    std::printf("goods import of %d records (%d pages): paged read %.0f ms, whole import into the goods table "
+                "%.0f ms; ratio %.2f (target at most 2)\n",
+                Records, (records * DevGoods::RecordSize + BytesPerPage - 1) / BytesPerPage, read, whole, whole / read);
+    g_bench.reset();
+    benchmark::Shutdown();
+    return 0;
+}
