@@ -3,6 +3,7 @@
 #include "codepages.h"
 #include "exportsupport.h"
 #include "fieldcodec.h"
+#include "goodstags.h"
 
 #include <logging.h>
 
@@ -10,23 +11,7 @@
 
 namespace {
 
-enum : quint16 {
-    TagGoodsCount = 5,
-    TagResponse = 8,
-    TagDeptId = 36,
-    TagPrice = 37,
-    TagIntcode = 40,
-    TagName = 41,
-    TagItemAttr = 118,
-    TagItemAttrExt = 119,
-    TagGoodsId = 129,
-    TagItem = 130,
-    TagRange = 131,
-    TagList = 132,
-    TagBarcode = 133,
-    TagUnit = 134,
-    TagExcise = 137,
-};
+using namespace goodstags;
 
 // The elements a `list` value stands for: an array's elements, an object's member values,
 // a lone value itself, nothing for null.

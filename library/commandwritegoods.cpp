@@ -3,6 +3,7 @@
 #include "codepages.h"
 #include "exportsupport.h"
 #include "fieldcodec.h"
+#include "goodstags.h"
 
 #include <logging.h>
 
@@ -12,22 +13,7 @@
 
 namespace {
 
-enum : quint16 {
-    TagResponse = 8,
-    TagDeptId = 36,
-    TagPrice = 37,
-    TagIntcode = 40,
-    TagName = 41,
-    TagItemAttr = 118,
-    TagItemAttrExt = 119,
-    TagGoodsId = 129,
-    TagItem = 130,
-    TagList = 132,
-    TagBarcode = 133,
-    TagUnit = 134,
-    TagDeleteBefore = 136,
-    TagExcise = 137,
-};
+using namespace goodstags;
 
 // The goods number a record is sorted by; null for a record without one.
 const Json* goodsIdOf(const Json& element, const std::string& key)

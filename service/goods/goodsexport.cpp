@@ -2,6 +2,7 @@
 
 #include "bomconfig.h"
 #include "devgoods.h"
+#include "goodstags.h"
 #include "goodsimport.h"
 #include "itemsubjects.h"
 #include "tlvdictionary.h"
@@ -17,20 +18,7 @@ namespace {
 
 constexpr quint16 EndMark = 0xFFFF;
 
-enum Tag : quint16 {
-    TagDept = 36,
-    TagPrice = 37,
-    TagIntcode = 40,
-    TagName = 41,
-    TagItemAttr = 118,
-    TagItemAttrExt = 119,
-    TagGoodsId = 129,
-    TagBarcode = 133,
-    TagUnit = 134,
-    TagExcise = 137,
-    TagUnitId = 142,
-    TagCountry = 143,
-};
+using namespace goodstags;
 
 // Device texts go out without surrounding white space, as the checks read them.
 std::string trimmed(const QString& text)
@@ -59,7 +47,7 @@ QList<QByteArray> buildItems(const BomConfig& config, const QList<GoodsRow>& row
         codec.writeText(trimmed(row.intcode), TagIntcode, out, cp1251);
         codec.writeText(trimmed(row.barcode), TagBarcode, out);
         codec.writeValue<qint64>(moneyToDevice(row.price), TagPrice, out);
-        codec.writeValue<int>(row.deptId, TagDept, out);
+        codec.writeValue<int>(row.deptId, TagDeptId, out);
         codec.writeValue<quint8>(attribute, TagItemAttr, out);
         codec.writeValue<quint8>(extension, TagItemAttrExt, out);
         if (unitCodes)

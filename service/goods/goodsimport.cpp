@@ -2,6 +2,7 @@
 
 #include "bomconfig.h"
 #include "devgoods.h"
+#include "goodstags.h"
 #include "itemsubjects.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
@@ -18,22 +19,7 @@ namespace {
 constexpr quint16 NoGoods = 0;
 constexpr quint16 EndMark = 0xFFFF;
 
-// Main-table tags of a goods item.
-enum Tag : quint16 {
-    TagResponse = 8,
-    TagDept = 36,
-    TagPrice = 37,
-    TagIntcode = 40,
-    TagName = 41,
-    TagItemAttr = 118,
-    TagItemAttrExt = 119,
-    TagGoodsId = 129,
-    TagBarcode = 133,
-    TagUnit = 134,
-    TagExcise = 137,
-    TagUnitId = 142,
-    TagCountry = 143,
-};
+using namespace goodstags;
 
 TLVFieldCodec mainCodec()
 {
@@ -55,15 +41,16 @@ public:
     void add(Key key, const QString& own)
     {
         QString intcode;
+        Key holder{};
         if (own.isEmpty()) {
             intcode = freeCode();
-        } else if (const Key* holder = firstHolder(own)) {
-            QPair<QString, QString>& e = map[*holder];
+        } else if (firstHolder(own, holder)) {
+            QPair<QString, QString>& e = map[holder];
             if (e.first.isEmpty()) {
                 // A generated code that this record's real one claims: move it on.
                 const QString moved = freeCode();
                 if (!moved.isEmpty())
-                    setIntcode(*holder, e, moved);
+                    setIntcode(holder, e, moved);
                 intcode = own;
             } else {
                 // The device holds this code twice.
@@ -80,22 +67,24 @@ public:
     }
 
 private:
-    // The entry of the lowest key holding the code; null when none does.
-    const Key* firstHolder(const QString& intcode) const
+    // The lowest key holding the code; false when none does.
+    bool firstHolder(const QString& intcode, Key& holder) const
     {
         const auto it = holders.constFind(intcode);
         if (it == holders.cend() || it.value().isEmpty())
-            return nullptr;
-        return &*std::min_element(it.value().cbegin(), it.value().cend());
+            return false;
+        holder = *std::min_element(it.value().cbegin(), it.value().cend());
+        return true;
     }
 
     // The next generated code nobody holds; empty once the range is used up. The counter
     // only grows within one assignment.
     QString freeCode()
     {
+        Key unused{};
         while (counter <= LastGeneratedCode) {
             const QString code = QString::number(counter++);
-            if (!firstHolder(code))
+            if (!firstHolder(code, unused))
                 return code;
         }
         return QString();
@@ -262,7 +251,7 @@ ItemRows rowsFromItems(const BomConfig& config, const Json& data)
         row.barcode = QString::fromStdString(codec.string(item, TagBarcode));
         row.name = QString::fromStdString(codec.string(item, TagName));
         row.price = moneyFromDevice(codec.value<qint64>(item, TagPrice, 0));
-        row.deptId = codec.value<int>(item, TagDept, 0);
+        row.deptId = codec.value<int>(item, TagDeptId, 0);
         row.goodsTag = goodsTagFromDevice(quint8(codec.value<int>(item, TagItemAttr, 0)),
                                           quint8(codec.value<int>(item, TagItemAttrExt, 0)), config.build);
         row.unitId = unitCodes ? codec.value<int>(item, TagUnitId, 0)
