@@ -29,6 +29,18 @@
 namespace {
 
 constexpr int Records = 10000;
+// The ratio is a release-build figure; under the sanitizers one round keeps the run brief.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int Rounds = 1;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int Rounds = 1;
+#else
+constexpr int Rounds = 5;
+#endif
+#else
+constexpr int Rounds = 5;
+#endif
 constexpr int BytesPerPage = 1024;
 constexpr qint64 DeviceId = 1;
 
@@ -162,13 +174,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    // Both paths meet the same machine: warmed, then measured alternately.
+    // Both paths meet the same machine (the benchmarks above warmed them), measured
+    // alternately; the best round of each counts.
     const int records = Records + 3;
-    bestMs(readOnly, records, 1);
-    bestMs(wholeImport, Records, 1);
     double read = std::numeric_limits<double>::max();
     double whole = std::numeric_limits<double>::max();
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         read = std::min(read, bestMs(readOnly, records, 1));
         whole = std::min(whole, bestMs(wholeImport, Records, 1));
     }
