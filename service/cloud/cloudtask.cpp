@@ -3,6 +3,8 @@
 #include "cloudqueryobject.h"
 #include "cloudrecords.h"
 
+#include <iterator>
+
 void CloudTask::read(const nlohmann::json& object)
 {
     const qint64 taskId = jsonId(object, "id");
@@ -24,37 +26,46 @@ CloudTask CloudTask::fromReply(const QByteArray& reply)
     return task;
 }
 
+namespace {
+
+struct Title {
+    const char* name;
+    const char* title;
+};
+
+// Names compare exactly: another letter case is another (unknown) name.
+QString titleOf(const QString& name, const Title* table, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        if (name == QLatin1String(table[i].name))
+            return QString::fromUtf8(table[i].title);
+    }
+    return name;
+}
+
+const Title TypeTitles[] = {
+    {"raw_config_read", "Загрузка конфигурации"},
+    {"raw_config_write", "Выгрузка конфигурации"},
+    {"raw_get_state", "Получение состояния ККТ"},
+    {"raw_registration", "Регистрация ККТ"},
+    {"raw_reg_write", "Редактирование регистрационных данных"},
+};
+
+const Title StateTitles[] = {
+    {"created", "создана"},   {"ready", "ожидает"},     {"started", "выполняется"},
+    {"completed", "выполнена"}, {"failed", "провалена"}, {"cancelled", "отменена"},
+};
+
+} // namespace
+
 QString cloudTaskTypeTitle(const CloudTask& task)
 {
-    const QString& type = task.taskType;
-    if (type == QLatin1String("raw_config_read"))
-        return QStringLiteral("Загрузка конфигурации");
-    if (type == QLatin1String("raw_config_write"))
-        return QStringLiteral("Выгрузка конфигурации");
-    if (type == QLatin1String("raw_get_state"))
-        return QStringLiteral("Получение состояния ККТ");
-    if (type == QLatin1String("raw_registration"))
-        return QStringLiteral("Регистрация ККТ");
-    if (type == QLatin1String("raw_reg_write"))
-        return QStringLiteral("Редактирование регистрационных данных");
-    return type;
+    return titleOf(task.taskType, TypeTitles, std::size(TypeTitles));
 }
 
 QString cloudTaskStateTitle(const QString& state)
 {
-    if (state == QLatin1String("created"))
-        return QStringLiteral("создана");
-    if (state == QLatin1String("ready"))
-        return QStringLiteral("ожидает");
-    if (state == QLatin1String("started"))
-        return QStringLiteral("выполняется");
-    if (state == QLatin1String("completed"))
-        return QStringLiteral("выполнена");
-    if (state == QLatin1String("failed"))
-        return QStringLiteral("провалена");
-    if (state == QLatin1String("cancelled"))
-        return QStringLiteral("отменена");
-    return state;
+    return titleOf(state, StateTitles, std::size(StateTitles));
 }
 
 bool cloudTaskStateIsFinal(const QString& state)
