@@ -1,9 +1,13 @@
 #include "cloudcontroller.h"
 #include "cloudtest.h"
 #include "fakecloudserver.h"
+#include "messagebox.h"
+#include "modal.h"
+#include "progressdialog.h"
 #include "testenv.h"
 
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -22,6 +26,11 @@ private slots:
     void requestResultsOnHttpError();
     void trustedTls();
     void untrustedTlsFails();
+    void dialogSuccess();
+    void dialogFailure_data();
+    void dialogFailure();
+    void dialogCancel();
+    void dialogShowsExchange();
     void dateTimes_data();
     void dateTimes();
 
@@ -42,6 +51,7 @@ void TestCloudQueryObject::initTestCase()
 void TestCloudQueryObject::init()
 {
     server.clear();
+    MessageBox::clear();
     CloudController::instance()->setServer("http", server.hostPort());
     CloudController::instance()->setCredentials("user", "password");
 }
@@ -203,6 +213,126 @@ void TestCloudQueryObject::untrustedTlsFails()
     QVERIFY(tls.requests().isEmpty());
 }
 
+void TestCloudQueryObject::dialogSuccess()
+{
+    server.enqueue(FakeCloudAnswer::ok(R"({"id":3})"));
+    auto* runner = new CloudQueryObject;
+    QSignalSpy finished(runner, &CloudQueryObject::finished);
+    QSignalSpy failed(runner, &CloudQueryObject::error);
+    QPointer<CloudQueryObject> alive(runner);
+    QPointer<CloudQueryInterface> request = CloudController::instance()->getCurrentAccount(1);
+    runner->run(request, nullptr, "Вход в облако");
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 200);
+    QCOMPARE(finished.at(0).at(1).toByteArray(), QByteArray(R"({"id":3})"));
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QTRY_VERIFY(!alive);
+    QTRY_VERIFY(!request);
+}
+
+void TestCloudQueryObject::dialogFailure_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("server text as plain text")
+        << false << 400 << QByteArray(R"({"error":"<b>Логин</b> занят"})") << "<b>Логин</b> занят";
+    QTest::newRow("401") << false << 401 << QByteArray() << "Ошибка авторизации";
+    QTest::newRow("refused") << true << 0 << QByteArray()
+                             << QString("Ошибка сетевого подключения (%1)")
+                                    .arg(int(QNetworkReply::ConnectionRefusedError));
+}
+
+void TestCloudQueryObject::dialogFailure()
+{
+    QFETCH(bool, refused);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    if (refused) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        CloudController::instance()->setServer("http", QString("127.0.0.1:%1").arg(port));
+    } else {
+        server.enqueue(FakeCloudAnswer::withStatus(status, body));
+    }
+    QWidget window;
+    MessageBox::answerNext(QMessageBox::Ok);
+    auto* runner = new CloudQueryObject(&window);
+    QSignalSpy finished(runner, &CloudQueryObject::finished);
+    QSignalSpy failed(runner, &CloudQueryObject::error);
+    QPointer<CloudQueryObject> alive(runner);
+    runner->run(CloudController::instance()->getKktList(), &window, "Список ККТ");
+    const QList<MessageBox::Shown> shown = MessageBox::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(shown[0].title, QString("Список ККТ"));
+    QCOMPARE(shown[0].text, text);
+    QCOMPARE(shown[0].textFormat, Qt::PlainText);
+    QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QTRY_VERIFY(!alive);
+}
+
+void TestCloudQueryObject::dialogCancel()
+{
+    FakeCloudAnswer never;
+    never.silent = true;
+    server.enqueue(never);
+    auto* runner = new CloudQueryObject;
+    QSignalSpy finished(runner, &CloudQueryObject::finished);
+    QSignalSpy failed(runner, &CloudQueryObject::error);
+    QPointer<CloudQueryObject> alive(runner);
+    QPointer<CloudQueryInterface> request = CloudController::instance()->getTask(9000000001LL);
+    QString label;
+    bool hasCancel = false;
+    testmodal::whenShown<ProgressDialog>([&](ProgressDialog* dialog) {
+        // The server holds the request and never answers.
+        QVERIFY(QTest::qWaitFor([this]() { return server.requests().size() == 1; }));
+        label = dialog->labelText();
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        hasCancel = buttons.size() == 1;
+        if (hasCancel)
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        else
+            dialog->cancel();
+    });
+    runner->run(request, nullptr, "Задача");
+    QCOMPARE(label, QString("Подключение к облаку..."));
+    QVERIFY(hasCancel);
+    QTRY_VERIFY(!alive);
+    QTRY_VERIFY(!request);
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestCloudQueryObject::dialogShowsExchange()
+{
+    FakeCloudAnswer never;
+    never.silent = true;
+    server.enqueue(never);
+    auto* runner = new CloudQueryObject;
+    QPointer<CloudQueryObject> alive(runner);
+    bool exchanging = false;
+    testmodal::whenShown<ProgressDialog>([&](ProgressDialog* dialog) {
+        // Once the body has gone out, the label says the data is being exchanged.
+        exchanging = QTest::qWaitFor(
+            [dialog]() { return dialog->labelText() == QString("Обмен данными..."); });
+        dialog->cancel();
+    });
+    runner->run(CloudController::instance()->cancelTask(12), nullptr, "Отмена задачи");
+    QVERIFY(exchanging);
+    QTRY_VERIFY(!alive);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
 void TestCloudQueryObject::dateTimes_data()
 {
     QTest::addColumn<QString>("text");
@@ -231,5 +361,5 @@ void TestCloudQueryObject::dateTimes()
     }
 }
 
-VELMORA_TEST_GUILESS_MAIN(TestCloudQueryObject)
+VELMORA_TEST_GUI_MAIN(TestCloudQueryObject)
 #include "tst_cloudqueryobject.moc"
