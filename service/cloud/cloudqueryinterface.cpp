@@ -45,6 +45,10 @@ void CloudQueryInterface::setAuthorization(const QString& login, const QString& 
 
 void CloudQueryInterface::run()
 {
+    // One request, one reply: a second call would leave the first reply unwatched.
+    if (started)
+        return;
+    started = true;
     errorCode = 0;
     status = 0;
     responseBody.clear();

@@ -45,7 +45,7 @@ public:
     // The HTTP status; 0 when the reply carries none (no connection, TLS failure).
     int statusCode() const { return status; }
 
-    // Sends the request; called once.
+    // Sends the request; only the first call does anything.
     void run();
 
 signals:
@@ -73,6 +73,7 @@ private:
     int errorCode = 0;
     int status = 0;
     bool connectedSent = false;
+    bool started = false;
     QPointer<QNetworkReply> reply;
 };
 
