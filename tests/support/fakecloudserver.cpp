@@ -239,12 +239,8 @@ class Listener : public QTcpServer
 public:
     Listener(FakeCloudServer::Transport transport, const FakeCloudServer::Certificate& certificate,
              std::function<void(QTcpSocket*)> onSocket)
-        : transport(transport), onSocket(std::move(onSocket))
+        : transport(transport), certificate(certificate), onSocket(std::move(onSocket))
     {
-        if (transport == FakeCloudServer::Transport::Tls) {
-            cert = QSslCertificate(certificate.certificatePem, QSsl::Pem);
-            key = QSslKey(certificate.keyPem, QSsl::Ec, QSsl::Pem);
-        }
     }
 
 protected:
@@ -264,8 +260,9 @@ protected:
             delete socket;
             return;
         }
-        socket->setLocalCertificate(cert);
-        socket->setPrivateKey(key);
+        // Made here, not up front: the plain server never loads the TLS library.
+        socket->setLocalCertificate(QSslCertificate(certificate.certificatePem, QSsl::Pem));
+        socket->setPrivateKey(QSslKey(certificate.keyPem, QSsl::Ec, QSsl::Pem));
         socket->setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
         // A client that refuses the certificate drops the connection during the handshake.
         connect(socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), socket,
@@ -276,9 +273,8 @@ protected:
 
 private:
     FakeCloudServer::Transport transport;
+    FakeCloudServer::Certificate certificate;
     std::function<void(QTcpSocket*)> onSocket;
-    QSslCertificate cert;
-    QSslKey key;
 };
 
 class ServerThread : public QThread

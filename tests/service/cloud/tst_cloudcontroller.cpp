@@ -171,7 +171,7 @@ void TestCloudController::everyFactory()
     CloudQueryInterface* request = e.make(controller);
     QVERIFY(request);
     QCOMPARE(request->parent(), controller);
-    QCOMPARE(request->url().toString(QUrl::FullyDecoded).contains('?'), !e.query.isEmpty());
+    QCOMPARE(request->url().hasQuery(), !e.query.isEmpty());
 
     const CloudOutcome outcome = runCloudQuery(request);
     QVERIFY(outcome.ok);
