@@ -1,3 +1,4 @@
+#include "../store/storetest.h"
 #include "bommanager.h"
 #include "cloudlists.h"
 #include "database.h"
@@ -5,44 +6,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
 QList<QVariantList> rows(const QString& text)
 {
-    QList<QVariantList> out;
-    QSqlQuery query(velmora::db::database());
-    if (!query.exec(text)) {
-        qWarning() << text << query.lastError().text();
-        return out;
-    }
-    while (query.next()) {
-        QVariantList row;
-        for (int i = 0; i < query.record().count(); ++i)
-            row.append(query.value(i));
-        out.append(row);
-    }
-    return out;
+    return rowsOf(velmora::db::database(), text);
 }
 
 bool exec(const QString& text)
 {
-    QSqlQuery query(velmora::db::database());
-    if (!query.exec(text)) {
-        qWarning() << text << query.lastError().text();
-        return false;
-    }
-    return true;
+    return execSql(velmora::db::database(), text);
 }
 
 int count(const QString& table)
 {
-    const QList<QVariantList> r = rows("select count(*) from " + table);
-    return r.isEmpty() ? -1 : r.first().first().toInt();
+    return scalar(velmora::db::database(), "select count(*) from " + table).toInt();
 }
 
 // Runs a loader and tells what it raised: "" for nothing, else the exception's class.
@@ -81,7 +63,7 @@ private slots:
     void failedTransactionKeepsTheTable();
 
 private:
-    QTemporaryDir dir;
+    std::unique_ptr<TempStore> store;
 };
 
 void TestCloudLists::initTestCase()
@@ -91,9 +73,8 @@ void TestCloudLists::initTestCase()
 
 void TestCloudLists::init()
 {
-    static int n = 0;
-    QCOMPARE(velmora::db::init(dir.filePath(QString("store%1.db").arg(++n))), 0);
-    velmora::db::useLocal();
+    store = std::make_unique<TempStore>();
+    QCOMPARE(store->initResult, 0);
     // One organisation with a device, a profile and goods, to see what survives.
     QVERIFY(exec("insert into org(id, name, inn) values (1, 'Старая', '7700000001')"));
     QVERIFY(exec("insert into device(id, serial, version, org_id) values (10, '0001', '3.9', 1)"));
@@ -103,7 +84,7 @@ void TestCloudLists::init()
 
 void TestCloudLists::cleanup()
 {
-    velmora::db::close();
+    store.reset();
 }
 
 void TestCloudLists::organisationsStored()
