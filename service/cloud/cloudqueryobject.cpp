@@ -2,6 +2,7 @@
 
 #include "cloudqueryinterface.h"
 #include "cloudrecords.h"
+#include "json.h"
 #include "logging.h"
 #include "messagebox.h"
 #include "progressdialog.h"
@@ -39,9 +40,8 @@ CloudQueryObject::Failure CloudQueryObject::failure(int networkError, int status
         QString message;
         // An error page that is not JSON (a proxy's HTML, say) or an "error" of another
         // type says nothing usable.
-        const nlohmann::json body = nlohmann::json::parse(
-            response.constData(), response.constData() + response.size(), nullptr, false);
-        if (!body.is_discarded()) {
+        Json body;
+        if (velmora::parseJson(response, body)) {
             try {
                 message = jsonString(body, "error");
             } catch (const nlohmann::json::exception&) {
