@@ -1,0 +1,84 @@
+#include "shifttablemodel.h"
+
+#include "bomshift.h"
+
+ShiftTableModel::ShiftTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int ShiftTableModel::rowCount(const QModelIndex&) const
+{
+    return list.size();
+}
+
+int ShiftTableModel::columnCount(const QModelIndex&) const
+{
+    return ColumnCount;
+}
+
+QVariant ShiftTableModel::data(const QModelIndex& index, int role) const
+{
+    const QSharedPointer<BomShift> record = shift(index.row());
+    if (!record || index.column() < 0 || index.column() >= ColumnCount)
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (index.column()) {
+    case NumberColumn:
+        return uint(record->number());
+    case CloseColumn:
+        return record->closeDateTime();
+    case DocumentsColumn:
+        return int(record->documentCount());
+    case CashColumn:
+        return record->cashInDrawer();
+    case SalesColumn:
+        return record->salesTotal();
+    case SalesReturnColumn:
+        return record->salesReturnTotal();
+    case PurchasesColumn:
+        return record->purchasesTotal();
+    case PurchasesReturnColumn:
+        return record->purchasesReturnTotal();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ShiftTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case NumberColumn:
+        return QStringLiteral("Номер смены");
+    case CloseColumn:
+        return QStringLiteral("Дата закрытия");
+    case DocumentsColumn:
+        return QStringLiteral("Всего документов");
+    case CashColumn:
+        return QStringLiteral("Наличных в кассе");
+    case SalesColumn:
+        return QStringLiteral("Сумма прихода");
+    case SalesReturnColumn:
+        return QStringLiteral("Возврат прихода");
+    case PurchasesColumn:
+        return QStringLiteral("Сумма расхода");
+    case PurchasesReturnColumn:
+        return QStringLiteral("Возврат расхода");
+    default:
+        return QVariant();
+    }
+}
+
+void ShiftTableModel::setShifts(const QList<QSharedPointer<BomShift>>& shifts)
+{
+    beginResetModel();
+    list = shifts;
+    endResetModel();
+}
+
+QSharedPointer<BomShift> ShiftTableModel::shift(int row) const
+{
+    return row >= 0 && row < list.size() ? list.at(row) : QSharedPointer<BomShift>();
+}
