@@ -3,6 +3,8 @@
 #include "bomconfig.h"
 #include "shiftdocument.h"
 
+#include <QStringList>
+
 DocumentModel::DocumentModel(int major, int minor, int build, int country, int ffdVersion, QObject* parent)
     : QAbstractTableModel(parent),
       bomConfig(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
@@ -55,30 +57,19 @@ QVariant DocumentModel::data(const QModelIndex& index, int role) const
 
 QVariant DocumentModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    static const QStringList headers{
+        QStringLiteral("Вн.код"),
+        QStringLiteral("Наименование"),
+        QStringLiteral("Отдел"),
+        QStringLiteral("Ставка НДС"),
+        QStringLiteral("Цена"),
+        QStringLiteral("Количество"),
+        QStringLiteral("Сумма"),
+        QStringLiteral("Скидка(наценка)"),
+        QStringLiteral("Итого")};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers.size())
         return QVariant();
-    switch (section) {
-    case IntcodeColumn:
-        return QStringLiteral("Вн.код");
-    case NameColumn:
-        return QStringLiteral("Наименование");
-    case DeptColumn:
-        return QStringLiteral("Отдел");
-    case VatColumn:
-        return QStringLiteral("Ставка НДС");
-    case PriceColumn:
-        return QStringLiteral("Цена");
-    case QuantityColumn:
-        return QStringLiteral("Количество");
-    case SumColumn:
-        return QStringLiteral("Сумма");
-    case DiscountColumn:
-        return QStringLiteral("Скидка(наценка)");
-    case TotalColumn:
-        return QStringLiteral("Итого");
-    default:
-        return QVariant();
-    }
+    return headers.at(section);
 }
 
 void DocumentModel::setItems(const QList<QSharedPointer<ShiftDocumentItem>>& items, const QDate& documentDate)

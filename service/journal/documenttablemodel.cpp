@@ -3,6 +3,8 @@
 #include "bomconfig.h"
 #include "shiftdocument.h"
 
+#include <QStringList>
+
 DocumentTableModel::DocumentTableModel(int major, int minor, int build, int country, int ffdVersion,
                                        QObject* parent)
     : QAbstractTableModel(parent),
@@ -62,26 +64,17 @@ QVariant DocumentTableModel::data(const QModelIndex& index, int role) const
 
 QVariant DocumentTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    static const QStringList headers{
+        QStringLiteral("Номер"),
+        QStringLiteral("Вид"),
+        QStringLiteral("Смена"),
+        QStringLiteral("Дата"),
+        QStringLiteral("Кассир"),
+        QStringLiteral("СНО"),
+        QStringLiteral("Сумма")};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers.size())
         return QVariant();
-    switch (section) {
-    case NumberColumn:
-        return QStringLiteral("Номер");
-    case TypeColumn:
-        return QStringLiteral("Вид");
-    case ShiftColumn:
-        return QStringLiteral("Смена");
-    case DateColumn:
-        return QStringLiteral("Дата");
-    case CashierColumn:
-        return QStringLiteral("Кассир");
-    case TaxSystemColumn:
-        return QStringLiteral("СНО");
-    case SumColumn:
-        return QStringLiteral("Сумма");
-    default:
-        return QVariant();
-    }
+    return headers.at(section);
 }
 
 void DocumentTableModel::setDocuments(const QList<QSharedPointer<ShiftDocument>>& documents)

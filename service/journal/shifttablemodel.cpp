@@ -2,6 +2,8 @@
 
 #include "bomshift.h"
 
+#include <QStringList>
+
 ShiftTableModel::ShiftTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int ShiftTableModel::rowCount(const QModelIndex&) const
@@ -47,28 +49,18 @@ QVariant ShiftTableModel::data(const QModelIndex& index, int role) const
 
 QVariant ShiftTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    static const QStringList headers{
+        QStringLiteral("Номер смены"),
+        QStringLiteral("Дата закрытия"),
+        QStringLiteral("Всего документов"),
+        QStringLiteral("Наличных в кассе"),
+        QStringLiteral("Сумма прихода"),
+        QStringLiteral("Возврат прихода"),
+        QStringLiteral("Сумма расхода"),
+        QStringLiteral("Возврат расхода")};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers.size())
         return QVariant();
-    switch (section) {
-    case NumberColumn:
-        return QStringLiteral("Номер смены");
-    case CloseColumn:
-        return QStringLiteral("Дата закрытия");
-    case DocumentsColumn:
-        return QStringLiteral("Всего документов");
-    case CashColumn:
-        return QStringLiteral("Наличных в кассе");
-    case SalesColumn:
-        return QStringLiteral("Сумма прихода");
-    case SalesReturnColumn:
-        return QStringLiteral("Возврат прихода");
-    case PurchasesColumn:
-        return QStringLiteral("Сумма расхода");
-    case PurchasesReturnColumn:
-        return QStringLiteral("Возврат расхода");
-    default:
-        return QVariant();
-    }
+    return headers.at(section);
 }
 
 void ShiftTableModel::setShifts(const QList<QSharedPointer<BomShift>>& shifts)
