@@ -18,6 +18,9 @@ const char* nameOf()
 
 void BomManager::registerClasses()
 {
+    // Once per process: a second run would repeat every column in every statement.
+    if (!mappingsForClass(nameOf<BomAccount>()).isEmpty())
+        return;
     const int C = ColumnFlag;
     const int K = KeyFlag;
     const int F = ForeignFlag;

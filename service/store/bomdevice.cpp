@@ -1,7 +1,5 @@
 #include "bomdevice.h"
 
-#include "bommanager.h"
-
 BomDevice::BomDevice(const QString& connection, QObject* parent)
     : PerObject(connection, parent)
 {
@@ -14,14 +12,7 @@ QString BomDevice::tableName()
 
 void BomDevice::newOID()
 {
-    if (!m_id.isNull())
-        return;
-    QSqlError error;
-    const int oid = BomManager::instance()->generateOID("device", connection, &error);
-    // Without a key of its own the row is numbered by the database on insert.
-    if (!error.isValid())
-        setId(oid);
-    setLastError(error);
+    takeSequenceKey(m_id, "device");
 }
 
 BomDeviceBySerial::BomDeviceBySerial(const QString& connection, QObject* parent)

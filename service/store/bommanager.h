@@ -64,7 +64,7 @@ public:
 
     static BomManager* instance();
 
-    // Registers the stored record classes of the service utility; run once.
+    // Registers the stored record classes of the service utility; later calls do nothing.
     void registerClasses();
 
     void addMapping(const char* className, const char* table, const char* property, const char* column,

@@ -1,7 +1,5 @@
 #include "bomorganization.h"
 
-#include "bommanager.h"
-
 BomOrganization::BomOrganization(const QString& connection, QObject* parent)
     : PerObject(connection, parent)
 {
@@ -14,14 +12,7 @@ QString BomOrganization::tableName()
 
 void BomOrganization::newOID()
 {
-    if (!m_id.isNull())
-        return;
-    QSqlError error;
-    const int oid = BomManager::instance()->generateOID("org", connection, &error);
-    // Without a key of its own the row is numbered by the database on insert.
-    if (!error.isValid())
-        setId(oid);
-    setLastError(error);
+    takeSequenceKey(m_id, "org");
 }
 
 BomOrganizationByInn::BomOrganizationByInn(const QString& connection, QObject* parent)

@@ -104,9 +104,7 @@ int failureType(const QSqlError& error, const QSqlDatabase& db)
 bool makePrivatePath(const QString& dir)
 {
     const QString path = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    if (QFileInfo(path).isDir())
-        return true;
-    // Create from the deepest existing folder down, so that only new folders are narrowed.
+    // Create from the deepest existing folder down; every folder made here is private.
     QStringList missing;
     QString cursor = path;
     while (!QFileInfo::exists(cursor)) {
@@ -116,12 +114,21 @@ bool makePrivatePath(const QString& dir)
             break;
         cursor = parent;
     }
+    const QFileDevice::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     for (const QString& folder : qAsConst(missing)) {
         if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir())
             return false;
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(folder, owner);
     }
-    return QFileInfo(path).isDir();
+    if (!QFileInfo(path).isDir())
+        return false;
+    // The folder itself may have been made by someone else first (the log opens before the
+    // store): it holds the store and its copies, so it is narrowed too.
+    const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (QFile::permissions(path) & others)
+        QFile::setPermissions(path, owner);
+    return true;
 }
 
 int init(const QString& path)

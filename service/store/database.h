@@ -44,8 +44,8 @@ int deleteClient(qint64 id);
 // driver reported nothing for a connection that is not open. Never 0.
 int failureType(const QSqlError& error, const QSqlDatabase& db);
 
-// Creates dir and its missing parents; every folder created here is readable by the user
-// only, since the store and its copies carry remembered logins.
+// Creates dir and its missing parents, readable by the user only, and narrows dir itself
+// to the user when it is open to others: the store and its copies carry remembered logins.
 bool makePrivatePath(const QString& dir);
 
 } // namespace velmora::db

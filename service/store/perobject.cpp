@@ -37,6 +37,17 @@ void PerObject::newOID()
 {
 }
 
+void PerObject::takeSequenceKey(QVariant& key, const char* table)
+{
+    if (!key.isNull())
+        return;
+    QSqlError error;
+    const int oid = BomManager::instance()->generateOID(table, connection, &error);
+    if (!error.isValid())
+        assignValue(key, oid);
+    setLastError(error);
+}
+
 void PerObject::setModified(bool modified)
 {
     if (!modified) {

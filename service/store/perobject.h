@@ -84,6 +84,11 @@ public:
     void clearLastError() { m_lastError.clear(); }
 
 protected:
+    // A null key becomes the next key of table's sequence; a set one stays. When no key can
+    // be had the key stays null, the database numbers the row on insert, and the error is
+    // kept in lastError().
+    void takeSequenceKey(QVariant& key, const char* table);
+
     // Property writes assign only a value that differs, in type or in value.
     static void assignValue(QVariant& member, const QVariant& value)
     {
