@@ -1,0 +1,16 @@
+#include "journalexport.h"
+
+#include "filedialog.h"
+#include "messagebox.h"
+
+void exportShiftCsv(QWidget* parent, const std::function<bool(const QString& path, QString* error)>& write)
+{
+    const QString path = FileDialog::getSaveFileName(parent, QStringLiteral("Имя файла для выгрузки"), QString(),
+                                                     QStringLiteral("CSV файлы (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!write(path, &error))
+        MessageBox::critical(parent, QStringLiteral("Сохранить в файл"),
+                             QStringLiteral("Не удалось записать файл %1:\n%2").arg(path, error));
+}

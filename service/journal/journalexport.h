@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Both windows of the shift journal save their CSV files alike: the user picks the file in
+// the save dialog ("Имя файла для выгрузки", CSV files); a cancelled dialog writes nothing,
+// and a file that cannot be written is reported with its name and the reason, the previous
+// file left as it was. `write` writes the chosen file and gives the reason of a failure.
+void exportShiftCsv(QWidget* parent, const std::function<bool(const QString& path, QString* error)>& write);
