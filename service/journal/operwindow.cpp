@@ -3,7 +3,7 @@
 #include "appsettings.h"
 #include "bomconfig.h"
 #include "doubleitemdelegate.h"
-#include "journalexport.h"
+#include "journalsupport.h"
 #include "messagebox.h"
 #include "netqueryobject.h"
 #include "netqueryreadshift.h"
@@ -37,6 +37,7 @@ OperWindow::OperWindow(int major, int minor, int build, int country, int ffdVers
     auto* grid = new QGridLayout(central);
     setCentralWidget(central);
 
+    initJournalIcons();
     auto* toolBar = new QToolBar(this);
     toolBar->setMovable(false);
     toolBar->setFloatable(false);

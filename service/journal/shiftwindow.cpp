@@ -3,7 +3,7 @@
 #include "bomconfig.h"
 #include "documentmodel.h"
 #include "documenttablemodel.h"
-#include "journalexport.h"
+#include "journalsupport.h"
 #include "messagebox.h"
 #include "netqueryobject.h"
 #include "netqueryreadshiftdocuments.h"
@@ -53,6 +53,7 @@ ShiftWindow::ShiftWindow(int major, int minor, int build, int country, int ffdVe
     auto* layout = new QVBoxLayout(central);
     setCentralWidget(central);
 
+    initJournalIcons();
     auto* toolBar = new QToolBar(this);
     toolBar->setIconSize(QSize(40, 40));
     auto* saveButton = new QToolButton(toolBar);

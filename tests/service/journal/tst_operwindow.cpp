@@ -108,6 +108,9 @@ void TestOperWindow::construction()
     for (QAction* a : toolBar->actions())
         texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
     QCOMPARE(texts, (QStringList{"Загрузка из ККТ", "|", "Сохранить в файл"}));
+    // The toolbar icons come with the journal.
+    QVERIFY(QFile::exists(QStringLiteral(":/icons/download")));
+    QVERIFY(QFile::exists(QStringLiteral(":/icons/save")));
     QTableView* view = window.view();
     QCOMPARE(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     QCOMPARE(view->model()->columnCount(), 8);

@@ -1,7 +1,12 @@
-#include "journalexport.h"
+#include "journalsupport.h"
 
 #include "filedialog.h"
 #include "messagebox.h"
+
+void initJournalIcons()
+{
+    Q_INIT_RESOURCE(journal);
+}
 
 void exportShiftCsv(QWidget* parent, const std::function<bool(const QString& path, QString* error)>& write)
 {

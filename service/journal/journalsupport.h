@@ -6,6 +6,12 @@
 
 class QWidget;
 
+// What the two windows of the shift journal share.
+
+// Registers the toolbar icons kept in this library (":/icons/download", ":/icons/save");
+// called by each window before it builds its toolbar.
+void initJournalIcons();
+
 // Both windows of the shift journal save their CSV files alike: the user picks the file in
 // the save dialog ("Имя файла для выгрузки", CSV files); a cancelled dialog writes nothing,
 // and a file that cannot be written is reported with its name and the reason, the previous
