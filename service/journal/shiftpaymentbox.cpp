@@ -1,19 +1,16 @@
 #include "shiftpaymentbox.h"
 
 #include "bomconfig.h"
+#include "journalsupport.h"
 
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 
 ShiftPaymentBox::ShiftPaymentBox(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
     : QWidget(parent), bomConfig(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
 {
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto* box = new QGroupBox(this);
-    auto* form = new QFormLayout(box);
+    QFormLayout* form = panelForm(this);
+    QWidget* box = form->parentWidget();
     for (QLabel*& label : labels)
         label = new QLabel(box);
     const bool kazakh = bomConfig->country == 1;
@@ -25,7 +22,6 @@ ShiftPaymentBox::ShiftPaymentBox(int major, int minor, int build, int country, i
     else
         form->addRow(QStringLiteral("Авансом:"), labels[Prepay]);
     form->addRow(kazakh ? QStringLiteral("Тарой:") : QStringLiteral("Другое:"), labels[Other]);
-    grid->addWidget(box, 0, 0);
 }
 
 ShiftPaymentBox::~ShiftPaymentBox() = default;
