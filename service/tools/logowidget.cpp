@@ -8,13 +8,13 @@
 #include "netqueryobject.h"
 #include "netqueryreadlogo.h"
 #include "netquerywritelogo.h"
+#include "wholefile.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -185,8 +185,8 @@ void LogoWidget::saveToFile()
     if (path.isEmpty())
         return;
     // Written whole or not at all, and a failed write is said so.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit())
+    WholeFile file(path);
+    if (!file.open() || !image.save(file.device(), "BMP") || !file.commit())
         MessageBox::critical(this, SaveFileTitle, QStringLiteral("Ошибка записи файла"));
 }
 
