@@ -55,6 +55,16 @@ struct Image {
     char fill = 'x';
 };
 
+inline Image firmware(quint16 version, quint16 build, int bank = 2, quint16 flags = 0)
+{
+    Image i;
+    i.version = version;
+    i.build = build;
+    i.bank = bank;
+    i.flags = flags;
+    return i;
+}
+
 // A 475136-byte firmware image: bank bit 19 of the word at 4, version, build and flags at
 // 1024, the check value in the last four bytes.
 inline QByteArray image(const Image& i)

@@ -13,18 +13,9 @@
 
 using imagefixtures::Boot;
 using imagefixtures::Image;
+using imagefixtures::firmware;
 
 namespace {
-
-Image img(quint16 version, quint16 build, int bank = 2, quint16 flags = 0)
-{
-    Image i;
-    i.version = version;
-    i.build = build;
-    i.bank = bank;
-    i.flags = flags;
-    return i;
-}
 
 // A device as its information reply describes it.
 DeviceVersion device(quint16 version, int build, int bank, quint32 flags = 0, quint32 boot = 0)
@@ -75,25 +66,25 @@ void TestFirmwareRules::suits_data()
     QTest::addColumn<bool>("suits");
     // 3.64.120, LAN, Russian, running from bank 1.
     const DeviceVersion ru = device(0x3040, 120, 1);
-    QTest::newRow("same version and build") << ru << img(0x3040, 120) << true;
-    QTest::newRow("newer build") << ru << img(0x3040, 130) << true;
-    QTest::newRow("newer version and build") << ru << img(0x3041, 121) << true;
-    QTest::newRow("newer version, older build") << ru << img(0x3041, 10) << false;
-    QTest::newRow("older version, newer build") << ru << img(0x303F, 500) << false;
-    QTest::newRow("own bank") << ru << img(0x3041, 200, 1) << false;
-    QTest::newRow("debug build") << ru << img(0x3041, 200, 2, 0x1) << false;
-    QTest::newRow("Kazakh image, Russian device") << ru << img(0x3041, 200, 2, 0x4) << false;
-    QTest::newRow("WiFi image, LAN device") << ru << img(0x3041, 200, 2, 0x2) << false;
+    QTest::newRow("same version and build") << ru << firmware(0x3040, 120) << true;
+    QTest::newRow("newer build") << ru << firmware(0x3040, 130) << true;
+    QTest::newRow("newer version and build") << ru << firmware(0x3041, 121) << true;
+    QTest::newRow("newer version, older build") << ru << firmware(0x3041, 10) << false;
+    QTest::newRow("older version, newer build") << ru << firmware(0x303F, 500) << false;
+    QTest::newRow("own bank") << ru << firmware(0x3041, 200, 1) << false;
+    QTest::newRow("debug build") << ru << firmware(0x3041, 200, 2, 0x1) << false;
+    QTest::newRow("Kazakh image, Russian device") << ru << firmware(0x3041, 200, 2, 0x4) << false;
+    QTest::newRow("WiFi image, LAN device") << ru << firmware(0x3041, 200, 2, 0x2) << false;
 
     // 3.64.120, WiFi, Kazakh, running from bank 2.
     const DeviceVersion kzWifi = device(0x3040, 120, 2, 0x2 | 0x4);
-    QTest::newRow("Kazakh WiFi image") << kzWifi << img(0x3040, 125, 1, 0x6) << true;
-    QTest::newRow("Russian image, Kazakh device") << kzWifi << img(0x3040, 125, 1, 0x2) << false;
-    QTest::newRow("LAN image, WiFi device") << kzWifi << img(0x3040, 125, 1, 0x4) << false;
-    QTest::newRow("bank 2 image, bank 2 device") << kzWifi << img(0x3040, 125, 2, 0x6) << false;
+    QTest::newRow("Kazakh WiFi image") << kzWifi << firmware(0x3040, 125, 1, 0x6) << true;
+    QTest::newRow("Russian image, Kazakh device") << kzWifi << firmware(0x3040, 125, 1, 0x2) << false;
+    QTest::newRow("LAN image, WiFi device") << kzWifi << firmware(0x3040, 125, 1, 0x4) << false;
+    QTest::newRow("bank 2 image, bank 2 device") << kzWifi << firmware(0x3040, 125, 2, 0x6) << false;
 
     // The version word compares unsigned: a major of 8 or more is still newer.
-    QTest::newRow("high major") << ru << img(0x8001, 120) << true;
+    QTest::newRow("high major") << ru << firmware(0x8001, 120) << true;
 }
 
 void TestFirmwareRules::suits()
@@ -122,17 +113,17 @@ void TestFirmwareRules::folderChoice()
 {
     QTemporaryDir dir;
     const DeviceVersion dev = device(0x3040, 120, 1);
-    QVERIFY(write(dir.filePath(QStringLiteral("a.bin")), imagefixtures::image(img(0x3041, 10))));
-    QVERIFY(write(dir.filePath(QStringLiteral("sub/deeper/b.bin")), imagefixtures::image(img(0x3040, 130))));
+    QVERIFY(write(dir.filePath(QStringLiteral("a.bin")), imagefixtures::image(firmware(0x3041, 10))));
+    QVERIFY(write(dir.filePath(QStringLiteral("sub/deeper/b.bin")), imagefixtures::image(firmware(0x3040, 130))));
     // Better on paper, but unsound, of another name or not for this device.
-    Image broken = img(0x3042, 200);
+    Image broken = firmware(0x3042, 200);
     broken.badCheck = true;
     QVERIFY(write(dir.filePath(QStringLiteral("broken.bin")), imagefixtures::image(broken)));
-    Image longer = img(0x3042, 200);
+    Image longer = firmware(0x3042, 200);
     longer.sizeDelta = 4;
     QVERIFY(write(dir.filePath(QStringLiteral("long.bin")), imagefixtures::image(longer)));
-    QVERIFY(write(dir.filePath(QStringLiteral("c.img")), imagefixtures::image(img(0x3042, 200))));
-    QVERIFY(write(dir.filePath(QStringLiteral("kz.bin")), imagefixtures::image(img(0x3042, 200, 2, 0x4))));
+    QVERIFY(write(dir.filePath(QStringLiteral("c.img")), imagefixtures::image(firmware(0x3042, 200))));
+    QVERIFY(write(dir.filePath(QStringLiteral("kz.bin")), imagefixtures::image(firmware(0x3042, 200, 2, 0x4))));
 
     FirmwareImage chosen;
     QCOMPARE(firmwarerules::findFirmware(dir.path(), dev, &chosen), dir.filePath(QStringLiteral("sub/deeper/b.bin")));
@@ -145,7 +136,7 @@ void TestFirmwareRules::folderChoice()
 void TestFirmwareRules::tieKeepsFirstFound()
 {
     QTemporaryDir dir;
-    Image one = img(0x3040, 130);
+    Image one = firmware(0x3040, 130);
     Image two = one;
     two.fill = 'y';
     QVERIFY(write(dir.filePath(QStringLiteral("one.bin")), imagefixtures::image(one)));
@@ -158,8 +149,8 @@ void TestFirmwareRules::tieKeepsFirstFound()
 
 void TestFirmwareRules::texts()
 {
-    QCOMPARE(firmwarerules::imageText(parsed(img(0x3040, 130))), QStringLiteral("3.64.130 Lan"));
-    QCOMPARE(firmwarerules::imageText(parsed(img(0x3041, 7, 2, 0x6))), QStringLiteral("3.65.7 WiFi Kz"));
+    QCOMPARE(firmwarerules::imageText(parsed(firmware(0x3040, 130))), QStringLiteral("3.64.130 Lan"));
+    QCOMPARE(firmwarerules::imageText(parsed(firmware(0x3041, 7, 2, 0x6))), QStringLiteral("3.65.7 WiFi Kz"));
     QCOMPARE(firmwarerules::bootVersionText(0x7F030201u), QStringLiteral("1.2.3"));
 }
 
