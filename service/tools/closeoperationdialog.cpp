@@ -4,14 +4,13 @@
 #include "netqueryclosearchive.h"
 #include "netquerycloseshift.h"
 #include "netqueryobject.h"
+#include "servicedialoglayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 CloseOperationDialog::CloseOperationDialog(const QString& title, const QString& action, QWidget* parent)
     : QDialog(parent)
@@ -30,24 +29,9 @@ CloseOperationDialog::CloseOperationDialog(const QString& title, const QString& 
     form->addRow(QStringLiteral("Пользователь ККТ:"), userBox);
     form->addRow(QStringLiteral("Аварийно:"), emergencyBox);
 
-    auto* actionButton = new QPushButton(action, this);
-    actionButton->setAutoDefault(false);
-    connect(actionButton, &QPushButton::clicked, this, &CloseOperationDialog::validate);
     // Enter cancels: a close is never started by a stray key press.
-    auto* cancelButton = new QPushButton(QStringLiteral("Отменить"), this);
-    cancelButton->setDefault(true);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(actionButton);
-    buttons->addStretch(1);
-    buttons->addWidget(cancelButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(20);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
+    QPushButton* actionButton = layOutServiceDialog(this, form, action, QStringLiteral("Отменить"));
+    connect(actionButton, &QPushButton::clicked, this, &CloseOperationDialog::validate);
 }
 
 void CloseOperationDialog::setDevice(const QString& serial, const QString& address, const QStringList& users)

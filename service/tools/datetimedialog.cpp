@@ -6,13 +6,12 @@
 #include "netquerygetstate.h"
 #include "netqueryobject.h"
 #include "netquerysetdatetime.h"
+#include "servicedialoglayout.h"
 
 #include <QDateTimeEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 const char* const SetTitle = "Установка даты/времени на ККТ";
@@ -35,23 +34,9 @@ DateTimeDialog::DateTimeDialog(QWidget* parent) : QDialog(parent)
     form->addRow(refresh);
     form->addRow(QStringLiteral("Установить дату/время:"), dateTimeEdit);
 
-    auto* setButton = new QPushButton(QStringLiteral(" Установить дату/время на ККТ "), this);
-    setButton->setAutoDefault(false);
+    QPushButton* setButton = layOutServiceDialog(this, form, QStringLiteral(" Установить дату/время на ККТ "),
+                                                 QStringLiteral("Закрыть"));
     connect(setButton, &QPushButton::clicked, this, &DateTimeDialog::validate);
-    auto* closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
-    closeButton->setDefault(true);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(setButton);
-    buttons->addStretch(1);
-    buttons->addWidget(closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addSpacing(20);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
 }
 
 void DateTimeDialog::setDevice(const QString& address, const QString& serial)

@@ -208,23 +208,17 @@ void FirmwareTools::fileOpenError(const QString& path)
 QByteArray FirmwareTools::reloadFirmware()
 {
     // What goes to the device is checked again on the very bytes sent: the file may have been
-    // replaced or cut short since it was chosen, or the device re-read since.
+    // replaced or cut short since it was chosen, and the device may have been re-read.
     QByteArray image;
-    switch (FirmwareImage::reload(firmwarePath, firmwareImage, &image)) {
-    case FirmwareImage::NotOpened:
+    const FirmwareImage::Reload result = FirmwareImage::reload(firmwarePath, firmwareImage, &image);
+    if (result == FirmwareImage::NotOpened) {
         fileOpenError(firmwarePath);
         return QByteArray();
-    case FirmwareImage::Changed:
+    }
+    if (result == FirmwareImage::Changed || !firmwarerules::suits(firmwareImage, identity)) {
         clearFirmwareChoice();
         MessageBox::critical(this, windowTitle(),
                              QStringLiteral("Файл прошивки изменился после выбора. Выполните поиск заново"));
-        return QByteArray();
-    case FirmwareImage::Reloaded:
-        break;
-    }
-    if (!firmwarerules::suits(firmwareImage, identity)) {
-        clearFirmwareChoice();
-        MessageBox::critical(this, windowTitle(), QStringLiteral("Не найден подходящий файл прошивки"));
         return QByteArray();
     }
     return image;
@@ -233,21 +227,15 @@ QByteArray FirmwareTools::reloadFirmware()
 QByteArray FirmwareTools::reloadBoot()
 {
     QByteArray image;
-    switch (BootImage::reload(bootPath, bootImage, &image)) {
-    case FirmwareImage::NotOpened:
+    const FirmwareImage::Reload result = BootImage::reload(bootPath, bootImage, &image);
+    if (result == FirmwareImage::NotOpened) {
         fileOpenError(bootPath);
         return QByteArray();
-    case FirmwareImage::Changed:
+    }
+    if (result == FirmwareImage::Changed || !firmwarerules::bootNewer(bootImage, identity)) {
         clearBootChoice();
         MessageBox::critical(this, windowTitle(),
                              QStringLiteral("Файл загрузчика изменился после выбора. Выберите его заново"));
-        return QByteArray();
-    case FirmwareImage::Reloaded:
-        break;
-    }
-    if (!firmwarerules::bootNewer(bootImage, identity)) {
-        clearBootChoice();
-        MessageBox::warning(this, windowTitle(), QStringLiteral("Уже установлена более новая версия прошивки"));
         return QByteArray();
     }
     return image;
