@@ -218,7 +218,7 @@ QByteArray FirmwareTools::reloadFirmware()
     if (result == FirmwareImage::Changed || !firmwarerules::suits(firmwareImage, identity)) {
         clearFirmwareChoice();
         MessageBox::critical(this, windowTitle(),
-                             QStringLiteral("Файл прошивки изменился после выбора. Выполните поиск заново"));
+                             QStringLiteral("Выбранный файл прошивки изменился или не подходит для ККТ. Выполните поиск заново"));
         return QByteArray();
     }
     return image;
@@ -235,7 +235,7 @@ QByteArray FirmwareTools::reloadBoot()
     if (result == FirmwareImage::Changed || !firmwarerules::bootNewer(bootImage, identity)) {
         clearBootChoice();
         MessageBox::critical(this, windowTitle(),
-                             QStringLiteral("Файл загрузчика изменился после выбора. Выберите его заново"));
+                             QStringLiteral("Выбранный файл загрузчика изменился или не подходит для ККТ. Выберите его заново"));
         return QByteArray();
     }
     return image;
