@@ -27,9 +27,16 @@ const QString BadFormatText = QStringLiteral("Ошибка формата изо
 
 } // namespace
 
+// The page's icons live in this static library; its resources are registered on first use.
+static void initToolsResources()
+{
+    Q_INIT_RESOURCE(tools);
+}
+
 LogoWidget::LogoWidget(QWidget* parent)
     : QWidget(parent), profile(new BomProfile(velmora::db::connectionName(), this))
 {
+    initToolsResources();
     auto* hint = new QLabel(
         QStringLiteral("Изображение для логотипа должно быть в черно-белой палитре (1 бит) и ширина должна быть кратна 8"),
         this);
