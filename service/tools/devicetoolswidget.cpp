@@ -46,23 +46,15 @@ DeviceToolsWidget::DeviceToolsWidget(QWidget* parent) : QWidget(parent)
     grid->setColumnStretch(1, 1);
 }
 
-DeviceToolsWidget::~DeviceToolsWidget()
-{
-    config.reset();
-    delete card;
-}
+DeviceToolsWidget::~DeviceToolsWidget() = default;
 
 void DeviceToolsWidget::setDevice(qlonglong deviceId)
 {
-    DeviceCard* loaded = nullptr;
+    // A card that cannot be read is reported here and never leaves the window.
     try {
-        loaded = DeviceCard::load(deviceId);
+        card = DeviceCard::load(deviceId);
     } catch (const DeviceException& e) {
         MessageBox::critical(this, QStringLiteral("Загрузка конфигурации ККТ"), e.message);
-    }
-    if (loaded && loaded != card) {
-        delete card;
-        card = loaded;
     }
     if (card) {
         const DeviceVersion& version = card->version;
@@ -145,7 +137,7 @@ void DeviceToolsWidget::setDateTime()
 
 QStringList DeviceToolsWidget::deviceUsers() const
 {
-    const std::unique_ptr<DeviceParams> params(card->params());
+    const std::unique_ptr<DeviceParams> params = card->params();
     return params && params->users ? params->users->names() : QStringList();
 }
 

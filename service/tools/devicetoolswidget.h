@@ -18,6 +18,7 @@ class DeviceToolsWidget : public QWidget
 
 public:
     explicit DeviceToolsWidget(QWidget* parent = nullptr);
+    // The bundle goes first, then the card, then the controller.
     ~DeviceToolsWidget() override;
 
     // Loads the device's card and offers the operations its firmware allows. A card that
@@ -42,7 +43,7 @@ private:
     QStringList deviceUsers() const;
 
     NetController controller;
-    DeviceCard* card = nullptr;
+    std::unique_ptr<DeviceCard> card;
     std::unique_ptr<BomConfig> config;
     QPushButton* firmwareButton = nullptr;
     QPushButton* resetButton = nullptr;

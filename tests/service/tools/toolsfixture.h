@@ -3,6 +3,7 @@
 // A tools-window test's world: a fresh store with one organisation, the fake register on
 // loopback, and helpers to reach the buttons and dialogs a window opens.
 
+#include "bommanager.h"
 #include "fakeregister.h"
 #include "messagebox.h"
 #include "modal.h"
@@ -39,6 +40,8 @@ struct World {
 
     World()
     {
+        // What the program's start-up does before any record is read.
+        BomManager::instance()->registerClasses();
         fake.start();
         execSql(velmora::db::database(), QStringLiteral("insert into org(name, inn) values ('Орг', '7700000001')"));
         orgId = scalar(velmora::db::database(), QStringLiteral("select max(id) from org")).toLongLong();

@@ -69,13 +69,14 @@ private slots:
     void firmwareUpload();
     void changedImageIsRefused_data();
     void changedImageIsRefused();
+    void choiceOutlivedByReread();
     void bootLoader();
     void bootLoaderRefusals();
     void failuresClearBusy();
 
 private:
     // A dialog for the device, already re-read from the fake register.
-    std::unique_ptr<FirmwareTools> reread(quint16 version = 0x3040, quint16 build = 120, quint8 bank = 1,
+    std::unique_ptr<FirmwareTools> rereadDevice(quint16 version = 0x3040, quint16 build = 120, quint8 bank = 1,
                                           quint16 flags = 0);
 
     toolstest::World world;
@@ -89,7 +90,7 @@ void TestFirmwareTools::init()
     world.fake.clear();
 }
 
-std::unique_ptr<FirmwareTools> TestFirmwareTools::reread(quint16 version, quint16 build, quint8 bank, quint16 flags)
+std::unique_ptr<FirmwareTools> TestFirmwareTools::rereadDevice(quint16 version, quint16 build, quint8 bank, quint16 flags)
 {
     auto dialog = std::make_unique<FirmwareTools>(stored(QStringLiteral("3.64.120")));
     dialog->setDevice(QStringLiteral("00000000000555"), world.address());
@@ -128,7 +129,7 @@ void TestFirmwareTools::rereadFirst()
 
 void TestFirmwareTools::reread()
 {
-    const auto dialog = reread(0x3040, 120, 2, 0x2 | 0x4);
+    const auto dialog = rereadDevice(0x3040, 120, 2, 0x2 | 0x4);
     QCOMPARE(world.fake.requests(1).size(), 1);
     QVERIFY(!world.fake.requests(1).first().hasSerial);
     const QStringList texts = labelTexts(dialog.get());
@@ -139,7 +140,7 @@ void TestFirmwareTools::reread()
 
 void TestFirmwareTools::folderSearch()
 {
-    const auto dialog = reread();
+    const auto dialog = rereadDevice();
     const QString folder = dir.filePath(QStringLiteral("search"));
     QVERIFY(write(folder + "/a.bin", imagefixtures::image(firmware(0x3041, 10))));
     QVERIFY(write(folder + "/x/b.bin", imagefixtures::image(firmware(0x3040, 130))));
@@ -172,7 +173,7 @@ void TestFirmwareTools::folderSearch()
 void TestFirmwareTools::firmwareUpload()
 {
     // An image of exactly the installed version and build may be installed again.
-    const auto dialog = reread(0x3040, 120, 2);
+    const auto dialog = rereadDevice(0x3040, 120, 2);
     const QByteArray bytes = imagefixtures::image(firmware(0x3040, 120, 1));
     QVERIFY(write(dir.filePath(QStringLiteral("same/fw.bin")), bytes));
     FileDialog::answerNext(dir.filePath(QStringLiteral("same")));
@@ -216,7 +217,7 @@ void TestFirmwareTools::changedImageIsRefused()
 {
     QFETCH(QByteArray, replacement);
     QFETCH(QString, text);
-    const auto dialog = reread();
+    const auto dialog = rereadDevice();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("fw.bin"));
     QVERIFY(write(path, imagefixtures::image(firmware(0x3040, 130))));
@@ -237,9 +238,28 @@ void TestFirmwareTools::changedImageIsRefused()
     QVERIFY(!dialog->isBusy());
 }
 
+void TestFirmwareTools::choiceOutlivedByReread()
+{
+    // The device was re-read after the choice and now runs from the bank the image is for.
+    const auto dialog = rereadDevice(0x3040, 120, 1);
+    QTemporaryDir folder;
+    QVERIFY(write(folder.filePath(QStringLiteral("fw.bin")), imagefixtures::image(firmware(0x3040, 130, 2))));
+    FileDialog::answerNext(folder.path());
+    button(dialog.get(), QStringLiteral(" Найти в папке... "))->click();
+    QVERIFY(!dialog->chosenFirmware().isEmpty());
+
+    world.fake.enqueue(1, info(0x3040, 120, 2));
+    button(dialog.get(), QStringLiteral(" Перечитать состояние из ККТ "))->click();
+    MessageBox::answerNext(QMessageBox::Ok);
+    button(dialog.get(), QStringLiteral(" Обновить ПО ККТ "))->click();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QVERIFY(dialog->chosenFirmware().isEmpty());
+    QVERIFY(world.fake.requests(301).isEmpty());
+}
+
 void TestFirmwareTools::bootLoader()
 {
-    const auto dialog = reread(0x3040, 120, 1, 0);
+    const auto dialog = rereadDevice(0x3040, 120, 1, 0);
     imagefixtures::Boot boot;
     boot.version = 0x00020104;
     const QString path = dir.filePath(QStringLiteral("boot/new.bin"));
@@ -262,7 +282,7 @@ void TestFirmwareTools::bootLoader()
     QVERIFY(!dialog->isBusy());
 
     // A build below 83 takes no boot loader.
-    const auto old = reread(0x3040, 60, 1, 0);
+    const auto old = rereadDevice(0x3040, 60, 1, 0);
     FileDialog::answerNext(path);
     button(old.get(), QStringLiteral(" Найти образ загрузчика "))->click();
     MessageBox::answerNext(QMessageBox::Ok);
@@ -273,7 +293,7 @@ void TestFirmwareTools::bootLoader()
 
 void TestFirmwareTools::bootLoaderRefusals()
 {
-    const auto dialog = reread();   // boot loader 3.1.2 installed
+    const auto dialog = rereadDevice();   // boot loader 3.1.2 installed
     auto choose = [&](const QString& path, const QString& text) {
         FileDialog::answerNext(path);
         MessageBox::answerNext(QMessageBox::Ok);
