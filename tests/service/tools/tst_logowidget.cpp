@@ -109,6 +109,9 @@ void TestLogoWidget::storedLogo()
     QFETCH(bool, shown);
     current = page(stored);
     QCOMPARE(!current->shownImage().isNull(), shown);
+    for (const QString& caption : {" Загрузить из ККТ ", " Выгрузить в ККТ ", " Загрузить из файла... ",
+                                   " Сохранить в файл... ", " Удалить "})
+        QVERIFY2(!button(current.get(), caption)->icon().isNull(), qPrintable(caption));
     if (shown) {
         QCOMPARE(current->shownImage().size(), QSize(16, 2));
         QCOMPARE(current->deviceLogo().toDeviceData(), stored);
