@@ -2,6 +2,7 @@
 // forms, and every refusal.
 
 #include "devicelogo.h"
+#include "logobytes.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -13,16 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray header(quint16 size, quint16 width, quint16 height, quint16 flags)
-{
-    QByteArray b;
-    for (quint16 v : {size, width, height, flags}) {
-        b.append(char(v & 0xFF));
-        b.append(char(v >> 8));
-    }
-    return b;
-}
 
 // A white image with a black frame one dot wide and a black top-left quarter.
 QImage drawing(int width, int height)
@@ -118,7 +109,7 @@ void TestDeviceLogo::rawImageRoundTrip()
     QVERIFY(logo.packed.isEmpty());
 
     const QByteArray data = logo.toDeviceData();
-    QCOMPARE(data.left(8), header(4800, 384, 100, 0));
+    QCOMPARE(data.left(8), logoHeader(4800, 384, 100, 0));
     QCOMPARE(data.mid(8), logo.bitmap);
 
     DeviceLogo back;
@@ -149,7 +140,7 @@ void TestDeviceLogo::largeImageIsPacked()
     QCOMPARE(logo.size, quint16(logo.packed.size()));
 
     const QByteArray data = logo.toDeviceData();
-    QCOMPARE(data.left(8), header(logo.size, 384, 171, 1));
+    QCOMPARE(data.left(8), logoHeader(logo.size, 384, 171, 1));
     QCOMPARE(data.mid(8), logo.packed);
     DeviceLogo back;
     QCOMPARE(back.fromDeviceData(data), int(DeviceLogo::Done));
@@ -283,18 +274,18 @@ void TestDeviceLogo::deviceData_data()
     QTest::addColumn<QByteArray>("bitmap");
     QTest::addColumn<QByteArray>("sent");   // what toDeviceData gives back
     const QByteArray raw = QByteArray::fromHex("ff00" "0ff0");
-    QTest::newRow("raw") << header(4, 16, 2, 0) + raw << raw << header(4, 16, 2, 0) + raw;
+    QTest::newRow("raw") << logoHeader(4, 16, 2, 0) + raw << raw << logoHeader(4, 16, 2, 0) + raw;
     QTest::newRow("raw, bytes after the part ignored")
-        << header(4, 16, 2, 0) + raw + "tail" << raw << header(4, 16, 2, 0) + raw;
+        << logoHeader(4, 16, 2, 0) + raw + "tail" << raw << logoHeader(4, 16, 2, 0) + raw;
     QTest::newRow("raw, only bit 0 of byte 6 counts")
-        << header(4, 16, 2, 0x0100) + raw << raw << header(4, 16, 2, 0x0100) + raw;
+        << logoHeader(4, 16, 2, 0x0100) + raw << raw << logoHeader(4, 16, 2, 0x0100) + raw;
     const QByteArray packed = QByteArray::fromHex("01ff" "0033" "0100" "fe0ff0");
     QTest::newRow("packed, with an empty packet")
-        << header(9, 16, 2, 1) + packed << raw << header(9, 16, 2, 1) + packed;
+        << logoHeader(9, 16, 2, 1) + packed << raw << logoHeader(9, 16, 2, 1) + packed;
     const QByteArray run = QByteArray::fromHex("7f00" "7f00" "7f00" "7f00" "14ff");
-    QTest::newRow("packed runs") << header(10, 384, 11, 1) + run
+    QTest::newRow("packed runs") << logoHeader(10, 384, 11, 1) + run
                                  << QByteArray(4 * 127, '\0') + QByteArray(20, '\xff')
-                                 << header(10, 384, 11, 1) + run;
+                                 << logoHeader(10, 384, 11, 1) + run;
 }
 
 void TestDeviceLogo::deviceData()
@@ -315,18 +306,18 @@ void TestDeviceLogo::refusedDeviceData_data()
     QTest::addColumn<int>("result");
     QTest::newRow("nothing") << QByteArray() << int(DeviceLogo::BadFormat);
     QTest::newRow("seven bytes") << QByteArray(7, '\0') << int(DeviceLogo::BadFormat);
-    QTest::newRow("size beyond the bytes") << header(5, 16, 2, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadFormat);
-    QTest::newRow("width 390") << header(4, 390, 1, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadFormat);
-    QTest::newRow("width 392") << header(49, 392, 1, 0) + QByteArray(49, 'x') << int(DeviceLogo::BadFormat);
-    QTest::newRow("width 12") << header(2, 12, 1, 0) + QByteArray(2, 'x') << int(DeviceLogo::BadFormat);
+    QTest::newRow("size beyond the bytes") << logoHeader(5, 16, 2, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadFormat);
+    QTest::newRow("width 390") << logoHeader(4, 390, 1, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadFormat);
+    QTest::newRow("width 392") << logoHeader(49, 392, 1, 0) + QByteArray(49, 'x') << int(DeviceLogo::BadFormat);
+    QTest::newRow("width 12") << logoHeader(2, 12, 1, 0) + QByteArray(2, 'x') << int(DeviceLogo::BadFormat);
     QTest::newRow("packed, one byte short")
-        << header(2, 16, 2, 1) + QByteArray::fromHex("03ff") << int(DeviceLogo::BadData);
+        << logoHeader(2, 16, 2, 1) + QByteArray::fromHex("03ff") << int(DeviceLogo::BadData);
     QTest::newRow("packed, one byte long")
-        << header(2, 16, 2, 1) + QByteArray::fromHex("05ff") << int(DeviceLogo::BadData);
+        << logoHeader(2, 16, 2, 1) + QByteArray::fromHex("05ff") << int(DeviceLogo::BadData);
     QTest::newRow("packed, cut short")
-        << header(3, 16, 2, 1) + QByteArray::fromHex("fbff00") << int(DeviceLogo::BadData);
-    QTest::newRow("raw, one byte short") << header(3, 16, 2, 0) + QByteArray(3, 'x') << int(DeviceLogo::BadData);
-    QTest::newRow("raw, no part") << header(0, 16, 2, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadData);
+        << logoHeader(3, 16, 2, 1) + QByteArray::fromHex("fbff00") << int(DeviceLogo::BadData);
+    QTest::newRow("raw, one byte short") << logoHeader(3, 16, 2, 0) + QByteArray(3, 'x') << int(DeviceLogo::BadData);
+    QTest::newRow("raw, no part") << logoHeader(0, 16, 2, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadData);
 }
 
 void TestDeviceLogo::refusedDeviceData()

@@ -2,6 +2,7 @@
 // and from the device, the upload, the BMP file and the delete, with every refusal.
 
 #include "devicelogo.h"
+#include "logobytes.h"
 #include "fakemodelspaged.h"
 #include "filedialog.h"
 #include "logowidget.h"
@@ -19,18 +20,8 @@ namespace {
 
 const QString Serial = QStringLiteral("00000000000777");
 
-QByteArray header(quint16 size, quint16 width, quint16 height, quint16 flags)
-{
-    QByteArray b;
-    for (quint16 v : {size, width, height, flags}) {
-        b.append(char(v & 0xFF));
-        b.append(char(v >> 8));
-    }
-    return b;
-}
-
 // A 16 x 2 logo: the top row black on the left half.
-const QByteArray SmallLogo = header(4, 16, 2, 0) + QByteArray::fromHex("ff000000");
+const QByteArray SmallLogo = logoHeader(4, 16, 2, 0) + QByteArray::fromHex("ff000000");
 
 QImage picture(int width, int height, bool noisy = false)
 {
@@ -100,7 +91,7 @@ void TestLogoWidget::storedLogo_data()
     QTest::newRow("a logo") << SmallLogo << true;
     QTest::newRow("no logo") << QByteArray(8, '\0') << false;
     QTest::newRow("garbage") << QByteArray("\x05\x00\x10\x00", 4) << false;
-    QTest::newRow("raw part short") << header(4, 16, 2, 0) + QByteArray::fromHex("ff00") << false;
+    QTest::newRow("raw part short") << logoHeader(4, 16, 2, 0) + QByteArray::fromHex("ff00") << false;
 }
 
 void TestLogoWidget::storedLogo()
@@ -205,10 +196,10 @@ void TestLogoWidget::loadFromDevice()
 void TestLogoWidget::refusedDeviceLogo_data()
 {
     QTest::addColumn<QByteArray>("deviceLogo");
-    QTest::newRow("width 390") << header(4, 390, 1, 0) + QByteArray(4, 'x');
-    QTest::newRow("size beyond the data") << header(40, 16, 2, 0) + QByteArray(4, 'x');
-    QTest::newRow("packed one byte short") << header(2, 16, 2, 1) + QByteArray::fromHex("03ff");
-    QTest::newRow("raw one byte short") << header(3, 16, 2, 0) + QByteArray(3, 'x');
+    QTest::newRow("width 390") << logoHeader(4, 390, 1, 0) + QByteArray(4, 'x');
+    QTest::newRow("size beyond the data") << logoHeader(40, 16, 2, 0) + QByteArray(4, 'x');
+    QTest::newRow("packed one byte short") << logoHeader(2, 16, 2, 1) + QByteArray::fromHex("03ff");
+    QTest::newRow("raw one byte short") << logoHeader(3, 16, 2, 0) + QByteArray(3, 'x');
 }
 
 void TestLogoWidget::refusedDeviceLogo()

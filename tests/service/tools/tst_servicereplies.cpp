@@ -138,14 +138,5 @@ void TestServiceReplies::clockRule()
 }
 
 // The computer's zone is five hours east of UTC, so that the clock rule shows.
-int main(int argc, char** argv)
-{
-    testenv::Options options;
-    options.tz = "Asia/Yekaterinburg";
-    testenv::pin(options);
-    QCoreApplication app(argc, argv);
-    TestServiceReplies test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+VELMORA_TEST_GUILESS_MAIN_IN_ZONE(TestServiceReplies, "Asia/Yekaterinburg")
 #include "tst_servicereplies.moc"

@@ -421,14 +421,5 @@ void TestToolsWindow::firmwareWindowOutcome()
 }
 
 // The computer's zone is five hours east of UTC, so that the clock rule shows.
-int main(int argc, char** argv)
-{
-    testenv::Options options;
-    options.tz = "Asia/Yekaterinburg";
-    testenv::pin(options);
-    QApplication app(argc, argv);
-    TestToolsWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+VELMORA_TEST_GUI_MAIN_IN_ZONE(TestToolsWindow, "Asia/Yekaterinburg")
 #include "tst_toolswindow.moc"
