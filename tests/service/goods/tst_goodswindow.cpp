@@ -144,6 +144,16 @@ class TestGoodsWindow : public QObject
         return w;
     }
 
+    // The device's information reply (goods capacity, goods in use) and its goods store.
+    void installGoods(FakeGoodsStore& goodsStore, std::optional<quint16> capacity, std::optional<quint16> active = {})
+    {
+        FakeInfoModel info;
+        info.goodsCount = capacity;
+        info.activeGoods = active;
+        info.install(*fake);
+        goodsStore.install(*fake);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -473,12 +483,9 @@ private slots:
         const auto w = open("3.64.120");
         QVERIFY(execSql(velmora::db::database(),
                         "create trigger keep before delete on goods begin select raise(abort, 'kept'); end"));
-        FakeInfoModel info;
-        info.activeGoods = 1;
-        info.install(*fake);
         FakeGoodsStore goodsStore;
         goodsStore.put(1, Item{"5", "Хлеб", "", 0, 1, 1, 0, "", {}, {}, {}}.tlvs());
-        goodsStore.install(*fake);
+        installGoods(goodsStore, {}, 1);
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Загрузка из ККТ");
         QCOMPARE(shownTexts(), QStringList{w->window->windowTitle() + utf8(" / Ошибка удаления номенклатуры")});
@@ -595,12 +602,9 @@ private slots:
         // A warning (excisable goods without the excise mode) does not stop the export.
         QVERIFY(addGoods(1, "20", "Водка", 1, 2, 5) && addGoods(1, "10", "Соль"));
         const auto w = open(version);
-        FakeInfoModel info;
-        info.goodsCount = 100;
-        info.install(*fake);
         FakeGoodsStore goodsStore;
         goodsStore.put(7, Item().tlvs());
-        goodsStore.install(*fake);
+        installGoods(goodsStore, 100);
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Выгрузка в ККТ");
         QCOMPARE(w->issues()->issueCount(2), 1);
@@ -616,12 +620,9 @@ private slots:
     void exportOfAnEmptyTableEmptiesTheDevice()
     {
         const auto w = open("3.64.120");
-        FakeInfoModel info;
-        info.goodsCount = 100;
-        info.install(*fake);
         FakeGoodsStore goodsStore;
         goodsStore.put(7, Item().tlvs());
-        goodsStore.install(*fake);
+        installGoods(goodsStore, 100);
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Выгрузка в ККТ");
         QCOMPARE(MessageBox::lastShown().text, utf8("Выгрузка номенклатуры успешно завершена"));
