@@ -436,6 +436,14 @@ void TestConfigPages::markingTemplateRoundTrip()
     g.goodsNumber = 7;
     QCOMPARE(f.image(), before);
 
+    // An empty barcode goes in packed form, as the goods table keeps it.
+    w.barcodeEdit->clear();
+    f.page.store(&f.params);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(g.barcodeBcd), 7), QByteArray(7, char(0xFF)));
+    QCOMPARE(g.barcode(), QByteArray());
+    w.barcodeEdit->setText(QString::fromLatin1(GoodEan13));
+    f.page.store(&f.params);
+
     // A barcode that is not digits is not packed; the stored one stays.
     w.barcodeEdit->setText(QStringLiteral("12A"));
     w.priceEdit->setText(QStringLiteral("7,5"));
@@ -599,6 +607,7 @@ void TestConfigPages::usersEditors()
     QTableView* view = f.page.view;
     view->resize(800, 600);
     // The rights column opens no editor.
+    QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
     view->edit(f.page.model->index(0, UserTableModel53::Role));
     QVERIFY(!view->findChild<QLineEdit*>());
     QVERIFY(!view->findChild<QComboBox*>());

@@ -292,7 +292,10 @@ void TestConfigPasses::roundTripKeepsImage()
 {
     QFETCH(DeviceVersion, model);
     QFETCH(bool, variedImage);
-    const QByteArray image = deviceImage(model, variedImage ? varied : std::function<void(DeviceParams&)>());
+    // A new block keeps the template's barcode as zeros; the page writes an empty barcode in
+    // the packed form the device uses (0xFF bytes), so the defaults start from that form.
+    const auto defaults = [](DeviceParams& p) { p.marking->goods->setBarcode(QByteArray()); };
+    const QByteArray image = deviceImage(model, variedImage ? varied : std::function<void(DeviceParams&)>(defaults));
     const QByteArray baseline = resaved(model, image);
 
     PageSet set(model);

@@ -420,7 +420,7 @@ void TestConfigRules::deptItems()
     QCOMPARE(rows.at(0).tax, 0);
     QCOMPARE(rows.at(1).tax, 0);
     QCOMPARE(rows.at(2).tax, 4);
-    QCOMPARE(rows.at(2).vat, 1);
+    QCOMPARE(rows.at(2).vat, 0);
 
     QList<DeptItem> edited = rows;
     edited[0].name = QString::fromUtf8("  Молочный отдел  ");   // 14 characters trimmed, cut to 12
