@@ -62,15 +62,12 @@ void DeptTab::loadPage(DeviceParams* params)
 
     const BomConfig& b = *config;
     model->setDepartments(b.major, b.minor, b.build, b.country, b.ffdVersion, rows);
-    const QList<QAbstractItemDelegate*> old = editors;
-    editors = {
-        new TextItemDelegate(12, false, this),
-        new ComboBoxItemDelegate(model->vatNames(), 1, true, this),
-        new TaxcodeItemDelegate(b.major, b.minor, b.build, b.country, b.ffdVersion, params->registration.taxcode, this),
-    };
-    for (int column = 0; column < editors.size(); ++column)
-        view->setItemDelegateForColumn(column, editors.at(column));
-    qDeleteAll(old);
+    setColumnEditors(view, {
+        {DeptTableModel::Name, new TextItemDelegate(12, false)},
+        {DeptTableModel::Vat, new ComboBoxItemDelegate(model->vatNames(), 1, true)},
+        {DeptTableModel::Tax, new TaxcodeItemDelegate(b.major, b.minor, b.build, b.country, b.ffdVersion,
+                                                      params->registration.taxcode)},
+    });
 }
 
 void DeptTab::storePage(DeviceParams* params)

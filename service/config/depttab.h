@@ -2,10 +2,7 @@
 
 #include "devicewidget.h"
 
-#include <QList>
-
 class DeptTableModel;
-class QAbstractItemDelegate;
 class QComboBox;
 class QMenu;
 class QSpinBox;
@@ -45,6 +42,4 @@ private slots:
 
 private:
     void setColumn(int column, int value);
-
-    QList<QAbstractItemDelegate*> editors;
 };

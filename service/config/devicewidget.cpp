@@ -5,6 +5,7 @@
 #include "issuewidget.h"
 #include "messagebox.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QPointer>
 
@@ -101,4 +102,17 @@ void DeviceWidget::addIssues(IssueWidget* issues, const PageIssues& found, QAbst
         else
             addIssue(issues, target ? target(i.target) : nullptr, i.text, i.level);
     }
+}
+
+void DeviceWidget::setColumnEditors(QAbstractItemView* view, const QList<QPair<int, QAbstractItemDelegate*>>& editors)
+{
+    const QList<QAbstractItemDelegate*> old = columnEditors;
+    columnEditors.clear();
+    for (const auto& e : editors) {
+        e.second->setParent(this);
+        view->setItemDelegateForColumn(e.first, e.second);
+        columnEditors.append(e.second);
+    }
+    // The view refers to the new editors only by now.
+    qDeleteAll(old);
 }

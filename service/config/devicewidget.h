@@ -4,6 +4,8 @@
 #include "pageissue.h"
 #include "validationcontext.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +14,7 @@
 
 class DeviceParams;
 class IssueWidget;
+class QAbstractItemDelegate;
 class QAbstractItemView;
 class QTabWidget;
 
@@ -69,7 +72,12 @@ protected:
     // to the widget that target names.
     void addIssues(IssueWidget* issues, const PageIssues& found, QAbstractItemView* view,
                    const std::function<QWidget*(int target)>& target);
+    // Gives the columns of view the editors (column, editor; the page owns them) and drops
+    // the editors an earlier call installed.
+    void setColumnEditors(QAbstractItemView* view, const QList<QPair<int, QAbstractItemDelegate*>>& editors);
 
 private:
     bool accept(const DeviceParams* params);
+
+    QList<QAbstractItemDelegate*> columnEditors;
 };

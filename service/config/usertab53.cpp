@@ -37,25 +37,6 @@ UserTab53::~UserTab53()
     UserTableSettings::setColumnsWidth(saveColumnWidths(view));
 }
 
-void UserTab53::installEditors()
-{
-    const QList<QAbstractItemDelegate*> old = editors;
-    editors = {
-        new TextItemDelegate(14, false, this),
-        new BarcodeItemDelegate(13, true, this),
-        new InnItemDelegate(true, this),
-        new PasswordItemDelegate(6, this),
-        new ComboBoxItemDelegate(model->positionNames(), 1, true, this),
-        new CheckBoxItemDelegate(this),
-    };
-    const int columns[] = {UserTableModel53::Name, UserTableModel53::Code, UserTableModel53::Inn,
-                           UserTableModel53::Password, UserTableModel53::Position, UserTableModel53::Active};
-    for (int i = 0; i < editors.size(); ++i)
-        view->setItemDelegateForColumn(columns[i], editors.at(i));
-    // The view no longer refers to the editors of the previous load.
-    qDeleteAll(old);
-}
-
 void UserTab53::loadPage(DeviceParams* params)
 {
     const DevUsers& users = *params->users;
@@ -70,7 +51,14 @@ void UserTab53::loadPage(DeviceParams* params)
     for (uint i = 0; i < 8; ++i)
         positions.append(params->positions->name(i));
     model->setUsers(rows, positions);
-    installEditors();
+    setColumnEditors(view, {
+        {UserTableModel53::Name, new TextItemDelegate(14, false)},
+        {UserTableModel53::Code, new BarcodeItemDelegate(13, true)},
+        {UserTableModel53::Inn, new InnItemDelegate(true)},
+        {UserTableModel53::Password, new PasswordItemDelegate(6)},
+        {UserTableModel53::Position, new ComboBoxItemDelegate(model->positionNames(), 1, true)},
+        {UserTableModel53::Active, new CheckBoxItemDelegate},
+    });
 }
 
 void UserTab53::storePage(DeviceParams* params)

@@ -2,9 +2,6 @@
 
 #include "devicewidget.h"
 
-#include <QList>
-
-class QAbstractItemDelegate;
 class QComboBox;
 class QTableView;
 class UserTableModel53;
@@ -29,9 +26,4 @@ public:
 protected:
     void storePage(DeviceParams* params) override;
     void loadPage(DeviceParams* params) override;
-
-private:
-    void installEditors();
-
-    QList<QAbstractItemDelegate*> editors;
 };
