@@ -56,7 +56,7 @@ void UserTab53::loadPage(DeviceParams* params)
         {UserTableModel53::Code, new BarcodeItemDelegate(13, true)},
         {UserTableModel53::Inn, new InnItemDelegate(true)},
         {UserTableModel53::Password, new PasswordItemDelegate(6)},
-        {UserTableModel53::Position, new ComboBoxItemDelegate(model->positionNames(), 1, true)},
+        {UserTableModel53::Position, new ComboBoxItemDelegate(model->positionNames(), 1, false)},
         {UserTableModel53::Active, new CheckBoxItemDelegate},
     });
 }

@@ -36,6 +36,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -606,6 +607,14 @@ void TestConfigPages::usersEditors()
     f.page.load(&f.params);
     QTableView* view = f.page.view;
     view->resize(800, 600);
+    // The cells show the names the model gives, through their editors' delegates too.
+    auto shown = [view](const QModelIndex& index) {
+        auto* delegate = static_cast<QStyledItemDelegate*>(view->itemDelegateForColumn(index.column()));
+        return delegate->displayText(index.data(), QLocale());
+    };
+    QCOMPARE(shown(f.page.model->index(0, UserTableModel53::Position)), QString::fromUtf8("Кассир"));
+    QCOMPARE(shown(f.page.model->index(0, UserTableModel53::Password)), UserTableModel53::passwordMask());
+
     // The rights column opens no editor.
     QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
     view->edit(f.page.model->index(0, UserTableModel53::Role));
@@ -695,6 +704,12 @@ void TestConfigPages::deptContextMenu()
     // A tax of 0 gives no menu; the name column neither.
     QVERIFY(!f.page.createContextMenu(point(0, 2)));
     QVERIFY(!f.page.createContextMenu(point(0, 0)));
+    // The rate column shows the model's rate names.
+    auto* vatDelegate = static_cast<QStyledItemDelegate*>(view->itemDelegateForColumn(1));
+    const QModelIndex vatCell = f.page.model->index(1, 1);
+    f.page.model->setData(vatCell, 1);
+    QCOMPARE(vatDelegate->displayText(vatCell.data(), QLocale()), QString::fromUtf8("Без НДС"));
+
     // VAT 0: a menu with an empty rate name that sets all 16 rows.
     std::unique_ptr<QMenu> vat(f.page.createContextMenu(point(0, 1)));
     QVERIFY(vat);
