@@ -57,10 +57,11 @@ void MarkingTab::storePage(DeviceParams* params)
     double price = 0;
     if (decimalFromText(w.priceEdit->text(), price))
         g.setPrice(price);
+    double excise = 0;
     if (!w.exciseEdit)
         g.setAmount(0);
-    else if (decimalFromText(w.exciseEdit->text(), price))
-        g.setAmount(price);
+    else if (decimalFromText(w.exciseEdit->text(), excise))
+        g.setAmount(excise);
     g.dept = quint8(w.deptCombo->currentIndex() + 1);
     g.attribute = w.subjectCombo->currentIndex() < 0 ? 255 : quint8(w.subjectCombo->currentIndex());
     g.attributeExt = quint8(w.basisCode());
