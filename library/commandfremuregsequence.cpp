@@ -37,16 +37,21 @@ constexpr RegItem RegItems[] = {
     {97, "fns_site"},
 };
 
-// Keeps a reply on the connection for the caller; null when the connection was closed.
-const char* keep(CmdReg& reg, const QByteArray& text)
+// Ends a step with the device's reply for the caller; -1 when the connection was closed
+// meanwhile and the reply has nowhere to be kept.
+int endWithReply(CmdReg& reg, const QByteArray& text)
 {
-    return reg.connection->keepReply(text);
+    reg.reply = reg.connection->keepReply(text);
+    return reg.reply ? libresult::Ok : libresult::NotOpen;
 }
 
 // Polls task taskNo until the device reports it done or failed.
 int waitForTask(CmdReg& reg, quint32 taskNo)
 {
     for (;;) {
+        // A velmora3_close beside the call stops the sequence before its next request.
+        if (reg.connection->isClosed())
+            return libresult::NotOpen;
         CommandQuery query(reg.connection->host, reg.port, reg.connection->serial);
         const int result = query.exec(StepTimeoutMs, taskNo, QByteArray());
         if (result != libresult::Ok) {
@@ -58,10 +63,8 @@ int waitForTask(CmdReg& reg, quint32 taskNo)
             reg.done = true;
             return libresult::Ok;
         }
-        if (!status.running()) {
-            reg.reply = keep(reg, query.replyText());
-            return libresult::Ok;
-        }
+        if (!status.running())
+            return endWithReply(reg, query.replyText());
         if (reg.clock.elapsed() + qint64(PollIntervalMs) > pollLimitMs.load()) {
             VLOG_WARNING(
                 QStringLiteral("registration: task %1 still running, giving up").arg(taskNo));
@@ -75,6 +78,8 @@ int waitForTask(CmdReg& reg, quint32 taskNo)
 // Runs one accepted-then-polled step.
 int runStep(CmdReg& reg, Command& command, const QByteArray& request)
 {
+    if (reg.connection->isClosed())
+        return libresult::NotOpen;
     const quint32 taskNo = reg.connection->takeTask();
     const int result = command.exec(StepTimeoutMs, taskNo, request);
     if (result != libresult::Ok) {
@@ -82,10 +87,8 @@ int runStep(CmdReg& reg, Command& command, const QByteArray& request)
         return result;
     }
     const velmora::Response status(command.replyText().constData());
-    if (!status.done()) {
-        reg.reply = keep(reg, command.replyText());
-        return libresult::Ok;
-    }
+    if (!status.done())
+        return endWithReply(reg, command.replyText());
     return waitForTask(reg, taskNo);
 }
 
@@ -186,8 +189,10 @@ int registration(ConnectionInfo* connection, quint16 port, quint16 timeout, quin
     // registration left open halfway is worse than one never begun.
     const Json overLong = overLongKeys(*connection, items, request);
     if (!overLong.empty()) {
-        if (const char* kept = connection->keepReply(velmora::dumpJsonBytes(overLong)))
-            reply = kept;
+        const char* kept = connection->keepReply(velmora::dumpJsonBytes(overLong));
+        if (!kept)
+            return libresult::NotOpen;
+        reply = kept;
         return libresult::Rejected;
     }
 
@@ -217,10 +222,15 @@ int registration(ConnectionInfo* connection, quint16 port, quint16 timeout, quin
         }
     }
 
+    if (connection->isClosed())
+        return libresult::NotOpen;
     CommandRegistration completion(connection->host, port, connection->serial);
     const quint32 taskNo = connection->takeTask();
     result = completion.exec(timeout, taskNo, text);
-    reply = result == libresult::Ok ? connection->keepReply(completion.replyText()) : nullptr;
+    const char* kept = nullptr;
+    if (result == libresult::Ok && !(kept = connection->keepReply(completion.replyText())))
+        return libresult::NotOpen;
+    reply = kept;
     task = completion.wasSent() ? taskNo : 0;
     return result;
 }

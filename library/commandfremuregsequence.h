@@ -45,7 +45,8 @@ struct CmdReg {
 // fixed order with its polls, then 217 under the caller's time-out. The first step that
 // fails or that the device does not complete ends the call with that step's result or
 // reply. The caller's task receives the 217 task number (0 when its frame did not go
-// out) only when the sequence got that far.
+// out) only when the sequence got that far. A velmora3_close beside the call ends it with
+// -1 before its next request, handing nothing back.
 int registration(ConnectionInfo* connection, quint16 port, quint16 timeout, quint32& task,
                  const char* json, const char*& reply);
 // 215 and the wait for its task.

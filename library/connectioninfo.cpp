@@ -44,6 +44,12 @@ void ConnectionInfo::markClosed()
     closed = true;
 }
 
+bool ConnectionInfo::isClosed() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return closed;
+}
+
 int ConnectionInfo::keptReplies() const
 {
     std::lock_guard<std::mutex> lock(mutex);

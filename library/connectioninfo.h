@@ -28,6 +28,8 @@ public:
     quint32 takeTask();
     // Marks the connection closed: no reply is kept on it any more.
     void markClosed();
+    // True once velmora3_close took the handle; a call running on it sends nothing more.
+    bool isClosed() const;
     int keptReplies() const;
 
 private:

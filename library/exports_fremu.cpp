@@ -143,6 +143,9 @@ VELMORA3_API int velmora3_fremu_registration(int handle, uint16_t timeout, uint3
         const char* replyText = reply ? *reply : nullptr;
         const int result = registration(connection.get(), connection->port, timeout, taskNumber,
                                         json, replyText);
+        // Closed under the call: like every other export, nothing is handed back.
+        if (result == libresult::NotOpen)
+            return result;
         if (task)
             *task = taskNumber;
         if (reply)
