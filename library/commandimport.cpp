@@ -54,20 +54,28 @@ quint64 powerOfTen(int exponent)
     return result;
 }
 
+// value * factor, or false when the product does not fit 64 bits: a wrapped sum would be
+// handed out as if the device had sent it.
+bool scaled(quint64 value, quint64 factor, quint64& out)
+{
+    return !__builtin_mul_overflow(value, factor, &out);
+}
+
 // Quantities carry their decimal places in the first byte; the library's unit is
 // ten-thousandths.
-quint64 quantity(const QByteArray& value)
+bool quantity(const QByteArray& value, quint64& out)
 {
+    out = 0;
     if (value.size() < 2)
-        return 0;
+        return true;
     const int places = quint8(value.at(0));
     const quint64 mantissa = littleEndian(value.mid(1));
     if (places <= 4)
-        return mantissa * powerOfTen(4 - places);
+        return scaled(mantissa, powerOfTen(4 - places), out);
     // 10^20 no longer fits 64 bits: any mantissa divided by it is 0.
-    if (places - 4 > 19)
-        return 0;
-    return mantissa / powerOfTen(places - 4);
+    if (places - 4 <= 19)
+        out = mantissa / powerOfTen(places - 4);
+    return true;
 }
 
 // The fiscal sign sits big-endian in bytes 2 to 5 of its value.
@@ -93,34 +101,50 @@ quint32 taxId(const QByteArray& value)
     }
 }
 
-Json convert(const QByteArray& value, Kind kind, quint8 mode, QTextCodec* cp866)
+// The value in the reply's form; false when it cannot be given truthfully.
+bool convert(const QByteArray& value, Kind kind, quint8 mode, QTextCodec* cp866, Json& out)
 {
+    quint64 number = 0;
     switch (kind) {
     case Kind::Text: {
         const QString text = cp866 ? cp866->toUnicode(value) : QString::fromLatin1(value);
-        return mode == 1 ? EscapedUnicodeString(text) : text.toStdString();
+        out = mode == 1 ? EscapedUnicodeString(text) : text.toStdString();
+        return true;
     }
     case Kind::RawText:
-        return value.toStdString();
+        out = value.toStdString();
+        return true;
     case Kind::UInt32:
-        return le::read(value, 0, qMin(value.size(), 4));
+        out = le::read(value, 0, qMin(value.size(), 4));
+        return true;
     case Kind::FirstByte:
-        return le::u8(value, 0);
+        out = le::u8(value, 0);
+        return true;
     case Kind::Amount:
-        return littleEndian(value) * 100u;
+        // Hundredths to the library's ten-thousandths.
+        if (!scaled(littleEndian(value), 100u, number))
+            return false;
+        out = number;
+        return true;
     case Kind::Quantity:
-        return quantity(value);
+        if (!quantity(value, number))
+            return false;
+        out = number;
+        return true;
     case Kind::FiscalSign:
-        return fiscalSign(value);
+        out = fiscalSign(value);
+        return true;
     case Kind::Base64:
-        return value.toBase64().toStdString();
+        out = value.toBase64().toStdString();
+        return true;
     case Kind::TaxRate:
-        return taxId(value);
+        out = taxId(value);
+        return true;
     }
-    return Json();
+    return false;
 }
 
-void addFields(Json& target, const TLVParser& parser, const Field* fields, int count, quint8 mode,
+bool addFields(Json& target, const TLVParser& parser, const Field* fields, int count, quint8 mode,
                QTextCodec* cp866)
 {
     const TLVDictionary* main = TLVDictionaryRegistry::instance().main;
@@ -129,8 +153,10 @@ void addFields(Json& target, const TLVParser& parser, const Field* fields, int c
         if (!parser.contains(field.documentTag))
             continue;
         const std::string key = main->lookup(field.mainTag).name.toStdString();
-        target[key] = convert(parser.value(field.documentTag), field.kind, mode, cp866);
+        if (!convert(parser.value(field.documentTag), field.kind, mode, cp866, target[key]))
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -210,8 +236,11 @@ int CommandImport::process(bool& more)
             return 0;
         }
         if (!document.isEmpty()) {
-            composeDocument();
-            return 0;
+            if (composeDocument())
+                return 0;
+            // A sum the device cannot have meant: its data is not what the protocol says.
+            document.clear();
+            return libresult::BadMagic;
         }
     }
     Json status = Json::object();
@@ -221,7 +250,7 @@ int CommandImport::process(bool& more)
     return 0;
 }
 
-void CommandImport::composeDocument()
+bool CommandImport::composeDocument()
 {
     const quint16 type = le::u16(document, 0);
     const int length = le::u16(document, 2);
@@ -235,14 +264,16 @@ void CommandImport::composeDocument()
     QTextCodec* cp866 = codepages::cp866();
     Json data = Json::object();
     data["fd_doc_type"] = type;
-    addFields(data, parser, documentFields, int(std::size(documentFields)), mode, cp866);
+    if (!addFields(data, parser, documentFields, int(std::size(documentFields)), mode, cp866))
+        return false;
 
     Json list;
     for (const QByteArray& item : parser.values(TagItem)) {
         TLVParser itemParser;
         itemParser.parse(item);
         Json object = Json::object();
-        addFields(object, itemParser, itemFields, int(std::size(itemFields)), mode, cp866);
+        if (!addFields(object, itemParser, itemFields, int(std::size(itemFields)), mode, cp866))
+            return false;
         list.push_back(std::move(object));
     }
     data["list"] = std::move(list);
@@ -252,4 +283,5 @@ void CommandImport::composeDocument()
     composed["extended"] = 0;
     composed["response"] = 0;
     reply = velmora::dumpJsonBytes(composed);
+    return true;
 }

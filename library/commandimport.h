@@ -19,7 +19,9 @@ public:
     CommandImport(const QString& host, quint16 port, const QString& serial, quint8 mode);
 
     // The composed reply of a whole collected document.
-    void composeDocument();
+    // False when the document holds a value the reply cannot carry (an amount or quantity
+    // beyond 64 bits once scaled).
+    bool composeDocument();
     const QByteArray& collected() const { return document; }
     void setCollected(const QByteArray& bytes) { document = bytes; }
 
