@@ -2,6 +2,7 @@
 
 #include <logging.h>
 #include <packet.h>
+#include <tags.h>
 #include <tlvdictionary.h>
 
 Command::Command(const QString& host, quint16 port, const QString& serial)
@@ -73,50 +74,34 @@ int Command::read(quint16 timeout)
     // The request has just gone out: wait before the first read.
     bool wait = true;
     for (;;) {
+        // Never take more than one whole frame: what follows it is not ours to read.
+        const int need = Packet::missing(buffer);
+        if (need < 0) {
+            socket->disconnect();
+            return libresult::BadMagic;
+        }
+        if (need == 0)
+            break;
         if (wait && socket->waitForReadyRead(timeout) != DeviceSocket::DataReady) {
             socket->disconnect();
             return libresult::NoReply;
         }
-        // Never take more than one whole frame: what follows it is not ours to read.
-        qint64 want = Packet::MaxFrameSize - buffer.size();
-        const int declared = Packet::declaredLength(buffer);
-        if (declared >= Packet::HeaderSize)
-            want = qint64(declared) + Packet::CrcSize - buffer.size();
-        const qint64 got = socket->readSome(buffer, want);
+        const qint64 got = socket->readSome(buffer, need);
         // Nothing there yet (also after a wake-up without data): wait again.
         wait = got == 0;
-        if (got == 0)
-            continue;
         if (got < 0) {
             // The device hung up before the frame was whole.
             socket->disconnect();
             return libresult::NoReply;
         }
-        VLOG_DEBUG(QStringLiteral("read %1 bytes").arg(got));
-
-        if ((buffer.size() >= 1 && quint8(buffer.at(0)) != 0xEF)
-            || (buffer.size() >= 2 && quint8(buffer.at(1)) != 0xBE)) {
-            socket->disconnect();
-            return libresult::BadMagic;
-        }
-        const int length = Packet::declaredLength(buffer);
-        if (length < 0)
-            continue;
-        // The length field counts itself and the magic: less than 4 is no frame at all.
-        if (length < Packet::HeaderSize) {
-            socket->disconnect();
-            return libresult::BadMagic;
-        }
-        const int frameSize = length + Packet::CrcSize;
-        if (buffer.size() < frameSize)
-            continue;
-        buffer.truncate(frameSize);
-        if (Packet::check(buffer) != Packet::Complete) {
-            socket->disconnect();
-            return libresult::BadCrc;
-        }
-        return 0;
+        if (got > 0)
+            VLOG_DEBUG(QStringLiteral("read %1 bytes").arg(got));
     }
+    if (Packet::check(buffer) != Packet::Complete) {
+        socket->disconnect();
+        return libresult::BadCrc;
+    }
+    return 0;
 }
 
 Json Command::replyJson()
@@ -125,9 +110,9 @@ Json Command::replyJson()
     frame.parse(buffer);
     // The status keys are the dictionary's names of the two envelope tags.
     static const std::string responseKey =
-        TLVDictionaryRegistry::instance().main->lookup(FrameTag::Response).name.toStdString();
+        TLVDictionaryRegistry::instance().main->lookup(tags::Response).name.toStdString();
     static const std::string extendedKey =
-        TLVDictionaryRegistry::instance().main->lookup(FrameTag::Extended).name.toStdString();
+        TLVDictionaryRegistry::instance().main->lookup(tags::Extended).name.toStdString();
     Json json = Json::object();
     json[responseKey] = frame.response;
     json[extendedKey] = frame.extended;

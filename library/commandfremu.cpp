@@ -6,17 +6,13 @@
 
 #include <logging.h>
 #include <packet.h>
+#include <tags.h>
 #include <tlv.h>
 
 #include <QTextCodec>
 #include <algorithm>
 
 namespace {
-
-constexpr quint16 TagTaskId = 53;
-constexpr quint16 TagUserId = 13;
-constexpr quint16 TagUserName = 50;
-constexpr quint16 TagUserInn = 52;
 
 const Json* findKey(const Json& request, const std::string& key)
 {
@@ -41,11 +37,10 @@ bool innAcceptable(const std::string& inn)
     return checkInnRu(inn.c_str(), true);
 }
 
-FremuPayload::FremuPayload(quint32 task) : out(&bytes, QIODevice::WriteOnly)
+FremuPayload::FremuPayload(quint32 task)
 {
-    out.setByteOrder(QDataStream::LittleEndian);
     if (task != 0)
-        writeNumber(TagTaskId, task);
+        writeNumber(tags::TaskId, task);
 }
 
 QTextCodec* FremuPayload::codepage()
@@ -86,7 +81,7 @@ bool FremuPayload::write(const Json& request, quint16 tag, bool convert)
         }
         noteText(codec.name(tag), value.size());
     }
-    return codec.write(request, tag, out, convert ? codepage() : nullptr);
+    return codec.write(request, tag, bytes, convert ? codepage() : nullptr);
 }
 
 bool FremuPayload::writeBytes(quint16 tag, const QByteArray& value, const std::string& refuseAs)
@@ -102,12 +97,12 @@ bool FremuPayload::writeBytes(quint16 tag, const QByteArray& value, const std::s
         return false;
     }
     noteText(name, value.size());
-    return writeTlv(out, tag, value);
+    return tlv::append(bytes, tag, value);
 }
 
 void FremuPayload::writeNumber(quint16 tag, quint64 value)
 {
-    codec.writeValue<quint64>(value, tag, out);
+    codec.writeValue<quint64>(value, tag, bytes);
 }
 
 std::string FremuPayload::text(const Json& request, quint16 tag) const
@@ -170,71 +165,69 @@ int FremuCommand::finish(quint16 code, const FremuPayload& payload)
 int FremuCommand::prepareCashierReport(quint16 code, const Json& request)
 {
     FremuPayload payload(task);
-    const qint64 userId = payload.integer(request, TagUserId);
-    const std::string userName = payload.text(request, TagUserName);
-    const std::string userInn = payload.text(request, TagUserInn);
+    const qint64 userId = payload.integer(request, tags::UserId);
+    const std::string userName = payload.text(request, tags::UserName);
+    const std::string userInn = payload.text(request, tags::UserInn);
 
-    payload.checkInn(TagUserInn, userInn);
+    payload.checkInn(tags::UserInn, userInn);
     if (userId != 0) {
-        payload.writeNumber(TagUserId, quint64(userId));
+        payload.writeNumber(tags::UserId, quint64(userId));
     } else if (userName.empty()) {
-        payload.reject(TagUserName);
-        payload.reject(TagUserId);
+        payload.reject(tags::UserName);
+        payload.reject(tags::UserId);
     }
     if (!userName.empty())
-        payload.writeBytes(TagUserName, payload.toCodepage(userName));
+        payload.writeBytes(tags::UserName, payload.toCodepage(userName));
     if (!userInn.empty())
-        payload.writeBytes(TagUserInn, QByteArray::fromStdString(userInn));
+        payload.writeBytes(tags::UserInn, QByteArray::fromStdString(userInn));
     return finish(code, payload);
 }
 
 int FremuCommand::prepareShift(quint16 code, bool userIdFirst)
 {
-    enum : quint16 { TagForcePrint = 62, TagForbidPrint = 140, TagOptAttr = 152, TagOptData = 153 };
     Json json;
     if (const int r = readRequest(json))
         return r;
     FremuPayload payload(task);
     payload.codepage();
-    const qint64 userId = payload.integer(json, TagUserId);
-    const std::string userName = payload.text(json, TagUserName);
-    const std::string userInn = payload.text(json, TagUserInn);
+    const qint64 userId = payload.integer(json, tags::UserId);
+    const std::string userName = payload.text(json, tags::UserName);
+    const std::string userInn = payload.text(json, tags::UserInn);
 
-    payload.checkInn(TagUserInn, userInn);
+    payload.checkInn(tags::UserInn, userInn);
     if (userId != 0)
-        payload.writeNumber(TagUserId, quint64(userId));
+        payload.writeNumber(tags::UserId, quint64(userId));
     if (!userName.empty())
-        payload.writeBytes(TagUserName, payload.toCodepage(userName));
+        payload.writeBytes(tags::UserName, payload.toCodepage(userName));
     if (userId == 0 && userName.empty()) {
-        payload.reject(userIdFirst ? TagUserId : TagUserName);
-        payload.reject(userIdFirst ? TagUserName : TagUserId);
+        payload.reject(userIdFirst ? tags::UserId : tags::UserName);
+        payload.reject(userIdFirst ? tags::UserName : tags::UserId);
     }
     if (!userInn.empty())
-        payload.writeBytes(TagUserInn, QByteArray::fromStdString(userInn));
+        payload.writeBytes(tags::UserInn, QByteArray::fromStdString(userInn));
 
-    payload.write(json, TagForcePrint);
-    payload.write(json, TagForbidPrint);
-    payload.write(json, TagOptAttr, true);
+    payload.write(json, tags::ForcePrint);
+    payload.write(json, tags::ForbidPrint);
+    payload.write(json, tags::OptAttr, true);
     // Raw bytes travel as Base64; stray characters outside the alphabet are skipped.
-    const std::string optData = payload.text(json, TagOptData);
+    const std::string optData = payload.text(json, tags::OptData);
     if (!optData.empty())
-        payload.writeBytes(TagOptData, QByteArray::fromBase64(QByteArray::fromStdString(optData)));
+        payload.writeBytes(tags::OptData, QByteArray::fromBase64(QByteArray::fromStdString(optData)));
     return finish(code, payload);
 }
 
 int FremuCommand::prepareText(quint16 code)
 {
-    enum : quint16 { TagTextType = 120, TagText = 42 };
     Json json;
     if (const int r = readRequest(json))
         return r;
     FremuPayload payload(task);
-    const qint64 textType = payload.integer(json, TagTextType);
+    const qint64 textType = payload.integer(json, tags::TextType);
     if (textType == 0)
-        payload.reject(TagTextType);
-    payload.writeNumber(TagTextType, quint64(textType));
-    if (!payload.write(json, TagText, true))
-        payload.reject(TagText);
+        payload.reject(tags::TextType);
+    payload.writeNumber(tags::TextType, quint64(textType));
+    if (!payload.write(json, tags::Text, true))
+        payload.reject(tags::Text);
     return finish(code, payload);
 }
 

@@ -6,13 +6,12 @@
 #include <json.h>
 
 #include <QByteArray>
-#include <QDataStream>
 #include <string>
 
 class QTextCodec;
 
 // The request body of one register-emulation command while its prepare builds it: the
-// little-endian TLV stream, the list of refused keys and the field writers the commands
+// TLV items, the list of refused keys and the field writers the commands
 // share. Every text that goes out passes a length check first: a text the 16-bit length
 // field cannot describe refuses the request under its key, so a wrapped length can never
 // make the device read the rest of a caller's text as further fields.
@@ -69,7 +68,6 @@ private:
     void noteText(const std::string& name, int size);
 
     QByteArray bytes;
-    QDataStream out;
     Json refused;
     Json tooLong;
     FieldCodec codec;

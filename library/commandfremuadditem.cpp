@@ -1,34 +1,9 @@
 #include "commandfremuadditem.h"
 
 #include <logging.h>
+#include <tags.h>
 
 namespace {
-enum : quint16 {
-    TagDeptId = 36,
-    TagTaxId = 51,
-    TagPrice = 37,
-    TagQuant = 38,
-    TagExcise = 137,
-    TagTaxValue = 117,
-    TagItemDiscAbs = 39,
-    TagIntcode = 40,
-    TagName = 41,
-    TagPaymentMethod = 77,
-    TagItemAttr = 118,
-    TagItemAttrExt = 119,
-    TagMarkType = 121,
-    TagGtin = 122,
-    TagMarkSerial = 123,
-    TagMarkStamp = 126,
-    TagUnitId = 142,
-    TagCountry = 143,
-    TagGtd = 166,
-    TagQuantDenominator = 165,
-    TagQuantNumerator = 164,
-    TagMarkStatus = 163,
-    TagMarkOnlineType = 173,
-    TagTimeout = 138,
-};
 // The device prints and stores at most this many bytes of an item name.
 constexpr int NameMax = 128;
 } // namespace
@@ -41,46 +16,46 @@ int CommandAddItem::prepare()
         return r;
     FremuPayload payload(task);
 
-    const qint64 deptId = payload.integer(json, TagDeptId);
-    const qint64 taxId = payload.integer(json, TagTaxId);
+    const qint64 deptId = payload.integer(json, tags::DeptId);
+    const qint64 taxId = payload.integer(json, tags::TaxId);
     if (deptId == 0 && taxId == 0) {
-        payload.reject(TagDeptId);
-        payload.reject(TagTaxId);
+        payload.reject(tags::DeptId);
+        payload.reject(tags::TaxId);
     } else {
         if (deptId != 0)
-            payload.writeNumber(TagDeptId, quint64(deptId));
+            payload.writeNumber(tags::DeptId, quint64(deptId));
         if (taxId != 0)
-            payload.writeNumber(TagTaxId, quint64(taxId));
+            payload.writeNumber(tags::TaxId, quint64(taxId));
     }
-    if (!payload.write(json, TagPrice))
-        payload.reject(TagPrice);
-    if (!payload.write(json, TagQuant))
-        payload.reject(TagQuant);
-    for (quint16 tag : {TagExcise, TagTaxValue, TagItemDiscAbs})
+    if (!payload.write(json, tags::Price))
+        payload.reject(tags::Price);
+    if (!payload.write(json, tags::Quant))
+        payload.reject(tags::Quant);
+    for (quint16 tag : {tags::Excise, tags::TaxValue, tags::ItemDiscAbs})
         payload.write(json, tag);
 
-    if (!payload.write(json, TagIntcode, true))
-        payload.reject(TagIntcode);
+    if (!payload.write(json, tags::Intcode, true))
+        payload.reject(tags::Intcode);
     // The cut is made on the device's bytes: one byte per letter in its code page.
-    const QByteArray name = payload.toCodepage(payload.text(json, TagName)).left(NameMax);
-    if (!payload.writeBytes(TagName, name))
-        payload.reject(TagName);
+    const QByteArray name = payload.toCodepage(payload.text(json, tags::Name)).left(NameMax);
+    if (!payload.writeBytes(tags::Name, name))
+        payload.reject(tags::Name);
 
-    payload.write(json, TagPaymentMethod);
-    payload.write(json, TagItemAttr);
-    payload.write(json, TagItemAttrExt);
-    payload.write(json, TagMarkType);
-    payload.write(json, TagGtin, true);
-    payload.write(json, TagMarkSerial, true);
-    payload.write(json, TagMarkStamp);
-    payload.write(json, TagUnitId);
-    payload.write(json, TagCountry);
-    payload.write(json, TagGtd, true);
+    payload.write(json, tags::PaymentMethod);
+    payload.write(json, tags::ItemAttr);
+    payload.write(json, tags::ItemAttrExt);
+    payload.write(json, tags::MarkType);
+    payload.write(json, tags::Gtin, true);
+    payload.write(json, tags::MarkSerial, true);
+    payload.write(json, tags::MarkStamp);
+    payload.write(json, tags::UnitId);
+    payload.write(json, tags::Country);
+    payload.write(json, tags::Gtd, true);
     // The device reads the denominator first.
-    payload.write(json, TagQuantDenominator);
-    payload.write(json, TagQuantNumerator);
-    payload.write(json, TagMarkStatus);
-    payload.write(json, TagMarkOnlineType);
-    payload.write(json, TagTimeout);
+    payload.write(json, tags::QuantDenominator);
+    payload.write(json, tags::QuantNumerator);
+    payload.write(json, tags::MarkStatus);
+    payload.write(json, tags::MarkOnlineType);
+    payload.write(json, tags::Timeout);
     return finish(206, payload);
 }

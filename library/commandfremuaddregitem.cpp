@@ -1,17 +1,17 @@
 #include "commandfremuaddregitem.h"
 
 #include <logging.h>
+#include <tags.h>
 
 int CommandAddRegItem::prepare()
 {
-    enum : quint16 { TagFdTag = 87 };
     VLOG_DEBUG(QStringLiteral("add registration item begin"));
     Json json;
     if (const int r = readRequest(json))
         return r;
     FremuPayload payload(task);
 
-    const quint16 itemTag = quint16(payload.bits(json, TagFdTag) & 0xFFFF);
+    const quint16 itemTag = quint16(payload.bits(json, tags::FdTag) & 0xFFFF);
     QByteArray bytes;
     if (json.is_object()) {
         const auto value = json.find("value");
@@ -20,7 +20,7 @@ int CommandAddRegItem::prepare()
     }
     // One check covers both keys: the item is its tag and its bytes together.
     if (itemTag == 0 || bytes.isEmpty()) {
-        payload.reject(TagFdTag);
+        payload.reject(tags::FdTag);
         return finish(216, payload);
     }
     // The item tag need not be in any dictionary: written as it is, bytes untouched. Bytes

@@ -2,6 +2,7 @@
 
 #include <logging.h>
 #include <packet.h>
+#include <tags.h>
 #include <tlvparser.h>
 
 int CommandGetMoney::prepare()
@@ -14,10 +15,9 @@ int CommandGetMoney::prepare()
 
 Json CommandGetMoney::parse(const QByteArray& body)
 {
-    enum : quint16 { TagShiftCash = 15 };
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
     Json data;
-    parser.setJsonField(data, TagShiftCash);
+    parser.setJsonField(data, tags::ShiftCash);
     return data;
 }

@@ -1,17 +1,17 @@
 #include "commandfremuprint.h"
 
 #include <logging.h>
+#include <tags.h>
 
 int CommandPrint::prepare()
 {
-    enum : quint16 { TagText = 42, TagTextType = 120 };
     VLOG_DEBUG(QStringLiteral("print begin"));
     Json json;
     if (const int r = readRequest(json))
         return r;
     FremuPayload payload(task);
-    if (!payload.write(json, TagText, true))
-        payload.reject(TagText);
-    payload.write(json, TagTextType);
+    if (!payload.write(json, tags::Text, true))
+        payload.reject(tags::Text);
+    payload.write(json, tags::TextType);
     return finish(211, payload);
 }

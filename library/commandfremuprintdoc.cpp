@@ -1,15 +1,15 @@
 #include "commandfremuprintdoc.h"
 
 #include <logging.h>
+#include <tags.h>
 
 int CommandPrintDoc::prepare()
 {
-    enum : quint16 { TagFdNumber = 59 };
     VLOG_DEBUG(QStringLiteral("print document begin"));
     Json json;
     if (const int r = readRequest(json))
         return r;
     FremuPayload payload(task);
-    payload.write(json, TagFdNumber);
+    payload.write(json, tags::FdNumber);
     return finish(220, payload);
 }

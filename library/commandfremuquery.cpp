@@ -1,21 +1,21 @@
 #include "commandfremuquery.h"
 
 #include <logging.h>
+#include <tags.h>
 #include <tlvparser.h>
 
 namespace {
-enum : quint16 {
-    TagDocData = 21,
-    TagCheckCount = 109,
-    TagCheckTotal = 110,
-};
 // Scalars of a task result, in the order they are read.
-constexpr quint16 ResultTags[] = {58, 59, 60, 43, 82, 101, 100, 102, 15, 83, 84, 85};
+constexpr quint16 ResultTags[]
+    = {tags::FdDate, tags::FdNumber, tags::FdSign, tags::ShiftId, tags::FdShiftState, tags::FdFail, tags::FdError,
+        tags::FdOverflow, tags::ShiftCash, tags::FdWaiting, tags::FdWaitingDocument, tags::FdWaitingDate};
 // Receipt counts and totals by operation: sales, sales returns, sales corrections, then
 // the same for purchases.
-constexpr quint16 BlockTags[] = {103, 105, 107, 104, 106, 108};
+constexpr quint16 BlockTags[]
+    = {tags::Sales, tags::SalesReturn, tags::SalesCorrection, tags::Buys, tags::BuysReturn, tags::BuysCorrection};
 // Marking-code check results.
-constexpr quint16 MarkTags[] = {170, 171, 163, 173, 172};
+constexpr quint16 MarkTags[]
+    = {tags::MarkValidationStatus, tags::MarkResultCode, tags::MarkStatus, tags::MarkOnlineType, tags::MarkHandleCode};
 } // namespace
 
 int CommandQuery::prepare()
@@ -34,9 +34,9 @@ Json CommandQuery::parse(const QByteArray& body)
     for (quint16 tag : ResultTags)
         parser.setJsonField(data, tag);
 
-    const QByteArray document = parser.value(TagDocData);
+    const QByteArray document = parser.value(tags::FdDocData);
     if (!document.isEmpty())
-        parser.setJsonValue(data, TagDocData, document.toBase64().toStdString());
+        parser.setJsonValue(data, tags::FdDocData, document.toBase64().toStdString());
 
     for (quint16 tag : BlockTags) {
         if (!parser.contains(tag))
@@ -44,8 +44,8 @@ Json CommandQuery::parse(const QByteArray& body)
         TLVParser block(dictionary);
         block.parse(parser.value(tag));
         Json totals;
-        block.setJsonField(totals, TagCheckCount);
-        block.setJsonField(totals, TagCheckTotal);
+        block.setJsonField(totals, tags::CheckCount);
+        block.setJsonField(totals, tags::CheckTotal);
         parser.setJsonValue(data, tag, totals);
     }
 

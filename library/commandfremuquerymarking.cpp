@@ -1,18 +1,10 @@
 #include "commandfremuquerymarking.h"
 
 #include <logging.h>
+#include <tags.h>
 
 int CommandQueryMarking::prepare()
 {
-    enum : quint16 {
-        TagMarkStamp = 126,
-        TagMarkStatus = 163,
-        TagQuant = 38,
-        TagUnitId = 142,
-        TagQuantNumerator = 164,
-        TagQuantDenominator = 165,
-        TagTimeout = 138,
-    };
     VLOG_DEBUG(QStringLiteral("query marking begin"));
     Json json;
     if (const int r = readRequest(json))
@@ -21,31 +13,31 @@ int CommandQueryMarking::prepare()
 
     // The code goes out as its own bytes: group separators arrive as JSON escapes and
     // leave as single bytes.
-    const std::string stamp = payload.text(json, TagMarkStamp);
+    const std::string stamp = payload.text(json, tags::MarkStamp);
     if (stamp.empty())
-        payload.reject(TagMarkStamp);
+        payload.reject(tags::MarkStamp);
     else
-        payload.writeBytes(TagMarkStamp, QByteArray::fromStdString(stamp));
-    if (!payload.write(json, TagMarkStatus))
-        payload.reject(TagMarkStatus);
-    if (!payload.write(json, TagQuant))
-        payload.reject(TagQuant);
+        payload.writeBytes(tags::MarkStamp, QByteArray::fromStdString(stamp));
+    if (!payload.write(json, tags::MarkStatus))
+        payload.reject(tags::MarkStatus);
+    if (!payload.write(json, tags::Quant))
+        payload.reject(tags::Quant);
 
     // A fraction of one piece: both parts 0 (no fraction), or 1 <= numerator <= denominator
     // with the quantity measured in pieces.
-    const qint64 unitId = payload.integer(json, TagUnitId);
-    const quint64 numerator = payload.bits(json, TagQuantNumerator);
-    const quint64 denominator = payload.bits(json, TagQuantDenominator);
+    const qint64 unitId = payload.integer(json, tags::UnitId);
+    const quint64 numerator = payload.bits(json, tags::QuantNumerator);
+    const quint64 denominator = payload.bits(json, tags::QuantDenominator);
     if (numerator > denominator)
-        payload.reject(TagQuantDenominator);
+        payload.reject(tags::QuantDenominator);
     if (numerator == 0 && denominator != 0)
-        payload.reject(TagQuantNumerator);
+        payload.reject(tags::QuantNumerator);
     if (numerator != 0 && unitId != 0)
-        payload.reject(TagUnitId);
+        payload.reject(tags::UnitId);
 
-    payload.writeNumber(TagUnitId, quint64(unitId));
-    payload.writeNumber(TagQuantNumerator, numerator);
-    payload.writeNumber(TagQuantDenominator, denominator);
-    payload.write(json, TagTimeout);
+    payload.writeNumber(tags::UnitId, quint64(unitId));
+    payload.writeNumber(tags::QuantNumerator, numerator);
+    payload.writeNumber(tags::QuantDenominator, denominator);
+    payload.write(json, tags::Timeout);
     return finish(228, payload);
 }

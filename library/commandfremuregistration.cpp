@@ -1,41 +1,28 @@
 #include "commandfremuregistration.h"
 
 #include <logging.h>
+#include <tags.h>
 
 namespace {
-enum : quint16 {
-    TagRegnum = 28,
-    TagFdSerial = 24,
-    TagCompanyInn = 92,
-    TagTaxcode = 27,
-    TagFdMode = 26,
-    TagFdExtMode = 49,
-    TagAgents = 25,
-    TagAutomatNumber = 99,
-    TagOfdInn = 96,
-    TagSenderEmail = 98,
-    TagRegReason = 116,
-    TagRegReasonExt = 167,
-};
 } // namespace
 
 void CommandRegistration::writeFields(const Json& request, FremuPayload& payload)
 {
     payload.codepage();
-    payload.write(request, TagRegnum);
-    payload.write(request, TagFdSerial);
-    payload.checkInn(TagCompanyInn, payload.text(request, TagCompanyInn));
-    payload.write(request, TagCompanyInn);
-    payload.write(request, TagTaxcode);
-    payload.write(request, TagFdMode);
-    payload.write(request, TagFdExtMode);
-    payload.write(request, TagAgents);
-    payload.write(request, TagAutomatNumber, true);
-    payload.checkInn(TagOfdInn, payload.text(request, TagOfdInn));
-    payload.write(request, TagOfdInn);
-    payload.write(request, TagSenderEmail, true);
-    payload.write(request, TagRegReason);
-    payload.write(request, TagRegReasonExt);
+    payload.write(request, tags::Regnum);
+    payload.write(request, tags::FdSerial);
+    payload.checkInn(tags::CompanyInn, payload.text(request, tags::CompanyInn));
+    payload.write(request, tags::CompanyInn);
+    payload.write(request, tags::Taxcode);
+    payload.write(request, tags::FdMode);
+    payload.write(request, tags::FdExtMode);
+    payload.write(request, tags::Agents);
+    payload.write(request, tags::AutomatNumber, true);
+    payload.checkInn(tags::OfdInn, payload.text(request, tags::OfdInn));
+    payload.write(request, tags::OfdInn);
+    payload.write(request, tags::SenderEmail, true);
+    payload.write(request, tags::RegReason);
+    payload.write(request, tags::RegReasonExt);
 }
 
 int CommandRegistration::prepare()

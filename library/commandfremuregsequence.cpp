@@ -9,6 +9,7 @@
 
 #include <logging.h>
 #include <packet.h>
+#include <tags.h>
 #include <tlv.h>
 
 #include <QTextCodec>
@@ -30,11 +31,11 @@ struct RegItem {
     const char* key;
 };
 constexpr RegItem RegItems[] = {
-    {91, "company_name"},
-    {93, "sale_address"},
-    {94, "sale_location"},
-    {95, "ofd_name"},
-    {97, "fns_site"},
+    {tags::CompanyName, "company_name"},
+    {tags::SaleAddress, "sale_address"},
+    {tags::SaleLocation, "sale_location"},
+    {tags::OfdName, "ofd_name"},
+    {tags::FnsSite, "fns_site"},
 };
 
 // Ends a step with the device's reply for the caller; -1 when the connection was closed

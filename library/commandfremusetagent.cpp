@@ -1,22 +1,10 @@
 #include "commandfremusetagent.h"
 
 #include <logging.h>
+#include <tags.h>
 
 int CommandSetAgent::prepare()
 {
-    enum : quint16 {
-        TagAgent = 66,
-        TagTransferOpAddr = 68,
-        TagTransferOpInn = 70,
-        TagTransferOpName = 69,
-        TagTransferOpPhone = 67,
-        TagPaymentOpPhone = 71,
-        TagPaymentOpAction = 72,
-        TagPaymentReceptionOpPhone = 73,
-        TagProviderName = 76,
-        TagProviderPhone = 74,
-        TagProviderInn = 75,
-    };
     // Agent kinds are bits 0 to 2.
     constexpr qint64 AgentMax = 7;
     VLOG_DEBUG(QStringLiteral("set agent begin"));
@@ -24,22 +12,22 @@ int CommandSetAgent::prepare()
     if (const int r = readRequest(json))
         return r;
     FremuPayload payload(task);
-    const qint64 agent = payload.integer(json, TagAgent);
+    const qint64 agent = payload.integer(json, tags::Agent);
     if (agent > AgentMax)
-        payload.reject(TagAgent);
-    payload.writeNumber(TagAgent, quint64(agent));
+        payload.reject(tags::Agent);
+    payload.writeNumber(tags::Agent, quint64(agent));
 
-    payload.write(json, TagTransferOpAddr, true);
-    payload.checkInn(TagTransferOpInn, payload.text(json, TagTransferOpInn));
-    payload.write(json, TagTransferOpInn);
-    payload.write(json, TagTransferOpName, true);
-    payload.write(json, TagTransferOpPhone);
-    payload.write(json, TagPaymentOpPhone);
-    payload.write(json, TagPaymentOpAction, true);
-    payload.write(json, TagPaymentReceptionOpPhone);
-    payload.write(json, TagProviderName, true);
-    payload.write(json, TagProviderPhone);
-    payload.checkInn(TagProviderInn, payload.text(json, TagProviderInn));
-    payload.write(json, TagProviderInn);
+    payload.write(json, tags::TransferOpAddr, true);
+    payload.checkInn(tags::TransferOpInn, payload.text(json, tags::TransferOpInn));
+    payload.write(json, tags::TransferOpInn);
+    payload.write(json, tags::TransferOpName, true);
+    payload.write(json, tags::TransferOpPhone);
+    payload.write(json, tags::PaymentOpPhone);
+    payload.write(json, tags::PaymentOpAction, true);
+    payload.write(json, tags::PaymentReceptionOpPhone);
+    payload.write(json, tags::ProviderName, true);
+    payload.write(json, tags::ProviderPhone);
+    payload.checkInn(tags::ProviderInn, payload.text(json, tags::ProviderInn));
+    payload.write(json, tags::ProviderInn);
     return finish(213, payload);
 }

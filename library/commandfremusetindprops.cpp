@@ -1,15 +1,10 @@
 #include "commandfremusetindprops.h"
 
 #include <logging.h>
+#include <tags.h>
 
 int CommandSetIndProps::prepare()
 {
-    enum : quint16 {
-        TagFoivIdent = 154,
-        TagDocDate = 155,
-        TagDocNumber = 156,
-        TagValue = 157,
-    };
     // Identifiers of the federal authorities the device knows.
     constexpr qint64 FoivFirst = 1;
     constexpr qint64 FoivLast = 72;
@@ -19,12 +14,12 @@ int CommandSetIndProps::prepare()
         return r;
     FremuPayload payload(task);
     payload.codepage();
-    const qint64 foiv = payload.integer(json, TagFoivIdent);
+    const qint64 foiv = payload.integer(json, tags::FoivIdent);
     if (foiv < FoivFirst || foiv > FoivLast)
-        payload.reject(TagFoivIdent);
-    payload.writeNumber(TagFoivIdent, quint64(foiv));
-    payload.write(json, TagDocDate);
-    payload.write(json, TagDocNumber, true);
-    payload.write(json, TagValue, true);
+        payload.reject(tags::FoivIdent);
+    payload.writeNumber(tags::FoivIdent, quint64(foiv));
+    payload.write(json, tags::IndPropDocdate);
+    payload.write(json, tags::IndPropDocnumber, true);
+    payload.write(json, tags::IndPropValue, true);
     return finish(226, payload);
 }

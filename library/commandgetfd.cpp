@@ -5,12 +5,11 @@
 
 #include <le.h>
 #include <logging.h>
+#include <tags.h>
 
 #include <limits>
 
 namespace {
-
-enum : quint16 { TagDocType = 19, TagDocId = 20, TagDocData = 21 };
 
 // Field offsets of the drive's document record.
 enum : int {
@@ -128,10 +127,8 @@ int CommandGetFd::prepare()
         return result;
     const FieldCodec codec;
     QByteArray body;
-    QDataStream payload(&body, QIODevice::WriteOnly);
-    payload.setByteOrder(QDataStream::LittleEndian);
-    if (!codec.write(json, TagDocId, payload))
-        return reject(Json::array({codec.name(TagDocId)}));
+    if (!codec.write(json, tags::FdDocId, body))
+        return reject(Json::array({codec.name(tags::FdDocId)}));
     return setPacket(102, body);
 }
 
@@ -140,8 +137,8 @@ Json CommandGetFd::parse(const QByteArray& body)
     Json data;
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
-    const quint32 type = parser.toUInt(TagDocType, 0);
-    parser.setJsonField(data, TagDocType);
-    decodeFiscalDocument(data, type, parser.value(TagDocData));
+    const quint32 type = parser.toUInt(tags::FdDocType, 0);
+    parser.setJsonField(data, tags::FdDocType);
+    decodeFiscalDocument(data, type, parser.value(tags::FdDocData));
     return data;
 }

@@ -4,9 +4,9 @@
 #include "fieldcodec.h"
 
 #include <logging.h>
+#include <tags.h>
 
 namespace {
-enum : quint16 { TagDocId = 20, TagDocData = 21, TagFdTag = 87 };
 }
 
 int CommandGetFdTag::prepare()
@@ -19,11 +19,9 @@ int CommandGetFdTag::prepare()
         return result;
     const FieldCodec codec;
     QByteArray body;
-    QDataStream payload(&body, QIODevice::WriteOnly);
-    payload.setByteOrder(QDataStream::LittleEndian);
     Json rejected = Json::array();
-    for (quint16 tag : {TagDocId, TagFdTag})
-        if (!codec.write(json, tag, payload))
+    for (quint16 tag : {tags::FdDocId, tags::FdTag})
+        if (!codec.write(json, tag, body))
             rejected.push_back(codec.name(tag));
     if (!rejected.empty())
         return reject(rejected);
@@ -34,7 +32,7 @@ Json CommandGetFdTag::parse(const QByteArray& body)
 {
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
-    const QByteArray value = parser.value(TagDocData);
+    const QByteArray value = parser.value(tags::FdDocData);
     if (value.isEmpty())
         return Json();
     return Json{{"base64", value.toBase64().toStdString()}};

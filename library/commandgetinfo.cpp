@@ -1,22 +1,10 @@
 #include "commandgetinfo.h"
 
 #include <logging.h>
+#include <tags.h>
 #include <tlvparser.h>
 
 namespace {
-enum : quint16 {
-    TagVersion = 1,
-    TagBuild = 2,
-    TagFlags = 3,
-    TagFlashSize = 4,
-    TagGoodsCount = 5,
-    TagSerial = 6,
-    TagFlashBank = 54,
-    TagBootVersion = 57,
-    TagLineLength = 115,
-    TagFfdVersion = 124,
-    TagActiveGoods = 135,
-};
 
 enum : quint32 { FlagDebug = 0x1, FlagWifi = 0x2, FlagKz = 0x4 };
 } // namespace
@@ -33,13 +21,13 @@ Json CommandGetInfo::parse(const QByteArray& body)
     Json data;
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
-    for (quint16 tag : {TagSerial, TagFlashBank, TagFlashSize, TagGoodsCount, TagActiveGoods,
-                        TagBootVersion, TagLineLength, TagFfdVersion})
+    for (quint16 tag : {tags::Serial, tags::FlashBank, tags::FlashSize, tags::GoodsCount, tags::ActiveGoods,
+                        tags::BootVersion, tags::LineLength, tags::FfdVersion})
         parser.setJsonField(data, tag);
 
-    const quint32 version = parser.toUInt(TagVersion, 0);
-    const quint32 build = parser.toUInt(TagBuild, 0);
-    const quint32 flags = parser.toUInt(TagFlags, 0);
+    const quint32 version = parser.toUInt(tags::Version, 0);
+    const quint32 build = parser.toUInt(tags::Build, 0);
+    const quint32 flags = parser.toUInt(tags::Flags, 0);
     QString text = QStringLiteral("%1.%2.%3").arg(version >> 12).arg(version & 0xFFF).arg(build);
     if (flags & FlagDebug)
         text += QLatin1Char('d');

@@ -7,13 +7,13 @@
 #include <le.h>
 #include <logging.h>
 #include <packet.h>
+#include <tags.h>
 
 #include <QTextCodec>
 #include <iterator>
 
 namespace {
 
-enum : quint16 { TagDocId = 20, TagItem = 1059 };
 enum : quint16 { StatusMore = 0, StatusLast = 5 };
 
 enum class Kind { Text, RawText, UInt32, FirstByte, Amount, Quantity, FiscalSign, Base64, TaxRate };
@@ -25,18 +25,35 @@ struct Field {
 };
 
 const Field documentFields[] = {
-    {1041, 24, Kind::RawText},  {1048, 91, Kind::Text},     {1018, 92, Kind::RawText},
-    {1012, 58, Kind::UInt32},   {1077, 60, Kind::FiscalSign}, {1038, 43, Kind::UInt32},
-    {1054, 14, Kind::FirstByte}, {1020, 110, Kind::Amount}, {1021, 50, Kind::Text},
-    {1031, 31, Kind::Amount},   {1081, 32, Kind::Amount},   {1215, 34, Kind::Amount},
-    {1216, 33, Kind::Amount},   {1217, 35, Kind::Amount},   {1055, 27, Kind::FirstByte},
-    {1228, 63, Kind::RawText},  {1227, 64, Kind::Text},
+    {tags::fiscal::FdSerial, tags::FdSerial, Kind::RawText},
+    {tags::fiscal::CompanyName, tags::CompanyName, Kind::Text},
+    {tags::fiscal::CompanyInn, tags::CompanyInn, Kind::RawText},
+    {tags::fiscal::FdDate, tags::FdDate, Kind::UInt32},
+    {tags::fiscal::FdSign, tags::FdSign, Kind::FiscalSign},
+    {tags::fiscal::ShiftId, tags::ShiftId, Kind::UInt32},
+    {tags::fiscal::DocKind, tags::DocKind, Kind::FirstByte},
+    {tags::fiscal::CheckTotal, tags::CheckTotal, Kind::Amount},
+    {tags::fiscal::UserName, tags::UserName, Kind::Text},
+    {tags::fiscal::Cash, tags::Cash, Kind::Amount},
+    {tags::fiscal::Credit, tags::Credit, Kind::Amount},
+    {tags::fiscal::Prepay, tags::Prepay, Kind::Amount},
+    {tags::fiscal::Postpay, tags::Postpay, Kind::Amount},
+    {tags::fiscal::Otherpay, tags::Otherpay, Kind::Amount},
+    {tags::fiscal::Taxcode, tags::Taxcode, Kind::FirstByte},
+    {tags::fiscal::ClientInn, tags::ClientInn, Kind::RawText},
+    {tags::fiscal::ClientName, tags::ClientName, Kind::Text},
 };
 
 const Field itemFields[] = {
-    {1030, 41, Kind::Text},      {1079, 37, Kind::Amount},     {1023, 38, Kind::Quantity},
-    {1199, 51, Kind::TaxRate},   {1200, 117, Kind::Amount},    {1214, 77, Kind::FirstByte},
-    {1212, 118, Kind::FirstByte}, {1162, 126, Kind::Base64},   {1197, 134, Kind::Text},
+    {tags::fiscal::Name, tags::Name, Kind::Text},
+    {tags::fiscal::Price, tags::Price, Kind::Amount},
+    {tags::fiscal::Quant, tags::Quant, Kind::Quantity},
+    {tags::fiscal::TaxId, tags::TaxId, Kind::TaxRate},
+    {tags::fiscal::TaxValue, tags::TaxValue, Kind::Amount},
+    {tags::fiscal::PaymentMethod, tags::PaymentMethod, Kind::FirstByte},
+    {tags::fiscal::ItemAttr, tags::ItemAttr, Kind::FirstByte},
+    {tags::fiscal::MarkStamp, tags::MarkStamp, Kind::Base64},
+    {tags::fiscal::Unit, tags::Unit, Kind::Text},
 };
 
 // Little-endian unsigned value of at most the first 8 bytes: wider values keep their low
@@ -206,14 +223,12 @@ int CommandImport::prepareBeginImport()
         // The number's low bits, as every other request field is sent; anything but a
         // number or boolean counts as 0.
         const FieldCodec codec;
-        const auto field = json.is_object() ? json.find(codec.name(TagDocId)) : json.end();
+        const auto field = json.is_object() ? json.find(codec.name(tags::FdDocId)) : json.end();
         if (field != json.end())
             FieldCodec::numberBits(*field, number);
     }
     QByteArray body;
-    QDataStream payload(&body, QIODevice::WriteOnly);
-    payload.setByteOrder(QDataStream::LittleEndian);
-    FieldCodec().writeValue<quint64>(number, TagDocId, payload);
+    FieldCodec().writeValue<quint64>(number, tags::FdDocId, body);
     phase = 1;
     return setPacket(404, body);
 }
@@ -268,7 +283,7 @@ bool CommandImport::composeDocument()
         return false;
 
     Json list;
-    for (const QByteArray& item : parser.values(TagItem)) {
+    for (const QByteArray& item : parser.values(tags::fiscal::Item)) {
         TLVParser itemParser;
         itemParser.parse(item);
         Json object = Json::object();

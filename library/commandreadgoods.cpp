@@ -5,28 +5,11 @@
 #include "fieldcodec.h"
 
 #include <logging.h>
+#include <tags.h>
 
 #include <QTextCodec>
 
 namespace {
-
-enum : quint16 {
-    TagGoodsCount = 5,
-    TagResponse = 8,
-    TagDeptId = 36,
-    TagPrice = 37,
-    TagIntcode = 40,
-    TagName = 41,
-    TagItemAttr = 118,
-    TagItemAttrExt = 119,
-    TagGoodsId = 129,
-    TagItem = 130,
-    TagRange = 131,
-    TagList = 132,
-    TagBarcode = 133,
-    TagUnit = 134,
-    TagExcise = 137,
-};
 
 // The elements a `list` value stands for: an array's elements, an object's member values,
 // a lone value itself, nothing for null.
@@ -49,28 +32,24 @@ int buildGoodsSelector(const Json& request, QByteArray& body, Json& rejected)
     const FieldCodec codec;
     rejected = Json();
     body.clear();
-    QDataStream payload(&body, QIODevice::WriteOnly);
-    payload.setByteOrder(QDataStream::LittleEndian);
     QByteArray inner;
-    QDataStream items(&inner, QIODevice::WriteOnly);
-    items.setByteOrder(QDataStream::LittleEndian);
 
-    if (codec.contains(request, TagList)) {
-        const Json& list = request.at(codec.name(TagList));
+    if (codec.contains(request, tags::List)) {
+        const Json& list = request.at(codec.name(tags::List));
         if (!list.is_array())
-            rejected.push_back(codec.name(TagList));
+            rejected.push_back(codec.name(tags::List));
         for (const Json* element : elementsOf(list))
-            if (!codec.write(*element, TagGoodsId, items, nullptr))
-                rejected.push_back(Json{{codec.name(TagGoodsId), *element}});
+            if (!codec.write(*element, tags::GoodsId, inner, nullptr))
+                rejected.push_back(Json{{codec.name(tags::GoodsId), *element}});
         // More numbers than one TLV can carry.
-        if (!inner.isEmpty() && !codec.writeBytes(inner, TagList, payload))
-            rejected.push_back(codec.name(TagList));
-    } else if (codec.contains(request, TagRange)) {
-        const Json& range = request.at(codec.name(TagRange));
-        if (!codec.write(range, TagGoodsId, items, nullptr))
-            rejected.push_back(codec.name(TagGoodsId));
-        codec.write(range, TagGoodsCount, items, nullptr);
-        codec.writeBytes(inner, TagRange, payload);
+        if (!inner.isEmpty() && !codec.writeBytes(inner, tags::List, body))
+            rejected.push_back(codec.name(tags::List));
+    } else if (codec.contains(request, tags::Range)) {
+        const Json& range = request.at(codec.name(tags::Range));
+        if (!codec.write(range, tags::GoodsId, inner, nullptr))
+            rejected.push_back(codec.name(tags::GoodsId));
+        codec.write(range, tags::GoodsCount, inner, nullptr);
+        codec.writeBytes(inner, tags::Range, body);
     } else {
         return libresult::Rejected;
     }
@@ -100,11 +79,11 @@ Json CommandReadGoods::parse(const QByteArray& body)
     const struct {
         quint16 tag;
         bool cp1251;
-    } fields[] = {{TagGoodsId, false}, {TagName, true},      {TagIntcode, true},
-                  {TagBarcode, false}, {TagUnit, true},      {TagPrice, false},
-                  {TagExcise, false},  {TagItemAttr, false}, {TagItemAttrExt, false},
-                  {TagDeptId, false},  {TagResponse, false}};
-    for (const QByteArray& item : parser.values(TagItem)) {
+    } fields[] = {{tags::GoodsId, false}, {tags::Name, true},      {tags::Intcode, true},
+                  {tags::Barcode, false}, {tags::Unit, true},      {tags::Price, false},
+                  {tags::Excise, false},  {tags::ItemAttr, false}, {tags::ItemAttrExt, false},
+                  {tags::DeptId, false},  {tags::Response, false}};
+    for (const QByteArray& item : parser.values(tags::Item)) {
         TLVParser record(TLVDictionaryRegistry::instance().main);
         record.parse(item);
         Json goods = Json::object();

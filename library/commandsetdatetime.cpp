@@ -4,6 +4,7 @@
 #include "fieldcodec.h"
 
 #include <logging.h>
+#include <tags.h>
 
 int CommandSetDateTime::prepare()
 {
@@ -16,9 +17,7 @@ int CommandSetDateTime::prepare()
     VLOG_DEBUG(QString::fromStdString(velmora::dumpJson(json)));
     const FieldCodec codec;
     QByteArray body;
-    QDataStream payload(&body, QIODevice::WriteOnly);
-    payload.setByteOrder(QDataStream::LittleEndian);
     // The device answers an unusable value itself: the request goes out without a body.
-    codec.write(json, 139, payload);
+    codec.write(json, tags::DateTime, body);
     return setPacket(18, body);
 }

@@ -4,6 +4,9 @@
 #include "exportsupport.h"
 #include "fieldcodec.h"
 
+#include <tags.h>
+#include <tlv.h>
+
 #include <logging.h>
 
 #include <QTextCodec>
@@ -11,23 +14,6 @@
 #include <vector>
 
 namespace {
-
-enum : quint16 {
-    TagResponse = 8,
-    TagDeptId = 36,
-    TagPrice = 37,
-    TagIntcode = 40,
-    TagName = 41,
-    TagItemAttr = 118,
-    TagItemAttrExt = 119,
-    TagGoodsId = 129,
-    TagItem = 130,
-    TagList = 132,
-    TagBarcode = 133,
-    TagUnit = 134,
-    TagDeleteBefore = 136,
-    TagExcise = 137,
-};
 
 // The goods number a record is sorted by; null for a record without one.
 const Json* goodsIdOf(const Json& element, const std::string& key)
@@ -49,18 +35,16 @@ int CommandWriteGoods::prepare()
         return result;
 
     const FieldCodec codec;
-    const std::string listKey = codec.name(TagList);
+    const std::string listKey = codec.name(tags::List);
     Json rejected = Json::array();
-    if (!codec.contains(json, TagList))
+    if (!codec.contains(json, tags::List))
         rejected.push_back(listKey);
-    const Json list = codec.contains(json, TagList) ? json.at(listKey) : Json();
+    const Json list = codec.contains(json, tags::List) ? json.at(listKey) : Json();
     if (!list.is_array())
         rejected.push_back(listKey);
 
     QByteArray body;
-    QDataStream payload(&body, QIODevice::WriteOnly);
-    payload.setByteOrder(QDataStream::LittleEndian);
-    codec.write(json, TagDeleteBefore, payload);
+    codec.write(json, tags::DeleteBefore, body);
     QTextCodec* cp1251 = codepages::windows1251();
 
     // The records in ascending order of their numbers, compared as JSON values (booleans
@@ -72,7 +56,7 @@ int CommandWriteGoods::prepare()
     } else if (!list.is_null()) {
         elements.push_back(&list);
     }
-    const std::string idKey = codec.name(TagGoodsId);
+    const std::string idKey = codec.name(tags::GoodsId);
     std::stable_sort(elements.begin(), elements.end(), [&idKey](const Json* a, const Json* b) {
         const Json* left = goodsIdOf(*a, idKey);
         const Json* right = goodsIdOf(*b, idKey);
@@ -82,24 +66,20 @@ int CommandWriteGoods::prepare()
     });
 
     QByteArray items;
-    QDataStream itemStream(&items, QIODevice::WriteOnly);
-    itemStream.setByteOrder(QDataStream::LittleEndian);
     for (const Json* element : elements) {
         QByteArray fields;
-        QDataStream out(&fields, QIODevice::WriteOnly);
-        out.setByteOrder(QDataStream::LittleEndian);
         auto refuse = [&](quint16 tag) { rejected.push_back(Json{{codec.name(tag), *element}}); };
 
-        if (!codec.write(*element, TagGoodsId, out))
-            refuse(TagGoodsId);
-        if (!codec.write(*element, TagName, out, cp1251))
-            refuse(TagName);
-        if (!codec.write(*element, TagIntcode, out))
-            refuse(TagIntcode);
+        if (!codec.write(*element, tags::GoodsId, fields))
+            refuse(tags::GoodsId);
+        if (!codec.write(*element, tags::Name, fields, cp1251))
+            refuse(tags::Name);
+        if (!codec.write(*element, tags::Intcode, fields))
+            refuse(tags::Intcode);
         // Optional texts, sent only when not empty; one that is not a text at all is a
         // caller's mistake worth naming rather than silently dropping.
-        for (const auto& optional : {std::make_pair(TagBarcode, (QTextCodec*)nullptr),
-                                     std::make_pair(TagUnit, cp1251)}) {
+        for (const auto& optional : {std::make_pair(tags::Barcode, (QTextCodec*)nullptr),
+                                     std::make_pair(tags::Unit, cp1251)}) {
             if (!codec.contains(*element, optional.first))
                 continue;
             if (!element->at(codec.name(optional.first)).is_string()) {
@@ -107,19 +87,19 @@ int CommandWriteGoods::prepare()
                 continue;
             }
             const QByteArray text = codec.text(*element, optional.first, optional.second);
-            if (!text.isEmpty() && !writeTlv(out, optional.first, text))
+            if (!text.isEmpty() && !tlv::append(fields, optional.first, text))
                 refuse(optional.first);
         }
-        if (!codec.write(*element, TagItemAttr, out))
-            refuse(TagItemAttr);
-        for (quint16 tag : {TagItemAttrExt, TagPrice, TagExcise})
-            codec.write(*element, tag, out);
-        if (!codec.write(*element, TagDeptId, out))
-            refuse(TagDeptId);
-        if (!fields.isEmpty() && !writeTlv(itemStream, TagItem, fields))
-            refuse(TagItem);
+        if (!codec.write(*element, tags::ItemAttr, fields))
+            refuse(tags::ItemAttr);
+        for (quint16 tag : {tags::ItemAttrExt, tags::Price, tags::Excise})
+            codec.write(*element, tag, fields);
+        if (!codec.write(*element, tags::DeptId, fields))
+            refuse(tags::DeptId);
+        if (!fields.isEmpty() && !tlv::append(items, tags::Item, fields))
+            refuse(tags::Item);
     }
-    if (!items.isEmpty() && !codec.writeBytes(items, TagList, payload))
+    if (!items.isEmpty() && !codec.writeBytes(items, tags::List, body))
         rejected.push_back(listKey);
 
     if (!rejected.empty())
@@ -132,12 +112,12 @@ Json CommandWriteGoods::parse(const QByteArray& body)
     Json data;
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
-    for (const QByteArray& item : parser.values(TagItem)) {
+    for (const QByteArray& item : parser.values(tags::Item)) {
         TLVParser record(TLVDictionaryRegistry::instance().main);
         record.parse(item);
         Json goods = Json::object();
-        record.setJsonField(goods, TagGoodsId);
-        record.setJsonField(goods, TagResponse);
+        record.setJsonField(goods, tags::GoodsId);
+        record.setJsonField(goods, tags::Response);
         data.push_back(std::move(goods));
     }
     return data;

@@ -1,12 +1,12 @@
 #include "fieldcodec.h"
 
+#include <tlv.h>
+
 #include <QTextCodec>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-constexpr int MaxValueLength = 0xFFFF;
 
 const Json* findField(const Json& request, const std::string& key)
 {
@@ -69,7 +69,7 @@ QByteArray FieldCodec::text(const Json& request, quint16 tag, QTextCodec* codec)
     return QByteArray(utf8.data(), int(utf8.size()));
 }
 
-bool FieldCodec::write(const Json& request, quint16 tag, QDataStream& out, QTextCodec* codec) const
+bool FieldCodec::write(const Json& request, quint16 tag, QByteArray& out, QTextCodec* codec) const
 {
     if (!dictionary())
         return false;
@@ -82,7 +82,7 @@ bool FieldCodec::write(const Json& request, quint16 tag, QDataStream& out, QText
     if (field->is_string()) {
         if (info.type != 0)
             return false;
-        return writeTlv(out, tag, text(request, tag, codec));
+        return tlv::append(out, tag, text(request, tag, codec));
     }
     quint64 bits = 0;
     if (!numberBits(*field, bits))
@@ -98,21 +98,12 @@ bool FieldCodec::write(const Json& request, quint16 tag, QDataStream& out, QText
     }
 }
 
-bool FieldCodec::writeBytes(const QByteArray& bytes, quint16 tag, QDataStream& out) const
+bool FieldCodec::writeBytes(const QByteArray& bytes, quint16 tag, QByteArray& out) const
 {
     if (!dictionary() || bytes.isEmpty())
         return false;
     const TLVDictionary::Info info = dictionary()->lookup(tag);
     if (info.name.isEmpty() || info.type != 0)
         return false;
-    return writeTlv(out, tag, bytes);
-}
-
-bool writeTlv(QDataStream& out, quint16 tag, const QByteArray& bytes)
-{
-    if (bytes.size() > MaxValueLength)
-        return false;
-    out << tag << quint16(bytes.size());
-    out.writeRawData(bytes.constData(), bytes.size());
-    return true;
+    return tlv::append(out, tag, bytes);
 }

@@ -5,7 +5,6 @@
 #include <tlvparser.h>
 
 #include <QByteArray>
-#include <QDataStream>
 #include <string>
 
 class QTextCodec;
@@ -14,7 +13,7 @@ class QTextCodec;
 // writers that take a field straight from the caller's JSON. A field is written only when
 // its JSON type fits the tag (a string for a text tag, a number or boolean for a numeric
 // one); what does not fit is simply not written, so the commands can name it in their
-// rejection lists. The stream is the caller's, already set to little-endian.
+// rejection lists. Items are appended to the caller's body through tlv::append.
 class FieldCodec : public TLVFieldCodec
 {
 public:
@@ -29,16 +28,12 @@ public:
     // codec when given), numbers in the tag's width (fractions cut toward zero, negative
     // values in two's complement, booleans 1 or 0). False when nothing was written: no such
     // key, a value of the wrong kind, or a text too long for the length field.
-    bool write(const Json& request, quint16 tag, QDataStream& out, QTextCodec* codec = nullptr) const;
+    bool write(const Json& request, quint16 tag, QByteArray& out, QTextCodec* codec = nullptr) const;
     // Writes non-empty raw bytes for a text tag; false when empty or too long.
-    bool writeBytes(const QByteArray& bytes, quint16 tag, QDataStream& out) const;
+    bool writeBytes(const QByteArray& bytes, quint16 tag, QByteArray& out) const;
     // The dictionary name of a tag: JSON key and rejection list entry.
     std::string name(quint16 tag) const;
 
     // The 64 bits a JSON number or boolean stands for on the wire; false for other types.
     static bool numberBits(const Json& value, quint64& bits);
 };
-
-// Writes a whole TLV (tag, length, bytes) into a little-endian stream; false when the
-// bytes do not fit the 16-bit length field.
-bool writeTlv(QDataStream& out, quint16 tag, const QByteArray& bytes);

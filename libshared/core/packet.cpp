@@ -2,6 +2,7 @@
 
 #include "appidentity.h"
 #include "le.h"
+#include "tags.h"
 #include "tlv.h"
 #include "tlvparser.h"
 
@@ -31,11 +32,11 @@ QByteArray Packet::make(quint16 command, const QString& serial, const QByteArray
     le::append16(frame, Magic);
     le::append16(frame, quint16(tlvSize + 4));
     if (!serialBytes.isEmpty())
-        tlv::append(frame, FrameTag::Serial, serialBytes);
-    tlv::appendUInt(frame, FrameTag::ClientVersion, AppIdentity::clientVersion(), 4);
-    tlv::appendUInt(frame, FrameTag::Command, command, 2);
+        tlv::append(frame, tags::Serial, serialBytes);
+    tlv::appendUInt(frame, tags::ClientVersion, AppIdentity::clientVersion(), 4);
+    tlv::appendUInt(frame, tags::Cmd, command, 2);
     if (!body.isEmpty())
-        tlv::append(frame, FrameTag::Body, body);
+        tlv::append(frame, tags::Body, body);
     le::append32(frame, crc32(frame.constData(), frame.size()));
     return frame;
 }
@@ -43,6 +44,20 @@ QByteArray Packet::make(quint16 command, const QString& serial, const QByteArray
 int Packet::declaredLength(const QByteArray& buffer)
 {
     return buffer.size() < HeaderSize ? -1 : le::u16(buffer, 2);
+}
+
+int Packet::missing(const QByteArray& buffer)
+{
+    if ((buffer.size() >= 1 && quint8(buffer.at(0)) != (Magic & 0xFF))
+        || (buffer.size() >= 2 && quint8(buffer.at(1)) != (Magic >> 8)))
+        return -1;
+    const int length = declaredLength(buffer);
+    if (length < 0)
+        return HeaderSize - buffer.size();
+    // The length field counts itself and the magic: less than 4 is no frame at all.
+    if (length < HeaderSize)
+        return -1;
+    return qMax(0, length + CrcSize - buffer.size());
 }
 
 int Packet::check(const QByteArray& buffer)
@@ -69,10 +84,10 @@ int PacketReply::parse(const QByteArray& frame)
     // The envelope is read in place; only the body is copied out.
     TLVParser parser;
     parser.parse(QByteArray::fromRawData(frame.constData() + Packet::HeaderSize, length - Packet::HeaderSize));
-    command = quint16(parser.toUInt(FrameTag::Command, 0));
-    response = quint16(parser.toUInt(FrameTag::Response, 0));
-    extended = parser.toUInt(FrameTag::Extended, 0);
-    body = parser.value(FrameTag::Body);
+    command = quint16(parser.toUInt(tags::Cmd, 0));
+    response = quint16(parser.toUInt(tags::Response, 0));
+    extended = parser.toUInt(tags::Extended, 0);
+    body = parser.value(tags::Body);
     body.detach(); // never keep a reference into the caller's buffer
     return Packet::Complete;
 }

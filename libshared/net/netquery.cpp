@@ -221,25 +221,32 @@ void NetQuery::readyRead()
 {
     if (ended || !socket)
         return;
-    // Never hold more than one frame: one request is outstanding, so a device that sends
-    // beyond the largest frame is not speaking the protocol.
-    const qint64 room = qint64(Packet::MaxFrameSize) - buffer.size();
-    buffer.append(socket->read(qMax<qint64>(room, 0) + 1));
-    if (socket->bytesAvailable() > 0 || buffer.size() > Packet::MaxFrameSize) {
-        abortWith(ProtocolError);
-        return;
-    }
     if (!awaitingReply) {
         // Bytes nobody asked for.
         abortWith(ProtocolError);
         return;
     }
+    // Never hold more than one frame: one request is outstanding, so a device that sends
+    // beyond its frame is not speaking the protocol.
+    int need = Packet::missing(buffer);
+    while (need > 0) {
+        const int had = buffer.size();
+        buffer.resize(had + need);
+        const qint64 got = socket->read(buffer.data() + had, need);
+        buffer.resize(had + int(qMax<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+        need = Packet::missing(buffer);
+    }
+    if (need < 0) {
+        abortWith(ProtocolError);
+        return;
+    }
     if (replyTimeout > 0)
         replyTimer->start(replyTimeout);
-    const int check = Packet::check(buffer);
-    if (check == Packet::Incomplete)
+    if (need > 0)
         return;
-    if (check != Packet::Complete) {
+    if (socket->bytesAvailable() > 0 || Packet::check(buffer) != Packet::Complete) {
         abortWith(ProtocolError);
         return;
     }
