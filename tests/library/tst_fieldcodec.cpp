@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace velmora::lib;
+
 class TestFieldCodec : public QObject
 {
     Q_OBJECT
@@ -79,3 +81,4 @@ private slots:
 
 VELMORA_TEST_GUILESS_MAIN(TestFieldCodec)
 #include "tst_fieldcodec.moc"
+

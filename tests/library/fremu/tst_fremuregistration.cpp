@@ -7,15 +7,17 @@
 #include "testenv.h"
 #include "velmora3.h"
 
-#include "commandfremuaddregitem.h"
-#include "commandfremubeginregistration.h"
-#include "commandfremuregistration.h"
-#include "commandfremuregsequence.h"
+#include "fremusimplecommand.h"
+#include "commandaddregitem.h"
+#include "commandregistration.h"
+#include "registrationsequence.h"
 
 #include <QElapsedTimer>
 #include <atomic>
 #include <limits>
 #include <QtTest>
+
+using namespace velmora::lib;
 
 using namespace faketlv;
 
@@ -77,9 +79,9 @@ private slots:
     void beginRequest()
     {
         const QString host = QStringLiteral("127.0.0.1");
-        CommandBeginRegistration none(host, fake.port(), QString());
+        FremuSimpleCommand none(host, fake.port(), QString(), fremu::BeginRegistration);
         QCOMPARE(runCommand(none, 0, "ignored", 0), QByteArray());
-        CommandBeginRegistration seven(host, fake.port(), QString());
+        FremuSimpleCommand seven(host, fake.port(), QString(), fremu::BeginRegistration);
         QCOMPARE(runCommand(seven, 7, QByteArray(), 0), u32(53, 7).toHex());
     }
 
@@ -386,3 +388,4 @@ private slots:
 
 VELMORA_TEST_GUILESS_MAIN(TestFremuRegistration)
 #include "tst_fremuregistration.moc"
+
