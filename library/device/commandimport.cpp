@@ -171,7 +171,7 @@ bool addFields(Json& target, const TLVParser& parser, const Field* fields, int c
         const Field& field = fields[i];
         if (!parser.contains(field.documentTag))
             continue;
-        const std::string key = main->lookup(field.mainTag).name.toStdString();
+        const std::string& key = main->lookup(field.mainTag).key;
         if (!convert(parser.value(field.documentTag), field.kind, mode, cp866, target[key]))
             return false;
     }
@@ -238,7 +238,7 @@ int CommandImport::prepareBeginImport()
 int CommandImport::process(bool& more)
 {
     PacketReply frame;
-    frame.parse(buffer);
+    frame.parse(std::move(buffer));
     more = false;
     if (frame.response == StatusMore || frame.response == StatusLast) {
         // A document never outgrows its 16-bit length; a device that keeps sending pieces

@@ -109,7 +109,7 @@ int Command::read(quint16 timeout)
 Json Command::replyJson()
 {
     PacketReply frame;
-    frame.parse(buffer);
+    frame.parse(std::move(buffer));
     // The status keys are the dictionary's names of the two envelope tags.
     static const std::string responseKey =
         TLVDictionaryRegistry::instance().main->lookup(tags::Response).name.toStdString();

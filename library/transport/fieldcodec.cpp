@@ -26,7 +26,7 @@ FieldCodec::FieldCodec() : TLVFieldCodec(TLVDictionaryRegistry::instance().main)
 
 std::string FieldCodec::name(quint16 tag) const
 {
-    return dictionary() ? dictionary()->lookup(tag).name.toStdString() : std::string();
+    return dictionary() ? dictionary()->lookup(tag).key : std::string();
 }
 
 bool FieldCodec::numberBits(const Json& value, quint64& bits)
@@ -75,10 +75,10 @@ bool FieldCodec::write(const Json& request, quint16 tag, QByteArray& out, QTextC
 {
     if (!dictionary())
         return false;
-    const TLVDictionary::Info info = dictionary()->lookup(tag);
+    const TLVDictionary::Info& info = dictionary()->lookup(tag);
     if (info.name.isEmpty())
         return false;
-    const Json* field = findField(request, info.name.toStdString());
+    const Json* field = findField(request, info.key);
     if (!field)
         return false;
     if (field->is_string()) {
@@ -104,7 +104,7 @@ bool FieldCodec::writeBytes(const QByteArray& bytes, quint16 tag, QByteArray& ou
 {
     if (!dictionary() || bytes.isEmpty())
         return false;
-    const TLVDictionary::Info info = dictionary()->lookup(tag);
+    const TLVDictionary::Info& info = dictionary()->lookup(tag);
     if (info.name.isEmpty() || info.type != 0)
         return false;
     return tlv::append(out, tag, bytes);

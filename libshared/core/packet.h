@@ -52,6 +52,12 @@ public:
     QByteArray body;
 
     // The result of Packet::check; on 0 the fields are filled from the frame, otherwise
-    // they keep their values.
+    // they keep their values. The envelope is read in place; the body is copied out.
     int parse(const QByteArray& frame);
+    // The same for a frame handed over: the body keeps the frame's own bytes, moved to the
+    // front, so that no second buffer of a frame's size is taken.
+    int parse(QByteArray&& frame);
+
+private:
+    int decode(const QByteArray& frame, QByteArray* handedOver);
 };

@@ -7,15 +7,17 @@ TLVDictionary::TLVDictionary(const Entry* table)
     if (!table)
         return;
     for (const Entry* row = table; row->tag != 0; ++row)
-        entries[row->tag] = Info{row->type, row->name ? QString::fromLatin1(row->name) : QString()};
+        entries[row->tag] = Info{row->type, row->name ? QString::fromLatin1(row->name) : QString(),
+                                 row->name ? std::string(row->name) : std::string()};
 }
 
 TLVDictionary::~TLVDictionary() = default;
 
-TLVDictionary::Info TLVDictionary::lookup(quint16 tag) const
+const TLVDictionary::Info& TLVDictionary::lookup(quint16 tag) const
 {
+    static const Info unknown;
     const auto it = entries.find(tag);
-    return it == entries.end() ? Info() : it->second;
+    return it == entries.end() ? unknown : it->second;
 }
 
 quint16 TLVDictionary::tagOf(const QString& name) const

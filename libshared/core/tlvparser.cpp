@@ -75,8 +75,8 @@ bool TLVParser::setJsonField(Json& json, quint16 tag, QTextCodec* codec) const
 {
     if (!dict)
         return false;
-    const TLVDictionary::Info info = dict->lookup(tag);
-    if (info.name.isEmpty())
+    const TLVDictionary::Info& info = dict->lookup(tag);
+    if (info.key.empty())
         return false;
     const Item* found = last(tag);
     if (!found)
@@ -100,7 +100,7 @@ bool TLVParser::setJsonField(Json& json, quint16 tag, QTextCodec* codec) const
     }
     if (!json.is_object())
         json = Json::object();
-    json[info.name.toStdString()] = std::move(field);
+    json[info.key] = std::move(field);
     return true;
 }
 
@@ -154,7 +154,7 @@ template bool jsonToInteger<quint8>(const Json&, quint8&);
 
 std::string TLVFieldCodec::keyOf(quint16 tag) const
 {
-    return dict ? dict->lookup(tag).name.toStdString() : std::string();
+    return dict ? dict->lookup(tag).key : std::string();
 }
 
 bool TLVFieldCodec::contains(const Json& json, quint16 tag) const
@@ -195,7 +195,7 @@ bool TLVFieldCodec::writeText(const std::string& text, quint16 tag, QByteArray& 
 {
     if (text.empty() || !dict)
         return false;
-    const TLVDictionary::Info info = dict->lookup(tag);
+    const TLVDictionary::Info& info = dict->lookup(tag);
     if (info.name.isEmpty() || info.type != 0)
         return false;
     const QByteArray bytes = codec ? codec->fromUnicode(QString::fromStdString(text))
@@ -207,7 +207,7 @@ bool TLVFieldCodec::writeInteger(quint64 bits, quint16 tag, QByteArray& out) con
 {
     if (!dict)
         return false;
-    const TLVDictionary::Info info = dict->lookup(tag);
+    const TLVDictionary::Info& info = dict->lookup(tag);
     if (info.name.isEmpty())
         return false;
     const int width = info.type;

@@ -97,6 +97,8 @@ void NetQuery::send()
     buffer.clear();
     awaitingReply = true;
     socket->write(packet);
+    // Out now rather than on the next pass of the event loop: the device answers sooner.
+    socket->flush();
     if (replyTimeout > 0)
         replyTimer->start(replyTimeout);
 }
@@ -128,6 +130,29 @@ void NetQuery::finish(const Json& reply)
     emit finished();
 }
 
+QByteArray NetQuery::dataText(const QByteArray& bytes)
+{
+    // The text {"data":"<Base64>"} written at once: Base64 needs no escaping, so this is the
+    // JSON writer's output byte for byte without passing the bytes through it.
+    const QByteArray base64 = bytes.toBase64();
+    QByteArray text;
+    text.reserve(base64.size() + 12);
+    text.append("{\"data\":\"").append(base64).append("\"}");
+    return text;
+}
+
+void NetQuery::finishWithData(const QByteArray& bytes)
+{
+    if (ended)
+        return;
+    resultCode = Done;
+    responseText = dataText(bytes);
+    end();
+    if (socket)
+        socket->disconnectFromHost();
+    emit finished();
+}
+
 void NetQuery::abortWith(int code)
 {
     VLOG_DEBUG(QStringLiteral("result %1").arg(code));
@@ -151,7 +176,8 @@ void NetQuery::end()
 
 bool NetQuery::decodeReply(PacketReply& reply)
 {
-    if (reply.parse(buffer) != Packet::Complete) {
+    // The reply takes the receive buffer over: its body is not copied out of the frame.
+    if (reply.parse(std::move(buffer)) != Packet::Complete) {
         finish(ProtocolError);
         return false;
     }
@@ -242,10 +268,12 @@ void NetQuery::readyRead()
         abortWith(ProtocolError);
         return;
     }
-    if (replyTimeout > 0)
-        replyTimer->start(replyTimeout);
-    if (need > 0)
+    if (need > 0) {
+        // Part of a frame: the device is still talking, its time starts anew.
+        if (replyTimeout > 0)
+            replyTimer->start(replyTimeout);
         return;
+    }
     if (socket->bytesAvailable() > 0 || Packet::check(buffer) != Packet::Complete) {
         abortWith(ProtocolError);
         return;

@@ -78,9 +78,12 @@ protected:
 
     void finish(int code);
     void finish(const Json& reply);
+    // Ends with the response {"data": Base64 of bytes}.
+    void finishWithData(const QByteArray& bytes);
+    static QByteArray dataText(const QByteArray& bytes);
 
-    // Decodes `buffer`; on a frame error the query ends with ProtocolError and false comes
-    // back.
+    // Decodes `buffer`, taking it over; on a frame error the query ends with ProtocolError
+    // and false comes back.
     bool decodeReply(PacketReply& reply);
     // The status step every operation shares. True when the status is 0 (the busy counter is
     // reset and the caller goes on); false when the query resent its request or ended.

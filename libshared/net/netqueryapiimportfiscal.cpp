@@ -48,5 +48,5 @@ void NetQueryApiImportFiscal::process()
         finish(NoData);
         return;
     }
-    finish(Json{{"data", document.toBase64().toStdString()}});
+    finishWithData(document);
 }

@@ -53,5 +53,5 @@ void NetQueryPagedRead::process()
         send();
         return;
     }
-    finish(Json{{"data", pageData.toBase64().toStdString()}});
+    finishWithData(pageData);
 }

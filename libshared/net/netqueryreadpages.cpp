@@ -90,10 +90,10 @@ void NetQueryReadPages::process()
         send();
         return;
     }
-    finish(Json{{"data", data.toBase64().toStdString()}});
+    finishWithData(data);
 }
 
 void NetQueryReadPages::onCancel()
 {
-    responseText = velmora::dumpJsonBytes(Json{{"data", data.toBase64().toStdString()}});
+    responseText = dataText(data);
 }
