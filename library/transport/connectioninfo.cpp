@@ -1,38 +1,22 @@
 #include "connectioninfo.h"
 
-#include <cstring>
-
 namespace velmora::lib {
 
 ConnectionInfo::ConnectionInfo(const QString& host, quint16 port) : host(host), port(port)
 {
 }
 
-ConnectionInfo::~ConnectionInfo()
-{
-    for (char* text : qAsConst(replies))
-        delete[] text;
-}
+ConnectionInfo::~ConnectionInfo() = default;
 
 const char* ConnectionInfo::keepReply(const QByteArray& reply)
 {
-    // Up to the first NUL: the caller reads a C string.
-    const size_t length = std::strlen(reply.constData());
-    char* copy = new char[length + 1];
-    std::memcpy(copy, reply.constData(), length);
-    copy[length] = '\0';
     std::lock_guard<std::mutex> lock(mutex);
-    if (closed) {
-        delete[] copy;
+    if (closed)
         return nullptr;
-    }
-    try {
-        replies.append(copy);
-    } catch (...) {
-        delete[] copy;
-        throw;
-    }
-    return copy;
+    // A QByteArray's bytes never move while it is kept and always end in a NUL; the caller
+    // reads them up to the first NUL.
+    replies.append(reply);
+    return replies.last().constData();
 }
 
 quint32 ConnectionInfo::takeTask()

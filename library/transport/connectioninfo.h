@@ -23,8 +23,9 @@ public:
     QString host;
     quint16 port = 8080;
 
-    // A NUL-terminated copy of reply that lives as long as the connection; null once the
-    // connection was closed (a call that overlapped velmora3_close has nowhere to keep it).
+    // The reply as a NUL-terminated text that lives as long as the connection (the bytes
+    // are shared with reply, not copied); null once the connection was closed (a call that
+    // overlapped velmora3_close has nowhere to keep it).
     const char* keepReply(const QByteArray& reply);
     // The next task number (1, 2, ...); taken even when the call later fails.
     quint32 takeTask();
@@ -36,7 +37,7 @@ public:
 
 private:
     mutable std::mutex mutex;
-    QList<char*> replies;
+    QList<QByteArray> replies;
     bool closed = false;
     std::atomic<int> nextTask{1};
 };
