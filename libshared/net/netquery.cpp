@@ -99,7 +99,17 @@ void NetQuery::send()
     socket->write(packet);
     // Out now rather than on the next pass of the event loop: the device answers sooner.
     socket->flush();
-    if (replyTimeout > 0)
+    armReplyTimer();
+}
+
+void NetQuery::armReplyTimer()
+{
+    if (replyTimeout <= 0)
+        return;
+    // The timer is started once and left running between replies: moving a timestamp on
+    // every request and every piece of a reply costs far less than restarting the timer.
+    lastActivity.start();
+    if (!replyTimer->isActive())
         replyTimer->start(replyTimeout);
 }
 
@@ -134,10 +144,16 @@ QByteArray NetQuery::dataText(const QByteArray& bytes)
 {
     // The text {"data":"<Base64>"} written at once: Base64 needs no escaping, so this is the
     // JSON writer's output byte for byte without passing the bytes through it.
-    const QByteArray base64 = bytes.toBase64();
+    // Encoded a slice at a time straight into the text, so that no second buffer of the
+    // whole Base64 is made; slices of a multiple of 3 bytes encode without padding and join
+    // to the encoding of the whole.
+    constexpr int Slice = 3 * 16 * 1024;
     QByteArray text;
-    text.reserve(base64.size() + 12);
-    text.append("{\"data\":\"").append(base64).append("\"}");
+    text.reserve(int((qint64(bytes.size()) + 2) / 3 * 4) + 12);
+    text.append("{\"data\":\"");
+    for (int at = 0; at < bytes.size(); at += Slice)
+        text.append(QByteArray::fromRawData(bytes.constData() + at, qMin(Slice, bytes.size() - at)).toBase64());
+    text.append("\"}");
     return text;
 }
 
@@ -270,8 +286,7 @@ void NetQuery::readyRead()
     }
     if (need > 0) {
         // Part of a frame: the device is still talking, its time starts anew.
-        if (replyTimeout > 0)
-            replyTimer->start(replyTimeout);
+        armReplyTimer();
         return;
     }
     if (socket->bytesAvailable() > 0 || Packet::check(buffer) != Packet::Complete) {
@@ -279,7 +294,6 @@ void NetQuery::readyRead()
         return;
     }
     awaitingReply = false;
-    replyTimer->stop();
     process();
     // Every reply ends in a further request or in the end of the query; a reply machine
     // that did neither would leave the query waiting for nothing.
@@ -294,8 +308,14 @@ void NetQuery::stateChanged(QAbstractSocket::SocketState state)
 
 void NetQuery::replyTimedOut()
 {
-    VLOG_FUNC();
-    if (ended)
+    if (ended || !awaitingReply)
         return;
+    // Bytes or a new request came since the timer was started: wait out the rest.
+    const qint64 remaining = replyTimeout - lastActivity.elapsed();
+    if (remaining > 0) {
+        replyTimer->start(int(remaining));
+        return;
+    }
+    VLOG_FUNC();
     abortWith(NetworkError);
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -113,11 +114,14 @@ private:
     // dropped without waiting for pending bytes.
     void abortWith(int code);
     void end();
+    // Starts the wait for the device's next bytes.
+    void armReplyTimer();
 
     QString hostName;
     quint16 portNumber = 0;
     QTcpSocket* socket = nullptr;
     QTimer* replyTimer = nullptr;
+    QElapsedTimer lastActivity;
     int replyTimeout = DefaultReplyTimeout;
     bool ended = false;
     bool awaitingReply = false;
