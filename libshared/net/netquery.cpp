@@ -142,11 +142,10 @@ void NetQuery::finish(const Json& reply)
 
 QByteArray NetQuery::dataText(const QByteArray& bytes)
 {
-    // The text {"data":"<Base64>"} written at once: Base64 needs no escaping, so this is the
-    // JSON writer's output byte for byte without passing the bytes through it.
-    // Encoded a slice at a time straight into the text, so that no second buffer of the
-    // whole Base64 is made; slices of a multiple of 3 bytes encode without padding and join
-    // to the encoding of the whole.
+    // The text {"data":"<Base64>"} written directly: Base64 needs no escaping, so this is the
+    // JSON writer's output byte for byte. The bytes are encoded a slice at a time into the
+    // text, so that no second buffer of the whole Base64 is made; slices of a multiple of 3
+    // bytes encode without padding and join to the encoding of the whole.
     constexpr int Slice = 3 * 16 * 1024;
     QByteArray text;
     text.reserve(int((qint64(bytes.size()) + 2) / 3 * 4) + 12);

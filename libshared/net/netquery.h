@@ -37,6 +37,9 @@ public:
     QByteArray response() const { return responseText; }
     QString errorText() const { return errorText(resultCode); }
     static QString errorText(int code);
+    // The response {"data": Base64 of bytes} of the queries that read bytes, exactly as the
+    // JSON writer gives it.
+    static QByteArray dataText(const QByteArray& bytes);
 
     QString host() const { return hostName; }
     quint16 port() const { return portNumber; }
@@ -79,9 +82,8 @@ protected:
 
     void finish(int code);
     void finish(const Json& reply);
-    // Ends with the response {"data": Base64 of bytes}.
+    // Ends with the response dataText(bytes).
     void finishWithData(const QByteArray& bytes);
-    static QByteArray dataText(const QByteArray& bytes);
 
     // Decodes `buffer`, taking it over; on a frame error the query ends with ProtocolError
     // and false comes back.

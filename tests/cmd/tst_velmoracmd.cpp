@@ -15,7 +15,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace cmdfixtures;
@@ -676,12 +675,10 @@ void TestVelmoraCmd::outputThroughDeviceNode()
 {
     QFETCH(int, minorNumber);
     QFETCH(bool, written);
-    if (::geteuid() != 0)
-        QSKIP("making a device node takes root");
     QTemporaryDir dir;
     const QString node = dir.filePath(QStringLiteral("node"));
-    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, unsigned(minorNumber))) != 0)
-        QSKIP("no device nodes can be made here");
+    if (!testenv::makeDeviceNode(node, minorNumber))
+        QSKIP("a device node cannot be made here (it takes root)");
     FakeProcess fake;
     QVERIFY(fake.start(deviceScript(false)));
     const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
