@@ -1,11 +1,11 @@
 #include "devgoods.h"
 
+#include "amount.h"
 #include "blockio.h"
 #include "le.h"
 
 #include <QIODevice>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -13,30 +13,7 @@ namespace {
 
 constexpr int kNone = -1;
 
-// Money as the device keeps it: the amount in hundredths, cut toward zero after adding 0.1
-// so that binary fractions such as 12.34 * 100 = 1233.9999 still give 1234. The range is
-// checked first: converting a double outside the integer's range is undefined.
-bool toHundredths(double value, double lo, double hi, qint64& out)
-{
-    const double v = value * 100 + 0.1;
-    if (!std::isfinite(v) || v <= lo || v >= hi)
-        return false;
-    out = qint64(v);
-    return true;
-}
-
 } // namespace
-
-bool deviceMoney(double value, qint64& tenThousandths)
-{
-    // The stored value is hundredths times 100, so hundredths must stay below 2^63 / 100.
-    constexpr double limit = double(std::numeric_limits<qint64>::max() / 100);
-    qint64 v = 0;
-    if (!toHundredths(value, -limit, limit, v))
-        return false;
-    tenThousandths = v * 100;
-    return true;
-}
 
 char xorChecksum(const char* data, qint64 length)
 {
@@ -50,17 +27,17 @@ DevGoods::DevGoods(BomTextConv* textConv, int number) : goodsNumber(quint16(numb
 
 double DevGoods::amount() const
 {
-    return double(excise / 100) / 100.0;
+    return fromDeviceAmount(excise);
 }
 
 bool DevGoods::setAmount(double value)
 {
-    return deviceMoney(value, excise);
+    return toDeviceAmount(value, excise);
 }
 
 bool DevGoods::setPrice(double value)
 {
-    return deviceMoney(value, price);
+    return toDeviceAmount(value, price);
 }
 
 QByteArray DevGoods::barcode() const

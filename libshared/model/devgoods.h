@@ -10,11 +10,6 @@ class QIODevice;
 // XOR of length bytes; 0 for none.
 char xorChecksum(const char* data, qint64 length);
 
-// An amount in currency units as the device keeps money: ten-thousandths holding whole
-// hundredths, trunc(value * 100 + 0.1) * 100, so that 0.29 gives 2900 and not 2800. False,
-// out untouched, for a value that is not finite or does not fit.
-bool deviceMoney(double value, qint64& tenThousandths);
-
 // One 128-byte goods record of the device, also the marked-goods template of the
 // configuration image. One subclass per firmware generation of the record layout.
 class DevGoods

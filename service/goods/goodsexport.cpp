@@ -1,15 +1,16 @@
 #include "goodsexport.h"
 
 #include "bomconfig.h"
+#include "codepages.h"
+#include "amount.h"
 #include "devgoods.h"
-#include "goodstags.h"
+#include "tags.h"
 #include "goodsimport.h"
 #include "itemsubjects.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
 
 #include <QBuffer>
-#include <QDataStream>
 #include <QTextCodec>
 
 namespace goods {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr quint16 EndMark = 0xFFFF;
 
-using namespace goodstags;
 
 // Device texts go out without surrounding white space, as the checks read them.
 std::string trimmed(const QString& text)
@@ -29,7 +29,7 @@ std::string trimmed(const QString& text)
 QList<QByteArray> buildItems(const BomConfig& config, const QList<GoodsRow>& rows, bool unitCodes)
 {
     const TLVFieldCodec codec(TLVDictionaryRegistry::instance().main);
-    QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
+    QTextCodec* cp1251 = codepages::windows1251();
     const bool excise = config.uiConfig && config.uiConfig->hasExcise();
     const bool country = unitCodes && config.uiConfig && config.uiConfig->hasCountry();
     QList<QByteArray> items;
@@ -37,27 +37,25 @@ QList<QByteArray> buildItems(const BomConfig& config, const QList<GoodsRow>& row
     int position = 0;
     for (const GoodsRow& row : rows) {
         QByteArray item;
-        QDataStream out(&item, QIODevice::WriteOnly);
-        out.setByteOrder(QDataStream::LittleEndian);
         quint8 attribute = 0;
         quint8 extension = 0;
         goodsTagToDevice(row.goodsTag, attribute, extension);
-        codec.writeValue<int>(++position, TagGoodsId, out);
-        codec.writeText(trimmed(row.name), TagName, out, cp1251);
-        codec.writeText(trimmed(row.intcode), TagIntcode, out, cp1251);
-        codec.writeText(trimmed(row.barcode), TagBarcode, out);
-        codec.writeValue<qint64>(moneyToDevice(row.price), TagPrice, out);
-        codec.writeValue<int>(row.deptId, TagDeptId, out);
-        codec.writeValue<quint8>(attribute, TagItemAttr, out);
-        codec.writeValue<quint8>(extension, TagItemAttrExt, out);
+        codec.writeValue<int>(++position, tags::GoodsId, item);
+        codec.writeText(trimmed(row.name), tags::Name, item, cp1251);
+        codec.writeText(trimmed(row.intcode), tags::Intcode, item, cp1251);
+        codec.writeText(trimmed(row.barcode), tags::Barcode, item);
+        codec.writeValue<qint64>(moneyToDevice(row.price), tags::Price, item);
+        codec.writeValue<int>(row.deptId, tags::DeptId, item);
+        codec.writeValue<quint8>(attribute, tags::ItemAttr, item);
+        codec.writeValue<quint8>(extension, tags::ItemAttrExt, item);
         if (unitCodes)
-            codec.writeValue<quint32>(quint32(row.unitId), TagUnitId, out);
+            codec.writeValue<quint32>(quint32(row.unitId), tags::UnitId, item);
         else
-            codec.writeText(measureUnitName(qint16(row.unitId)).toStdString(), TagUnit, out, cp1251);
+            codec.writeText(measureUnitName(qint16(row.unitId)).toStdString(), tags::Unit, item, cp1251);
         if (excise)
-            codec.writeValue<qint64>(moneyToDevice(row.excise), TagExcise, out);
+            codec.writeValue<qint64>(moneyToDevice(row.excise), tags::Excise, item);
         if (country)
-            codec.writeValue<int>(row.country, TagCountry, out);
+            codec.writeValue<int>(row.country, tags::Country, item);
         items.append(item);
     }
     return items;
@@ -79,7 +77,7 @@ void goodsTagToDevice(quint32 goodsTag, quint8& attribute, quint8& extension)
 qint64 moneyToDevice(double value)
 {
     qint64 out = 0;
-    return deviceMoney(value, out) ? out : 0;
+    return toDeviceAmount(value, out) ? out : 0;
 }
 
 int maxExportRows(Generation generation)

@@ -1,8 +1,9 @@
 #include "goodsimport.h"
 
+#include "amount.h"
 #include "bomconfig.h"
 #include "devgoods.h"
-#include "goodstags.h"
+#include "tags.h"
 #include "itemsubjects.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr quint16 NoGoods = 0;
 constexpr quint16 EndMark = 0xFFFF;
 
-using namespace goodstags;
 
 TLVFieldCodec mainCodec()
 {
@@ -130,16 +130,16 @@ void walkRecords(const BomConfig& config, const QByteArray& records, Visit visit
 // The goods id of an item; false for an item that is not an object or carries no numeric id.
 bool goodsIdOf(const TLVFieldCodec& codec, const Json& item, int& id)
 {
-    if (!item.is_object() || !codec.contains(item, TagGoodsId))
+    if (!item.is_object() || !codec.contains(item, tags::GoodsId))
         return false;
-    const std::string key = codec.dictionary()->lookup(TagGoodsId).name.toStdString();
+    const std::string key = codec.dictionary()->lookup(tags::GoodsId).name.toStdString();
     return jsonToInteger(item.at(key), id);
 }
 
 // Items the device reports as not read (their own "response" is not 0) are left out.
 bool isItemRead(const TLVFieldCodec& codec, const Json& item)
 {
-    return codec.value<int>(item, TagResponse, 0) == 0;
+    return codec.value<int>(item, tags::Response, 0) == 0;
 }
 
 } // namespace
@@ -173,7 +173,7 @@ void assignIntcodes(const Json& data, IntcodeMap<int>& out)
     for (const Json& item : data) {
         int id = 0;
         if (goodsIdOf(codec, item, id) && isItemRead(codec, item))
-            assigner.add(id, QString::fromStdString(codec.string(item, TagIntcode)));
+            assigner.add(id, QString::fromStdString(codec.string(item, tags::Intcode)));
     }
 }
 
@@ -187,11 +187,6 @@ quint32 goodsTagFromDevice(quint8 attribute, quint8 extension, int build)
     if (attribute == 15)
         return extension >= 1 && extension <= 25 ? 1500u + extension : 1u;
     return extension >= 26 && extension <= 31 ? 1600u + extension : 1u;
-}
-
-double moneyFromDevice(qint64 tenThousandths)
-{
-    return double(tenThousandths / 100) / 100.0;
 }
 
 QList<GoodsRow> rowsFromRecords(const BomConfig& config, const QByteArray& records)
@@ -214,7 +209,7 @@ QList<GoodsRow> rowsFromRecords(const BomConfig& config, const QByteArray& recor
         row.intcode = intcodes.value(record.goodsNumber).second;
         row.barcode = QString::fromLatin1(record.barcode());
         row.name = fromDeviceText(record.conv, record.goodsName, sizeof record.goodsName);
-        row.price = moneyFromDevice(record.price);
+        row.price = fromDeviceAmount(record.price);
         row.deptId = record.dept;
         row.goodsTag = goodsTagFromDevice(record.attribute, record.attributeExt, config.build);
         row.unit = fromDeviceText(record.conv, record.unit, sizeof record.unit);
@@ -248,16 +243,16 @@ ItemRows rowsFromItems(const BomConfig& config, const Json& data)
             continue;
         GoodsRow row;
         row.intcode = intcodes.value(it.key()).second;
-        row.barcode = QString::fromStdString(codec.string(item, TagBarcode));
-        row.name = QString::fromStdString(codec.string(item, TagName));
-        row.price = moneyFromDevice(codec.value<qint64>(item, TagPrice, 0));
-        row.deptId = codec.value<int>(item, TagDeptId, 0);
-        row.goodsTag = goodsTagFromDevice(quint8(codec.value<int>(item, TagItemAttr, 0)),
-                                          quint8(codec.value<int>(item, TagItemAttrExt, 0)), config.build);
-        row.unitId = unitCodes ? codec.value<int>(item, TagUnitId, 0)
-                               : measureUnitCode(QString::fromStdString(codec.string(item, TagUnit)));
-        row.excise = moneyFromDevice(codec.value<qint64>(item, TagExcise, 0));
-        row.country = codec.value<quint16>(item, TagCountry, 0);
+        row.barcode = QString::fromStdString(codec.string(item, tags::Barcode));
+        row.name = QString::fromStdString(codec.string(item, tags::Name));
+        row.price = fromDeviceAmount(codec.value<qint64>(item, tags::Price, 0));
+        row.deptId = codec.value<int>(item, tags::DeptId, 0);
+        row.goodsTag = goodsTagFromDevice(quint8(codec.value<int>(item, tags::ItemAttr, 0)),
+                                          quint8(codec.value<int>(item, tags::ItemAttrExt, 0)), config.build);
+        row.unitId = unitCodes ? codec.value<int>(item, tags::UnitId, 0)
+                               : measureUnitCode(QString::fromStdString(codec.string(item, tags::Unit)));
+        row.excise = fromDeviceAmount(codec.value<qint64>(item, tags::Excise, 0));
+        row.country = codec.value<quint16>(item, tags::Country, 0);
         out.rows.append(row);
     }
     return out;

@@ -40,8 +40,6 @@ void assignIntcodes(const Json& data, IntcodeMap<int>& out);
 
 // goods_tag of the item attribute and its extension as the device holds them.
 quint32 goodsTagFromDevice(quint8 attribute, quint8 extension, int build);
-// A device amount in ten-thousandths as currency units, whole hundredths only.
-double moneyFromDevice(qint64 tenThousandths);
 
 // The rows of a record-table image in data order: records numbered 0 are skipped, the
 // first 0xFFFF record is skipped and the second ends the walk, and a trailing piece shorter

@@ -105,22 +105,6 @@ private slots:
         QCOMPARE(goodsTagFromDevice(quint8(attribute), quint8(extension), build), quint32(goodsTag));
     }
 
-    void moneyKeepsWholeHundredths_data()
-    {
-        QTest::addColumn<qint64>("device");
-        QTest::addColumn<double>("local");
-        QTest::newRow("123.4599") << qint64(1234599) << 123.45;
-        QTest::newRow("0.0099") << qint64(99) << 0.0;
-        QTest::newRow("negative") << qint64(-1234599) << -123.45;
-        QTest::newRow("large") << qint64(420000000000) << 42000000.0;
-    }
-    void moneyKeepsWholeHundredths()
-    {
-        QFETCH(qint64, device);
-        QFETCH(double, local);
-        QCOMPARE(moneyFromDevice(device), local);
-    }
-
     void intcodesOfItems_data()
     {
         QTest::addColumn<Entries>("entries");
