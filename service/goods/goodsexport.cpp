@@ -1,12 +1,12 @@
 #include "goodsexport.h"
 
+#include "amount.h"
 #include "bomconfig.h"
 #include "codepages.h"
-#include "amount.h"
 #include "devgoods.h"
-#include "tags.h"
 #include "goodsimport.h"
 #include "itemsubjects.h"
+#include "tags.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
 
@@ -18,7 +18,6 @@ namespace goods {
 namespace {
 
 constexpr quint16 EndMark = 0xFFFF;
-
 
 // Device texts go out without surrounding white space, as the checks read them.
 std::string trimmed(const QString& text)

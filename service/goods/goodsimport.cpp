@@ -3,8 +3,8 @@
 #include "amount.h"
 #include "bomconfig.h"
 #include "devgoods.h"
-#include "tags.h"
 #include "itemsubjects.h"
+#include "tags.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
 
@@ -19,7 +19,6 @@ namespace {
 
 constexpr quint16 NoGoods = 0;
 constexpr quint16 EndMark = 0xFFFF;
-
 
 TLVFieldCodec mainCodec()
 {
