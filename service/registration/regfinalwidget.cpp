@@ -40,6 +40,7 @@ RegFinalWidget::RegFinalWidget(int major, int minor, int build, int country, int
     buttons->addWidget(go);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text);
     layout->addLayout(buttons);
 }
