@@ -5,7 +5,9 @@
 #include "deviceparams.h"
 #include "deviceversion.h"
 
+#include <QPushButton>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
@@ -57,6 +59,18 @@ inline QString regNumber(const QString& first10, const QString& serial, const QS
         first10.toLatin1() + inn.toLatin1().rightJustified(12, '0') + serial.toLatin1().rightJustified(20, '0');
     const quint16 crc = crc16Ccitt(reinterpret_cast<const uchar*>(text.constData()), quint64(text.size()));
     return first10 + QStringLiteral("%1").arg(crc, 6, 10, QLatin1Char('0'));
+}
+
+// The push button of that text inside a page; the test ends when there is none.
+inline QPushButton* button(QWidget* page, const QString& text)
+{
+    const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons) {
+        if (b->text() == text)
+            return b;
+    }
+    qFatal("no button %s", qPrintable(text));
+    return nullptr;
 }
 
 } // namespace regfixture

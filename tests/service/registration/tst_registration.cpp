@@ -25,17 +25,6 @@ using namespace regfixture;
 
 namespace {
 
-QPushButton* button(QWidget* page, const QString& text)
-{
-    const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
-    for (QPushButton* b : buttons) {
-        if (b->text() == text)
-            return b;
-    }
-    qFatal("no button %s", qPrintable(text));
-    return nullptr;
-}
-
 const QString Serial = QStringLiteral("0011223344");
 
 } // namespace

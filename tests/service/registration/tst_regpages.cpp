@@ -46,15 +46,6 @@ private slots:
     void summaryCheck();
 };
 
-static QPushButton* button(QWidget* page, const QString& text)
-{
-    const QList<QPushButton*> buttons = page->findChildren<QPushButton*>();
-    for (QPushButton* b : buttons) {
-        if (b->text() == text)
-            return b;
-    }
-    return nullptr;
-}
 
 void TestRegPages::init()
 {
