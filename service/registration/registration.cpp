@@ -60,7 +60,6 @@ void Registration::setData(qint64 id, const QString& serial, DeviceParams* curre
 {
     deviceId = id;
     address = deviceAddress;
-    data = registration;
     inn = organisationInn(stored);
     intro->setData(serial, current, stored);
     params->setData(registration, stored ? stored->users : nullptr);

@@ -58,6 +58,5 @@ private:
     qint64 deviceId = 0;
     QString address;
     QString inn;
-    RegistrationData data;
     NetController controller;
 };
