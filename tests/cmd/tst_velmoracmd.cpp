@@ -15,6 +15,7 @@
 
 using namespace cmdfixtures;
 using cmdprocess::FakeProcess;
+using imagefixtures::firmware;
 using cmdprocess::Json;
 using cmdprocess::Result;
 
@@ -684,43 +685,35 @@ void TestVelmoraCmd::updateChoosesAndUploads()
         f.write(bytes);
         return bytes;
     };
-    auto img = [](quint16 version, quint16 build, int bank = 2, quint16 flags = 0) {
-        Image i;
-        i.version = version;
-        i.build = build;
-        i.bank = bank;
-        i.flags = flags;
-        return i;
-    };
     QList<QString> names;
     auto add = [&](const QString& name, const Image& image) {
         names << root.filePath(name);
         return write(name, image);
     };
-    add(QStringLiteral("a.bin"), img(0x2040, 60));
-    const QByteArray best = add(QStringLiteral("sub/deeper/b.bin"), img(0x2040, 70));
-    add(QStringLiteral("c.bin"), img(0x2038, 900));   // higher build, lower version
-    Image broken = img(0x2050, 90);
+    add(QStringLiteral("a.bin"), firmware(0x2040, 60));
+    const QByteArray best = add(QStringLiteral("sub/deeper/b.bin"), firmware(0x2040, 70));
+    add(QStringLiteral("c.bin"), firmware(0x2038, 900));   // higher build, lower version
+    Image broken = firmware(0x2050, 90);
     broken.badCheck = true;
     add(QStringLiteral("sub/broken.bin"), broken);
-    add(QStringLiteral("own-bank.bin"), img(0x2050, 90, 1));
-    add(QStringLiteral("wifi.bin"), img(0x2050, 90, 2, 0x2));
-    add(QStringLiteral("debug.bin"), img(0x2050, 90, 2, 0x1));
-    add(QStringLiteral("installed.bin"), img(0x2037, 52));
-    Image shortImage = img(0x2050, 90);
+    add(QStringLiteral("own-bank.bin"), firmware(0x2050, 90, 1));
+    add(QStringLiteral("wifi.bin"), firmware(0x2050, 90, 2, 0x2));
+    add(QStringLiteral("debug.bin"), firmware(0x2050, 90, 2, 0x1));
+    add(QStringLiteral("installed.bin"), firmware(0x2037, 52));
+    Image shortImage = firmware(0x2050, 90);
     shortImage.sizeDelta = -1;
     add(QStringLiteral("short.bin"), shortImage);
-    Image longImage = img(0x2050, 90);
+    Image longImage = firmware(0x2050, 90);
     longImage.sizeDelta = 1;
     add(QStringLiteral("long.bin"), longImage);
-    write(QStringLiteral("newest.img"), img(0x2060, 90));   // not a .bin
+    write(QStringLiteral("newest.img"), firmware(0x2060, 90));   // not a .bin
     // A newer image reached only through a symlinked folder: links are not followed.
     QTemporaryDir outside;
     QVERIFY(QDir(outside.path()).mkpath(QStringLiteral("elsewhere")));
     {
         QFile f(outside.filePath(QStringLiteral("elsewhere/newest.bin")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(cmdfixtures::image(img(0x2060, 90)));
+        f.write(cmdfixtures::image(firmware(0x2060, 90)));
     }
     QVERIFY(QFile::link(outside.filePath(QStringLiteral("elsewhere")), root.filePath(QStringLiteral("sub/link"))));
 

@@ -19,6 +19,14 @@ struct Options {
 // and TZ. Call before the Qt application object is created.
 void pin(const Options& options = Options());
 
+// The default options with another time zone.
+inline Options inZone(const char* zone)
+{
+    Options options;
+    options.tz = zone;
+    return options;
+}
+
 // The temporary root pinned for this process.
 QString root();
 
@@ -29,9 +37,12 @@ QString programData();
 
 // Like QTEST_MAIN / QTEST_GUILESS_MAIN, with the environment pinned first.
 #define VELMORA_TEST_MAIN_IMPL(TestObject, AppClass)                                           \
+    VELMORA_TEST_MAIN_WITH(TestObject, AppClass, testenv::Options())
+
+#define VELMORA_TEST_MAIN_WITH(TestObject, AppClass, options)                                  \
     int main(int argc, char** argv)                                                            \
     {                                                                                          \
-        testenv::pin();                                                                        \
+        testenv::pin(options);                                                                 \
         AppClass app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
         TestObject tc;                                                                         \
@@ -41,3 +52,10 @@ QString programData();
 
 #define VELMORA_TEST_GUILESS_MAIN(TestObject) VELMORA_TEST_MAIN_IMPL(TestObject, QCoreApplication)
 #define VELMORA_TEST_GUI_MAIN(TestObject) VELMORA_TEST_MAIN_IMPL(TestObject, QApplication)
+
+// The same in another time zone (an IANA name), for rules that differ between local time
+// and UTC.
+#define VELMORA_TEST_GUILESS_MAIN_IN_ZONE(TestObject, zone)                                    \
+    VELMORA_TEST_MAIN_WITH(TestObject, QCoreApplication, testenv::inZone(zone))
+#define VELMORA_TEST_GUI_MAIN_IN_ZONE(TestObject, zone)                                        \
+    VELMORA_TEST_MAIN_WITH(TestObject, QApplication, testenv::inZone(zone))
