@@ -1,6 +1,8 @@
 #include "registration.h"
 
 #include "bomconfig.h"
+#include "cloudcontroller.h"
+#include "cloudqueryobject.h"
 #include "deviceparams.h"
 #include "logging.h"
 #include "messagebox.h"
@@ -16,6 +18,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString Title = QStringLiteral("Регистрация ККТ");
+
+} // namespace
 
 Registration::Registration(int major, int minor, int build, int country, int ffdVersion, QWidget* parent) :
     QDialog(parent),
@@ -80,14 +88,18 @@ void Registration::registration()
     VLOG_FUNC();
     const RegistrationParams values = params->values();
     const QByteArray block = registrationBlock(values, params->regNumber(), inn);
-    sendToDevice(block, values.regReasonExt);
+    // Signed in to the cloud, the device is reached through its task queue.
+    if (CloudController::instance()->accountId != 0)
+        sendToCloud(block);
+    else
+        sendToDevice(block, values.regReasonExt);
 }
 
 void Registration::sendToDevice(const QByteArray& block, quint32 regReasonExt)
 {
     const QByteArray body = registrationRequestBody(block, regReasonExt);
     if (body.isEmpty()) {
-        MessageBox::critical(this, QStringLiteral("Регистрация ККТ"), QStringLiteral("Ошибка выполнения операции"));
+        MessageBox::critical(this, Title, QStringLiteral("Ошибка выполнения операции"));
         return;
     }
     auto* runner = new NetQueryObject(this);
@@ -97,5 +109,21 @@ void Registration::sendToDevice(const QByteArray& block, quint32 regReasonExt)
     });
     NetQueryRegistration* query = controller.registration(body);
     query->setReplyTimeout(replyTimeoutMs);
-    runner->run(query, this, QStringLiteral("Регистрация ККТ"), true);
+    runner->run(query, this, Title, true);
+}
+
+void Registration::sendToCloud(const QByteArray& block)
+{
+    auto* runner = new CloudQueryObject(this);
+    connect(runner, &CloudQueryObject::finished, this, [this](int, const QByteArray& response) {
+        // The reply carries the id of the queued task in decimal.
+        if (!response.isEmpty()) {
+            bool ok = false;
+            const qlonglong id = response.trimmed().toLongLong(&ok);
+            emit queuedTask(ok ? id : 0);
+        }
+        MessageBox::information(this, Title, QStringLiteral("Задача поставлена в очередь"));
+        accept();
+    });
+    runner->run(CloudController::instance()->addTask(deviceId, registrationTaskBody(block)), this, Title);
 }

@@ -49,6 +49,7 @@ private slots:
 
 private:
     void sendToDevice(const QByteArray& block, quint32 regReasonExt);
+    void sendToCloud(const QByteArray& block);
 
     std::unique_ptr<BomConfig> config;
     QStackedWidget* stack;

@@ -1,4 +1,7 @@
+#include "cloudcontroller.h"
+#include "fakecloudserver.h"
 #include "fakeregister.h"
+#include "json.h"
 #include "iconlabel.h"
 #include "messagebox.h"
 #include "modal.h"
@@ -45,6 +48,10 @@ private slots:
     void deviceErrors();
     void cancel();
     void timeout();
+    void cloudRoute_data();
+    void cloudRoute();
+    void cloudError();
+    void cloudInvalidNumberSendsNothing();
     void screenshots();
 
 private:
@@ -55,6 +62,8 @@ private:
     void start(Registration& wizard);
     // The registration request the fake received: the block and reg_reason_ext.
     void request(QByteArray& block, quint32& ext);
+    // Signs in to a fake cloud: the wizard then queues the registration there.
+    void signIn(FakeCloudServer& cloud);
 
     FakeRegister* fake = nullptr;
     std::unique_ptr<DeviceParams> current;
@@ -74,6 +83,7 @@ void TestRegistration::init()
 
 void TestRegistration::cleanup()
 {
+    CloudController::instance()->accountId = 0;
     QCOMPARE(MessageBox::pendingAnswers(), 0);
     delete fake;
     fake = nullptr;
@@ -342,6 +352,116 @@ void TestRegistration::timeout()
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка сети"));
     QVERIFY(wizard.isVisible());
+}
+
+void TestRegistration::signIn(FakeCloudServer& cloud)
+{
+    QVERIFY(cloud.start() != 0);
+    CloudController::instance()->setServer(QStringLiteral("http"), cloud.hostPort());
+    CloudController::instance()->setCredentials(QStringLiteral("engineer"), QStringLiteral("secret"));
+    CloudController::instance()->accountId = 17;
+}
+
+void TestRegistration::cloudRoute_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QList<qlonglong>>("queued");
+    QTest::newRow("task id") << QByteArray("4294967301") << QList<qlonglong>{4294967301LL};
+    QTest::newRow("empty reply") << QByteArray() << QList<qlonglong>();
+    QTest::newRow("not a number") << QByteArray(R"({"id":5})") << QList<qlonglong>{0};
+}
+
+void TestRegistration::cloudRoute()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QList<qlonglong>, queued);
+    FakeCloudServer cloud;
+    signIn(cloud);
+    cloud.enqueue(FakeCloudAnswer::ok(reply));
+
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE | RD::AF_FD_OPEN;
+    data.regNumber = regNumber(QStringLiteral("0000000008"), Serial, Org().inn);
+    data.fdMode = RD::OFFLINE;
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    QSignalSpy spy(&wizard, &Registration::queuedTask);
+    button(wizard.introPage(), QStringLiteral("Далее"))->click();
+    testmodal::whenShown<RegExtReasonsDialog>([](RegExtReasonsDialog* dialog) {
+        dialog->boxes().at(1)->setChecked(true);
+        dialog->accept();
+    });
+    wizard.paramsPage()->extReasonsAction()->trigger();
+    button(wizard.paramsPage(), QStringLiteral("Далее"))->click();
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Information);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Задача поставлена в очередь"));
+    QList<qlonglong> ids;
+    for (const QList<QVariant>& args : spy)
+        ids << args.at(0).toLongLong();
+    QCOMPARE(ids, queued);
+
+    // The device is not touched; the cloud queues the same block as the device would get.
+    QCOMPARE(fake->connections(), 0);
+    const QList<FakeCloudRequest> requests = cloud.requests();
+    QCOMPARE(requests.size(), 1);
+    const FakeCloudRequest& r = requests.first();
+    QCOMPARE(r.verb, QByteArray("PATCH"));
+    QCOMPARE(r.path, QStringLiteral("/api/kkt/42/add_task"));
+    QCOMPARE(r.header("Authorization"), QByteArray("Basic ") + QByteArray("engineer:secret").toBase64());
+    QVERIFY(!r.body.contains(' '));
+    const Json task = velmora::parseJson(r.body);
+    QVERIFY(task.is_object());
+    QCOMPARE(task.size(), size_t(2));
+    QCOMPARE(QString::fromStdString(task.value("task_type", "")), QStringLiteral("raw_registration"));
+    const QByteArray block = QByteArray::fromBase64(QByteArray::fromStdString(task.value("body", "")));
+    QCOMPARE(block.size(), 34);
+    QCOMPARE(block.left(6), QByteArray("\x02\x00\x02\x00\x00\x01", 6));
+    QCOMPARE(block.mid(6), data.regNumber.toLatin1() + '\0' + Org().inn.toLatin1() + '\0');
+}
+
+void TestRegistration::cloudError()
+{
+    FakeCloudServer cloud;
+    signIn(cloud);
+    cloud.enqueue(FakeCloudAnswer::withStatus(403, R"({"error":"Нет прав на ККТ"})"));
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE;
+    data.regNumber = regNumber(QStringLiteral("0000000009"), Serial, Org().inn);
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    QSignalSpy spy(&wizard, &Registration::queuedTask);
+    toSummary(wizard);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Нет прав на ККТ"));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.result(), int(QDialog::Rejected));
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+}
+
+void TestRegistration::cloudInvalidNumberSendsNothing()
+{
+    FakeCloudServer cloud;
+    signIn(cloud);
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE;
+    data.regNumber = QStringLiteral("0000000001000000");
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    toSummary(wizard);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка в регистрационном номере ККТ"));
+    QCOMPARE(cloud.connections(), 0);
+    QCOMPARE(fake->connections(), 0);
 }
 
 // Every page of the wizard grabbed; saved as PNG files when VELMORA_SCREENSHOT_DIR names a
