@@ -1,6 +1,7 @@
 #include "netqueryapiimportfiscal.h"
 
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 
 NetQueryApiImportFiscal::NetQueryApiImportFiscal(int id, QObject* parent) : NetQuery(parent), documentId(id) {}
@@ -16,7 +17,7 @@ void NetQueryApiImportFiscal::prepare()
     NetQuery::prepare();
     if (step == 0) {
         QByteArray body;
-        tlv::appendUInt(body, 20, quint32(documentId), 4);
+        tlv::appendUInt(body, tags::FdDocId, quint32(documentId), 4);
         packet = Packet::make(OpenCommand, serial, body);
         step = 1;
     } else {
@@ -47,5 +48,5 @@ void NetQueryApiImportFiscal::process()
         finish(NoData);
         return;
     }
-    finish(Json{{"data", document.toBase64().toStdString()}});
+    finishWithData(document);
 }

@@ -33,6 +33,11 @@ QString root();
 // The ProgramData folder of this process.
 QString programData();
 
+// Makes a private character device node of the memory driver at path (minor 3: null, 7:
+// full), for tests that write to a device and must never touch a system node. False when
+// it cannot be made (that takes root): the caller skips.
+bool makeDeviceNode(const QString& path, int minorNumber);
+
 } // namespace testenv
 
 // Like QTEST_MAIN / QTEST_GUILESS_MAIN, with the environment pinned first.
