@@ -1,11 +1,10 @@
 #include "registrationblock.h"
 
 #include "json.h"
+#include "tags.h"
 #include "tlv.h"
 
 namespace {
-
-enum : quint16 { TagBinary = 12, TagRegReasonExt = 167 };
 
 void appendText(QByteArray& out, const QString& text)
 {
@@ -29,9 +28,9 @@ QByteArray registrationBlock(const RegistrationParams& params, const QString& re
 QByteArray registrationRequestBody(const QByteArray& block, quint32 regReasonExt)
 {
     QByteArray body;
-    if (!tlv::append(body, TagBinary, block))
+    if (!tlv::append(body, tags::Binary, block))
         return QByteArray();
-    tlv::appendUInt(body, TagRegReasonExt, regReasonExt, 4);
+    tlv::appendUInt(body, tags::RegReasonExt, regReasonExt, 4);
     return body;
 }
 
