@@ -2,6 +2,7 @@
 
 #include "bomaccount.h"
 #include "cloudcontroller.h"
+#include "clouddialoglayout.h"
 #include "cloudqueryobject.h"
 #include "cloudrecords.h"
 #include "database.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -45,10 +45,7 @@ CloudLoginDialog::CloudLoginDialog(QWidget* parent)
     connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
             &CloudLoginDialog::completeLogin);
 
-    auto* form = new QFormLayout;
-    form->setVerticalSpacing(8);
-    form->setHorizontalSpacing(8);
-    form->setLabelAlignment(Qt::AlignRight);
+    QFormLayout* form = newCloudForm();
     form->addRow(tr("Пользователь:"), loginEdit);
     form->addRow(tr("Пароль:"), passwordEdit);
     form->addRow(tr("Запомнить меня"), rememberBox);
@@ -57,11 +54,7 @@ CloudLoginDialog::CloudLoginDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &CloudLoginDialog::validate);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addLayout(form);
-    layout->addSpacing(16);
-    layout->addWidget(buttons);
+    setCloudDialogLayout(this, form, buttons);
 
     setWindowTitle(tr("Вход в облако"));
 }

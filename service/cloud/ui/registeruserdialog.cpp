@@ -1,6 +1,7 @@
 #include "registeruserdialog.h"
 
 #include "cloudcontroller.h"
+#include "clouddialoglayout.h"
 #include "cloudqueryobject.h"
 #include "json.h"
 #include "messagebox.h"
@@ -9,7 +10,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,10 +27,7 @@ RegisterUserDialog::RegisterUserDialog(QWidget* parent)
     // A password typed on a shared service desk is not shown.
     passwordEdit->setEchoMode(QLineEdit::Password);
 
-    auto* form = new QFormLayout;
-    form->setVerticalSpacing(8);
-    form->setHorizontalSpacing(8);
-    form->setLabelAlignment(Qt::AlignRight);
+    QFormLayout* form = newCloudForm();
     form->addRow(tr("Пользователь:"), loginEdit);
     form->addRow(tr("Email:"), emailEdit);
     form->addRow(tr("Пароль:"), passwordEdit);
@@ -42,11 +39,7 @@ RegisterUserDialog::RegisterUserDialog(QWidget* parent)
     connect(registerButton, &QPushButton::clicked, this, &RegisterUserDialog::onRegister);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addLayout(form);
-    layout->addSpacing(16);
-    layout->addWidget(buttons);
+    setCloudDialogLayout(this, form, buttons);
 
     setWindowTitle(tr(kTitle));
 }
