@@ -31,6 +31,8 @@ void pin(const Options& options)
     qputenv("LANG", options.lang);
     qputenv("LC_ALL", options.lang);
     qputenv("TZ", options.tz);
+    // Message boxes and file dialogs answer from the test's queue and never wait for a click.
+    qputenv("VELMORA_TEST_DIALOGS", "1");
     tzset();
 }
 
