@@ -1,0 +1,257 @@
+#include "wholefile.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Links are followed to the file they name, so that replacing it keeps the link in place.
+// A dangling link gives the name it points to.
+bool followLinks(QByteArray& name, int* errorNumber)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        QByteArray link(PATH_MAX + 1, '\0');
+        const ssize_t length = ::readlink(name.constData(), link.data(), size_t(link.size()));
+        if (length < 0 || length >= link.size()) {
+            *errorNumber = length < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        link.truncate(int(length));
+        if (!link.startsWith('/')) {
+            const int slash = name.lastIndexOf('/');
+            link.prepend(slash >= 0 ? name.left(slash + 1) : QByteArray());
+        }
+        name = link;
+    }
+    *errorNumber = ELOOP;
+    return false;
+}
+
+// A fresh file beside the target, created exclusively, with the permissions a new file gets.
+int createTemporary(const QByteArray& target, QByteArray* temporary)
+{
+    const int slash = target.lastIndexOf('/');
+    // Kept short enough that the suffix never pushes the name past the file-system limit.
+    const QByteArray base = target.mid(slash + 1).left(200);
+    const QByteArray stem = target.left(slash + 1) + '.' + base + '.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name =
+            stem + QByteArray::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36).rightJustified(5, '0');
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *temporary = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+WholeFile::WholeFile(const QString& path, Mode mode) : path(path), mode(mode) {}
+
+WholeFile::~WholeFile()
+{
+    cancel();
+}
+
+void WholeFile::fail(int errorNumber)
+{
+    failed = true;
+    error = qt_error_string(errorNumber);
+}
+
+bool WholeFile::open()
+{
+    if (fd >= 0) {
+        fail(EBUSY);
+        return false;
+    }
+    failed = false;
+    direct = false;
+    error.clear();
+    if (path.isEmpty()) {
+        fail(ENOENT);
+        return false;
+    }
+    // The name must come back as it was written: a character the locale's encoding drops or
+    // replaces would send the data to another file.
+    const QByteArray name = QFile::encodeName(path);
+    if (path.contains(QChar::ReplacementCharacter) || QFile::decodeName(name) != path) {
+        fail(EILSEQ);
+        return false;
+    }
+
+    struct stat st;
+    bool existing = false;
+    if (mode == CreateNew) {
+        const int found = ::lstat(name.constData(), &st) == 0 ? EEXIST : errno;
+        if (found != ENOENT) {
+            fail(found);
+            return false;
+        }
+    } else if (::stat(name.constData(), &st) == 0) {
+        existing = true;
+        if (!S_ISREG(st.st_mode)) {
+            fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                fail(errno);
+                return false;
+            }
+            struct stat opened;
+            if (::fstat(fd, &opened) != 0) {
+                fail(errno);
+                cancel();
+                return false;
+            }
+            // What was opened is what counts: a regular file swapped in since is replaced.
+            if (!S_ISREG(opened.st_mode)) {
+                direct = true;
+            } else {
+                ::close(fd);
+                fd = -1;
+                st = opened;
+            }
+        }
+    } else if (errno != ENOENT) {
+        fail(errno);
+        return false;
+    }
+    if (!direct) {
+        target = name;
+        int errorNumber = 0;
+        if (mode == Replace && !followLinks(target, &errorNumber)) {
+            fail(errorNumber);
+            return false;
+        }
+        fd = createTemporary(target, &temporary);
+        if (fd < 0) {
+            fail(errno);
+            return false;
+        }
+        if (existing) {
+            // The replacement keeps the owner (where allowed) and the permissions it replaces.
+            if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+                // Not the owner's to give: the file becomes ours, as any new file would.
+            }
+            ::fchmod(fd, st.st_mode & 07777);
+        }
+    }
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        error = file.errorString();
+        failed = true;
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+qint64 WholeFile::write(const QByteArray& data)
+{
+    if (!file.isOpen()) {
+        fail(EBADF);
+        return -1;
+    }
+    const qint64 written = file.write(data);
+    if (written != data.size()) {
+        failed = true;
+        error = file.errorString();
+        return -1;
+    }
+    return written;
+}
+
+QIODevice* WholeFile::device()
+{
+    return file.isOpen() ? &file : nullptr;
+}
+
+bool WholeFile::placeNew()
+{
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link never replaces either.
+    if (::link(temporary.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(temporary.constData());
+    return true;
+}
+
+bool WholeFile::commit()
+{
+    if (!file.isOpen()) {
+        if (error.isEmpty())
+            fail(EBADF);
+        return false;
+    }
+    // Writers such as QTextStream write through device(): their failures stand on the file.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        if (!failed)
+            error = file.errorString();
+        failed = true;
+    }
+    if (!failed && !direct && ::fdatasync(fd) != 0)
+        fail(errno);
+    if (failed) {
+        const QString reason = error;
+        cancel();
+        error = reason;
+        return false;
+    }
+    file.close();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0 && errno != EINTR) {
+        fail(errno);
+        cancel();
+        return false;
+    }
+    if (direct)
+        return true;
+    const bool placed =
+        mode == CreateNew ? placeNew() : ::rename(temporary.constData(), target.constData()) == 0;
+    if (!placed) {
+        fail(errno);
+        cancel();
+        return false;
+    }
+    temporary.clear();
+    return true;
+}
+
+void WholeFile::cancel()
+{
+    if (file.isOpen())
+        file.close();
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (!temporary.isEmpty()) {
+        ::unlink(temporary.constData());
+        temporary.clear();
+    }
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& data, QString* errorText)
+{
+    WholeFile file(path);
+    const bool written = file.open() && file.write(data) == data.size() && file.commit();
+    if (!written && errorText)
+        *errorText = file.errorString();
+    return written;
+}
