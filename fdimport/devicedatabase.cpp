@@ -1,12 +1,12 @@
 #include "devicedatabase.h"
 
 #include "logging.h"
+#include "wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -162,11 +162,16 @@ bool DeviceDatabase::writeFile(const QList<DeviceRecord>& records)
     if (writeRefused)
         return fail(WriteError);
     const QByteArray bytes = serialize(records);
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside the file and renamed over it: a failed write leaves the old file whole.
+    WholeFile file(filePath());
+    if (!file.open()) {
+        VLOG_ERROR(file.errorString());
         return fail(FileOpenError);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        VLOG_ERROR(file.errorString());
         return fail(WriteError);
+    }
     return true;
 }
 

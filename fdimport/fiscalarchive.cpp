@@ -1,7 +1,10 @@
 #include "fiscalarchive.h"
 
-#include "archivefile.h"
 #include "le.h"
+#include "logging.h"
+#include "wholefile.h"
+
+#include <QDir>
 
 QByteArray FiscalArchive::registrationBlock(quint8 regCount, const QByteArray& data)
 {
@@ -38,4 +41,22 @@ QByteArray FiscalArchive::bytes() const
 QString FiscalArchive::fileName(const QByteArray& fdNumber, uint first, uint last)
 {
     return QStringLiteral("Arc_%1_%2_%3.crpt").arg(archiveNamePart(fdNumber)).arg(first).arg(last);
+}
+
+ArchiveResult FiscalArchive::write(const QString& folder, const QByteArray& fdNumber, uint first) const
+{
+    ArchiveResult result;
+    if (!hasDocuments())
+        return result;
+    result.path = QDir(folder).absoluteFilePath(fileName(fdNumber, first, lastDocument(first)));
+    // An archive of the same name holds documents of an earlier run: it is never replaced.
+    WholeFile file(result.path, WholeFile::CreateNew);
+    if (!file.open() || file.write(bytes()) < 0 || !file.commit()) {
+        VLOG_ERROR(QStringLiteral("%1: %2").arg(result.path, file.errorString()));
+        result.status = ArchiveResult::Failed;
+        result.message = QStringLiteral("Ошибка создания файла %1").arg(result.path);
+        return result;
+    }
+    result.status = ArchiveResult::Written;
+    return result;
 }

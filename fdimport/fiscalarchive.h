@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archivefile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -38,6 +40,10 @@ public:
     uint lastDocument(uint first) const { return first + uint(documentCount()) - 1; }
 
     static QString fileName(const QByteArray& fdNumber, uint first, uint last);
+
+    // Writes the archive into folder, its first document numbered `first`, whole or not at
+    // all and never over an existing file. An archive without documents is not written.
+    ArchiveResult write(const QString& folder, const QByteArray& fdNumber, uint first) const;
 
 private:
     QByteArray data;

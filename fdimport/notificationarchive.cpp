@@ -1,12 +1,17 @@
 #include "notificationarchive.h"
 
-#include "archivefile.h"
 #include "codepages.h"
 #include "le.h"
+#include "logging.h"
 #include "notificationrecord.h"
+#include "notificationtempfile.h"
 #include "packet.h"
 #include "programtitle.h"
+#include "wholefile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextCodec>
 
 namespace {
@@ -43,7 +48,7 @@ QByteArray NotificationArchive::header(const Info& info)
 bool NotificationArchive::build(const Info& info, const QByteArray& records, QByteArray* out)
 {
     QList<NotificationRecord> split;
-    if (!NotificationRecord::split(records, &split))
+    if (!NotificationRecord::split(records, &split) || split.size() != info.confirmedNumbers.size())
         return false;
     QByteArray body;
     body.reserve(records.size() + 4 * split.size());
@@ -66,4 +71,51 @@ bool NotificationArchive::build(const Info& info, const QByteArray& records, QBy
 QString NotificationArchive::fileName(const QByteArray& fdNumber, uint first, uint last)
 {
     return QStringLiteral("Umt_%1_%2_%3.crpt2").arg(archiveNamePart(fdNumber)).arg(first).arg(last);
+}
+
+ArchiveResult NotificationArchive::write(const Info& info, const QString& folder, NotificationTempFile& temp)
+{
+    ArchiveResult result;
+    const QString tempPath = temp.path();
+    temp.close();
+    const QList<uint>& numbers = info.confirmedNumbers;
+    if (numbers.isEmpty()) {
+        const QFileInfo leftover(tempPath);
+        if (leftover.isFile() && leftover.size() == 0)
+            QFile::remove(tempPath);
+        return result;
+    }
+    result.status = ArchiveResult::Failed;
+    result.keptPath = QFileInfo::exists(tempPath) ? tempPath : QString();
+    QFile source(tempPath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        result.message = QStringLiteral("Ошибка открытия файла %1").arg(tempPath);
+        return result;
+    }
+    const QByteArray records = source.readAll();
+    const bool readWhole = source.error() == QFileDevice::NoError;
+    source.close();
+    QByteArray bytes;
+    if (!readWhole) {
+        result.message = QStringLiteral("Ошибка открытия файла %1").arg(tempPath);
+        return result;
+    }
+    if (!build(info, records, &bytes)) {
+        result.message = QStringLiteral("Ошибка формата файла %1").arg(tempPath);
+        return result;
+    }
+    result.path = QDir(folder).absoluteFilePath(fileName(info.fdNumber, numbers.first(), numbers.last()));
+    // The notifications are confirmed: the device will not hand them out again, so an
+    // archive of the same name is never replaced.
+    WholeFile file(result.path, WholeFile::CreateNew);
+    if (!file.open() || file.write(bytes) < 0 || !file.commit()) {
+        VLOG_ERROR(QStringLiteral("%1: %2").arg(result.path, file.errorString()));
+        result.message = QStringLiteral("Ошибка создания файла %1").arg(result.path);
+        return result;
+    }
+    if (!QFile::remove(tempPath))
+        VLOG_WARNING(QStringLiteral("%1 could not be removed").arg(tempPath));
+    result.status = ArchiveResult::Written;
+    result.keptPath.clear();
+    return result;
 }

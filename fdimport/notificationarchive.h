@@ -1,8 +1,12 @@
 #pragma once
 
+#include "archivefile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+class NotificationTempFile;
 
 // A marking-notification archive "Umt_<drive serial>_<first>_<last>.crpt2": a 371-byte
 // header, the CRC-32 of header and body, and the body, one entry per confirmed notification
@@ -33,8 +37,15 @@ public:
 
     static QByteArray header(const Info& info);
     // The whole file for the temporary file's records. False, out untouched, when a record
-    // length there is below its header or runs past the end.
+    // length there is below its header or runs past the end, or when the records are not
+    // one per confirmed number.
     static bool build(const Info& info, const QByteArray& records, QByteArray* out);
 
     static QString fileName(const QByteArray& fdNumber, uint first, uint last);
+
+    // Closes the temporary file and writes the archive of its records into folder, whole or
+    // not at all and never over an existing file. The temporary file is removed only once
+    // the archive is complete; on a failure it stays (keptPath) with every record it holds.
+    // With nothing confirmed no archive is written, and an empty temporary file is removed.
+    static ArchiveResult write(const Info& info, const QString& folder, NotificationTempFile& temp);
 };

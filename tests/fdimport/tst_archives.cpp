@@ -274,12 +274,15 @@ private slots:
     {
         NotificationArchive::Info info;
         info.confirmedNumbers = {1};
+        const QByteArray record = FakeNotificationDrive::record("a");
         QByteArray file("untouched");
-        QVERIFY(!NotificationArchive::build(info, FakeNotificationDrive::record("a") + hex("ff"), &file));
+        QVERIFY(!NotificationArchive::build(info, record + hex("ff"), &file));
+        // One record per confirmed number.
+        QVERIFY(!NotificationArchive::build(info, record + record, &file));
+        QVERIFY(!NotificationArchive::build(info, QByteArray(), &file));
         QCOMPARE(file, QByteArray("untouched"));
-        // No records at all: a header with its CRC.
-        QVERIFY(NotificationArchive::build(info, QByteArray(), &file));
-        QCOMPARE(file.size(), 375);
+        QVERIFY(NotificationArchive::build(info, record, &file));
+        QCOMPARE(file.size(), 375 + 4 + record.size());
     }
 
     void fitToWidth()
@@ -288,6 +291,127 @@ private slots:
         QCOMPARE(NotificationArchive::fitToWidth("abcdef", 5), QByteArray("abcde"));
         QCOMPARE(NotificationArchive::fitToWidth(QByteArray(), 2), QByteArray("  "));
         QCOMPARE(NotificationArchive::fitToWidth("ab", 2), QByteArray("ab"));
+    }
+
+    // ---- writing the fiscal document archive ----
+
+    void fiscalArchiveWritten()
+    {
+        FiscalArchive archive;
+        archive.start(FiscalArchive::registrationBlock(1, "REG"));
+        ArchiveResult nothing = archive.write(out->path(), "FD", 40);
+        QCOMPARE(nothing.status, ArchiveResult::NothingToWrite);
+        QVERIFY(QDir(out->path()).isEmpty());
+
+        archive.append(hex("03000200aabb"));
+        archive.append(hex("04000100cc"));
+        const ArchiveResult result = archive.write(out->path(), "FD", 40);
+        QCOMPARE(result.status, ArchiveResult::Written);
+        QCOMPARE(result.path, QDir(out->path()).absoluteFilePath("Arc_FD_40_41.crpt"));
+        QCOMPARE(readFile(result.path), archive.bytes());
+        QVERIFY(result.message.isEmpty());
+    }
+
+    void existingArchiveIsNeverReplaced()
+    {
+        const QString path = QDir(out->path()).absoluteFilePath("Arc_FD_40_40.crpt");
+        writeFile(path, "earlier run");
+        FiscalArchive archive;
+        archive.start(FiscalArchive::registrationBlock(1, "REG"));
+        archive.append(hex("03000200aabb"));
+        const ArchiveResult result = archive.write(out->path(), "FD", 40);
+        QCOMPARE(result.status, ArchiveResult::Failed);
+        QCOMPARE(result.path, path);
+        QCOMPARE(result.message, QStringLiteral("Ошибка создания файла %1").arg(path));
+        QCOMPARE(readFile(path), QByteArray("earlier run"));
+        QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Arc_FD_40_40.crpt"});
+
+        const ArchiveResult nowhere = archive.write(out->filePath("missing"), "FD", 40);
+        QCOMPARE(nowhere.status, ArchiveResult::Failed);
+        QCOMPARE(nowhere.message, QStringLiteral("Ошибка создания файла %1").arg(nowhere.path));
+    }
+
+    // ---- writing the notification archive ----
+
+    void notificationArchiveWritten()
+    {
+        const QByteArray a = FakeNotificationDrive::record("first");
+        const QByteArray b = FakeNotificationDrive::record("second");
+        NotificationTempFile temp;
+        QVERIFY(temp.open(out->path(), "FD"));
+        QVERIFY(temp.append(a));
+        QVERIFY(temp.append(b));
+        NotificationArchive::Info info;
+        info.fdNumber = "FD";
+        info.confirmedNumbers = {7, 8};
+        const ArchiveResult result = NotificationArchive::write(info, out->path(), temp);
+        QCOMPARE(result.status, ArchiveResult::Written);
+        QCOMPARE(result.path, QDir(out->path()).absoluteFilePath("Umt_FD_7_8.crpt2"));
+        QByteArray expected;
+        QVERIFY(NotificationArchive::build(info, a + b, &expected));
+        QCOMPARE(readFile(result.path), expected);
+        // The temporary file goes once the archive is complete.
+        QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Umt_FD_7_8.crpt2"});
+        QVERIFY(result.keptPath.isEmpty());
+    }
+
+    void nothingConfirmedWritesNoArchive()
+    {
+        NotificationTempFile temp;
+        QVERIFY(temp.open(out->path(), "FD"));
+        const ArchiveResult result = NotificationArchive::write(NotificationArchive::Info(), out->path(), temp);
+        QCOMPARE(result.status, ArchiveResult::NothingToWrite);
+        QVERIFY(QDir(out->path()).isEmpty());
+    }
+
+    void failedNotificationArchiveKeepsTheRecords_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("archive exists") << "exists" << "Ошибка создания файла %1";
+        QTest::newRow("broken records") << "broken" << "Ошибка формата файла %2";
+        QTest::newRow("a record missing") << "missing record" << "Ошибка формата файла %2";
+    }
+    void failedNotificationArchiveKeepsTheRecords()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        const QString archivePath = QDir(out->path()).absoluteFilePath("Umt_FD_7_8.crpt2");
+        const QByteArray a = FakeNotificationDrive::record("first");
+        NotificationTempFile temp;
+        QVERIFY(temp.open(out->path(), "FD"));
+        QVERIFY(temp.append(a));
+        if (fault != "missing record")
+            QVERIFY(temp.append(fault == "broken" ? hex("0900") : a));
+        if (fault == "exists")
+            writeFile(archivePath, "earlier");
+        NotificationArchive::Info info;
+        info.fdNumber = "FD";
+        info.confirmedNumbers = {7, 8};
+        const QByteArray records = readFile(temp.path());
+        const ArchiveResult result = NotificationArchive::write(info, out->path(), temp);
+        QCOMPARE(result.status, ArchiveResult::Failed);
+        QCOMPARE(result.message, QString(message).replace("%1", archivePath).replace("%2", temp.path()));
+        QCOMPARE(result.keptPath, temp.path());
+        QCOMPARE(readFile(temp.path()), records);
+        QCOMPARE(readFile(archivePath), fault == "exists" ? QByteArray("earlier") : QByteArray("<missing>"));
+        // The next phase keeps them aside.
+        QVERIFY(temp.open(out->path(), "FD"));
+        QCOMPARE(readFile(temp.setAsidePath()), records);
+    }
+
+    void temporaryFileGone()
+    {
+        NotificationTempFile temp;
+        QVERIFY(temp.open(out->path(), "FD"));
+        QVERIFY(temp.append(FakeNotificationDrive::record("x")));
+        QVERIFY(QFile::remove(temp.path()));
+        NotificationArchive::Info info;
+        info.confirmedNumbers = {1};
+        const ArchiveResult result = NotificationArchive::write(info, out->path(), temp);
+        QCOMPARE(result.status, ArchiveResult::Failed);
+        QCOMPARE(result.message, QStringLiteral("Ошибка открытия файла %1").arg(temp.path()));
+        QVERIFY(QDir(out->path()).isEmpty());
     }
 
     // ---- temporary file ----
