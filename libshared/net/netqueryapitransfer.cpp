@@ -21,11 +21,8 @@ void NetQueryApiTransfer::prepare()
 void NetQueryApiTransfer::process()
 {
     PacketReply reply;
-    if (!decodeReply(reply))
-        return;
-    // Status 5 closes the transfer: for the busy rule it counts like a success.
-    const bool last = reply.response == StatusLast;
-    if (!acceptStatus(last ? 0 : reply.response))
+    bool last = false;
+    if (!decodeReply(reply) || !acceptPartStatus(reply.response, &last))
         return;
     if (qint64(collected.size()) + reply.body.size() > MaxTransferBytes || ++requests > MaxRequests) {
         finish(ProtocolError);

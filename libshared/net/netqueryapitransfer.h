@@ -10,7 +10,6 @@
 class NetQueryApiTransfer : public NetQuery
 {
 public:
-    static constexpr quint16 StatusLast = 5;
     // No fiscal document or report comes near this; a device that keeps sending is cut off.
     static constexpr int MaxTransferBytes = 1024 * 1024;
     static constexpr int MaxRequests = 65536;

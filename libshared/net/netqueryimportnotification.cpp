@@ -27,11 +27,8 @@ void NetQueryImportNotification::prepare()
 void NetQueryImportNotification::process()
 {
     PacketReply reply;
-    if (!decodeReply(reply))
-        return;
-    // Status 5 ends the download: for the busy rule it counts like a success.
-    const bool last = reply.response == StatusLast;
-    if (!acceptStatus(last ? 0 : reply.response))
+    bool last = false;
+    if (!decodeReply(reply) || !acceptPartStatus(reply.response, &last))
         return;
     step = 1;
     if (last) {

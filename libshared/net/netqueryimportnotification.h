@@ -12,7 +12,6 @@ class NetQueryImportNotification : public NetQuery
 public:
     static constexpr quint16 OpenCommand = 408;
     static constexpr quint16 NextCommand = 409;
-    static constexpr quint16 StatusLast = 5;
 
     explicit NetQueryImportNotification(quint8 notifyAction, QObject* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "notificationrecord.h"
 #include "notificationtempfile.h"
 #include "programtitle.h"
+#include "filetest.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -43,19 +44,6 @@ QByteArray le16(int v)
 QByteArray le32(quint32 v)
 {
     return le16(int(v & 0xFFFF)) + le16(int(v >> 16));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
 }
 
 // "Отчет о реализации маркированного товара" in CP866.

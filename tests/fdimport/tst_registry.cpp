@@ -2,6 +2,7 @@
 // fixture files, the unreadable file kept aside, and the table model over the list.
 #include "devicedatabase.h"
 #include "devicetablemodel.h"
+#include "filetest.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -21,19 +22,6 @@ DeviceRecord device(const QByteArray& serial, const QByteArray& address, const Q
     r.ipAddress = address;
     r.fdNumber = fdNumber;
     return r;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), qint64(bytes.size()));
 }
 
 QByteArrayList serials(const QList<DeviceRecord>& list)
