@@ -20,3 +20,8 @@ struct ArchiveResult {
     QString message;  // the log line of a failure
     QString keptPath; // a file of the failed attempt kept for the user, empty when none
 };
+
+// Puts bytes into a new file at result.path, whole or not at all and never over an existing
+// file (an archive of the same name holds an earlier run). Sets the status, and on a
+// failure the message "Ошибка создания файла <path>".
+void createArchiveFile(const QByteArray& bytes, ArchiveResult& result);

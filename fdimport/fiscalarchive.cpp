@@ -1,8 +1,6 @@
 #include "fiscalarchive.h"
 
 #include "le.h"
-#include "logging.h"
-#include "wholefile.h"
 
 #include <QDir>
 
@@ -49,14 +47,6 @@ ArchiveResult FiscalArchive::write(const QString& folder, const QByteArray& fdNu
     if (!hasDocuments())
         return result;
     result.path = QDir(folder).absoluteFilePath(fileName(fdNumber, first, lastDocument(first)));
-    // An archive of the same name holds documents of an earlier run: it is never replaced.
-    WholeFile file(result.path, WholeFile::CreateNew);
-    if (!file.open() || file.write(bytes()) < 0 || !file.commit()) {
-        VLOG_ERROR(QStringLiteral("%1: %2").arg(result.path, file.errorString()));
-        result.status = ArchiveResult::Failed;
-        result.message = QStringLiteral("Ошибка создания файла %1").arg(result.path);
-        return result;
-    }
-    result.status = ArchiveResult::Written;
+    createArchiveFile(bytes(), result);
     return result;
 }

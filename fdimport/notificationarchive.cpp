@@ -7,7 +7,6 @@
 #include "notificationtempfile.h"
 #include "packet.h"
 #include "programtitle.h"
-#include "wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,34 +87,29 @@ ArchiveResult NotificationArchive::write(const Info& info, const QString& folder
     result.status = ArchiveResult::Failed;
     result.keptPath = QFileInfo::exists(tempPath) ? tempPath : QString();
     QFile source(tempPath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        result.message = QStringLiteral("Ошибка открытия файла %1").arg(tempPath);
-        return result;
+    QByteArray records;
+    bool readWhole = source.open(QIODevice::ReadOnly);
+    if (readWhole) {
+        records = source.readAll();
+        readWhole = source.error() == QFileDevice::NoError;
     }
-    const QByteArray records = source.readAll();
-    const bool readWhole = source.error() == QFileDevice::NoError;
-    source.close();
-    QByteArray bytes;
     if (!readWhole) {
         result.message = QStringLiteral("Ошибка открытия файла %1").arg(tempPath);
         return result;
     }
+    QByteArray bytes;
     if (!build(info, records, &bytes)) {
         result.message = QStringLiteral("Ошибка формата файла %1").arg(tempPath);
         return result;
     }
     result.path = QDir(folder).absoluteFilePath(fileName(info.fdNumber, numbers.first(), numbers.last()));
-    // The notifications are confirmed: the device will not hand them out again, so an
-    // archive of the same name is never replaced.
-    WholeFile file(result.path, WholeFile::CreateNew);
-    if (!file.open() || file.write(bytes) < 0 || !file.commit()) {
-        VLOG_ERROR(QStringLiteral("%1: %2").arg(result.path, file.errorString()));
-        result.message = QStringLiteral("Ошибка создания файла %1").arg(result.path);
+    // The notifications are confirmed, so the device will not hand them out again: on a
+    // failure the temporary file keeps them.
+    createArchiveFile(bytes, result);
+    if (result.status != ArchiveResult::Written)
         return result;
-    }
     if (!QFile::remove(tempPath))
         VLOG_WARNING(QStringLiteral("%1 could not be removed").arg(tempPath));
-    result.status = ArchiveResult::Written;
     result.keptPath.clear();
     return result;
 }
