@@ -1,0 +1,6 @@
+#include "bomprofile.h"
+
+BomProfile::BomProfile(const QString& connection, QObject* parent)
+    : PerObject(connection, parent)
+{
+}

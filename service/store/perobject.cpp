@@ -1,0 +1,104 @@
+#include "perobject.h"
+
+#include "bommanager.h"
+#include "database.h"
+
+#include <QMetaProperty>
+
+PerObject::PerObject(const QString& connection, QObject* parent)
+    : QObject(parent)
+    , connection(connection)
+{
+}
+
+void PerObject::clear()
+{
+    state = New;
+    // Every stored value is a QVariant property declared below this class.
+    const QMetaObject* meta = metaObject();
+    for (int i = PerObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.userType() == QMetaType::QVariant && property.isWritable())
+            property.write(this, QVariant());
+    }
+}
+
+bool PerObject::select()
+{
+    return BomManager::instance()->select(this, connection);
+}
+
+bool PerObject::save()
+{
+    return BomManager::instance()->save(this, connection);
+}
+
+void PerObject::newOID()
+{
+}
+
+void PerObject::takeSequenceKey(QVariant& key, const char* table)
+{
+    if (!key.isNull())
+        return;
+    QSqlError error;
+    const int oid = BomManager::instance()->generateOID(table, connection, &error);
+    if (!error.isValid())
+        assignValue(key, oid);
+    setLastError(error);
+}
+
+void PerObject::setModified(bool modified)
+{
+    if (!modified) {
+        state = Synced;
+    } else if (state == New) {
+        newOID();
+        state = Insert;
+    } else if (state == Synced) {
+        state = Update;
+    }
+}
+
+PerCollection::PerCollection(const QString& connection, QObject* parent)
+    : QObject(parent)
+    , connection(connection)
+{
+}
+
+void PerCollection::clear()
+{
+    items.clear();
+    state = false;
+}
+
+bool PerCollection::select()
+{
+    return BomManager::instance()->select(this, connection);
+}
+
+bool PerCollection::save()
+{
+    return BomManager::instance()->save(this, connection);
+}
+
+PerStoredProcedure::PerStoredProcedure(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void PerStoredProcedure::clear()
+{
+    executed = false;
+}
+
+// The store has no stored procedures; a call runs on the current connection and fails there.
+void PerStoredProcedure::select()
+{
+    BomManager::instance()->selectFrom(this, velmora::db::connectionName());
+}
+
+void PerStoredProcedure::execute()
+{
+    BomManager::instance()->execute(this, velmora::db::connectionName());
+}

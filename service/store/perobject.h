@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The last database error of a stored object. Holds (and allocates) nothing while all is
+// well: records are made and saved by the thousand.
+class LastSqlError
+{
+public:
+    QSqlError get() const { return m_error ? *m_error : QSqlError(); }
+    void set(const QSqlError& error)
+    {
+        if (error.type() != QSqlError::NoError)
+            m_error = error;
+        else
+            m_error.reset();
+    }
+    void clear() { m_error.reset(); }
+
+private:
+    std::optional<QSqlError> m_error;
+};
+
+// A stored record: a QObject whose QVariant Qt properties hold the values of one table row.
+// Which property maps to which column is registered with BomManager under the class name
+// of the record's meta-object; the statements are built from those registrations.
+class PerObject : public QObject
+{
+    Q_OBJECT
+public:
+    enum State {
+        New = 0,     // not stored and not marked for storing
+        Insert = 1,  // save() inserts a row
+        Update = 2,  // save() updates its row
+        Delete = 3,  // save() deletes its row
+        Deleted = 4, // its row was deleted
+        Synced = 5,  // equal to its row
+    };
+    Q_ENUM(State)
+
+    explicit PerObject(const QString& connection, QObject* parent = nullptr);
+
+    int state = New;
+    // The record a collection's item belongs to; not owned, not read by the store itself.
+    QObject* owner = nullptr;
+    // The Qt SQL connection the record reads and writes.
+    const QString connection;
+
+    // Back to New with every stored value null.
+    virtual void clear();
+    // Reads the row whose key columns equal the key properties. False, with values and state
+    // unchanged, when no row matches or a statement fails.
+    virtual bool select();
+    // Insert, Update or Delete by the state. True after a success: the state is then Synced
+    // (Deleted after a delete). An update or delete that finds no row fails. In New, Deleted
+    // and Synced nothing is written and the result is false. Callers judge the outcome by
+    // the state.
+    virtual bool save();
+    // Gives a new record its key before its first insert; records numbered by the database
+    // keep this one, which does nothing.
+    virtual void newOID();
+
+    // false: the record is declared equal to its row (Synced). true: New becomes Insert
+    // after newOID(), Synced becomes Update, other states stay.
+    void setModified(bool modified);
+    // Marks the row for deletion by the next save().
+    void remove()
+    {
+        if (state != Delete && state != Deleted)
+            state = Delete;
+    }
+
+    // The database error of the last statement run for this record. NoError after a
+    // success, and after a select, update or delete that found no row.
+    QSqlError lastError() const { return m_lastError.get(); }
+    void setLastError(const QSqlError& error) { m_lastError.set(error); }
+    void clearLastError() { m_lastError.clear(); }
+
+protected:
+    // A null key becomes the next key of table's sequence; a set one stays. When no key can
+    // be had the key stays null, the database numbers the row on insert, and the error is
+    // kept in lastError().
+    void takeSequenceKey(QVariant& key, const char* table);
+
+    // Property writes assign only a value that differs, in type or in value.
+    static void assignValue(QVariant& member, const QVariant& value)
+    {
+        if (member.userType() != value.userType() || member != value)
+            member = value;
+    }
+
+private:
+    LastSqlError m_lastError;
+};
+
+// Declares one stored value: the QVariant member behind a Qt property and its accessors.
+// The class also names the property with Q_PROPERTY(QVariant Name READ getter WRITE setter).
+#define VELMORA_STORED_VALUE(getter, setter)                                                   \
+public:                                                                                        \
+    QVariant getter() const { return m_##getter; }                                             \
+    void setter(const QVariant& value) { assignValue(m_##getter, value); }                     \
+                                                                                               \
+private:                                                                                       \
+    QVariant m_##getter;
+
+// A list of stored records of one item class, optionally limited to the rows that refer to
+// one owner record through a registered foreign link.
+class PerCollection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PerCollection(const QString& connection, QObject* parent = nullptr);
+
+    // The result of the last select() or save() that got that far; false after clear().
+    bool state = false;
+    // Set by the caller before select() or save(); not owned.
+    QObject* owner = nullptr;
+    // Items have no Qt parent; the collection holds shared references to them.
+    QList<QSharedPointer<PerObject>> items;
+    const QString connection;
+
+    // Creates one record of the item class on the collection's connection, appends it to
+    // items and returns it.
+    virtual QSharedPointer<PerObject> newItem() = 0;
+    virtual void clear();
+    // Reads the keys of the rows (of the owner, when there is a link to it), appends one item
+    // per row, then selects every item. Items from an earlier select stay and are selected
+    // again. True only when the key query succeeded and every item ends Synced.
+    virtual bool select();
+    // Gives every item to be inserted the owner's key, then saves every item. True only when
+    // every item ends Synced.
+    virtual bool save();
+
+    QSharedPointer<PerObject>& item(int index) { return items[index]; }
+
+    // The first database error of the last select() or save(); NoError when none failed.
+    QSqlError lastError() const { return m_lastError.get(); }
+    void setLastError(const QSqlError& error) { m_lastError.set(error); }
+    void clearLastError() { m_lastError.clear(); }
+
+private:
+    LastSqlError m_lastError;
+};
+
+// The base of a stored-procedure call. SQLite has none, so every call fails; the outcome
+// shows only in executed.
+class PerStoredProcedure : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PerStoredProcedure(QObject* parent = nullptr);
+
+    bool executed = false;
+
+    virtual void clear();
+    // Reads the first row the procedure returns into the column properties.
+    virtual void select();
+    // Calls the procedure and reads its output values.
+    virtual void execute();
+
+    QSqlError lastError() const { return m_lastError.get(); }
+    void setLastError(const QSqlError& error) { m_lastError.set(error); }
+    void clearLastError() { m_lastError.clear(); }
+
+private:
+    LastSqlError m_lastError;
+};

@@ -1,0 +1,277 @@
+#include "startup.h"
+
+#include "appidentity.h"
+#include "backup.h"
+#include "bommanager.h"
+#include "clock.h"
+#include "database.h"
+#include "logging.h"
+#include "messagebox.h"
+#include "schema.h"
+#include "wholefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace velmora::db {
+
+namespace {
+
+const char* const VersionTitle = "Проверка версии БД";
+
+int run(const QString& text)
+{
+    QSqlDatabase db = localDatabase();
+    QSqlQuery query(db);
+    bool ok = query.prepare(text);
+    if (ok)
+        ok = query.exec();
+    if (ok)
+        return 0;
+    VLOG_DEBUG(QStringLiteral("%1: %2").arg(text, query.lastError().text()));
+    return failureType(query.lastError(), db);
+}
+
+// Adds a column unless the table already has it; the test reads the result's columns, so
+// it works on an empty table as well.
+int addColumn(const char* table, const char* column, const char* type)
+{
+    QSqlQuery probe(localDatabase());
+    if (probe.exec(QStringLiteral("select * from %1 limit 1").arg(QLatin1String(table)))
+        && probe.record().contains(QLatin1String(column)))
+        return 0;
+    return run(QStringLiteral("alter table %1 add column %2 %3")
+                   .arg(QLatin1String(table), QLatin1String(column), QLatin1String(type)));
+}
+
+} // namespace
+
+unsigned int getVersion()
+{
+    QSqlQuery query(localDatabase());
+    if (!query.prepare(QStringLiteral("PRAGMA user_version")) || !query.exec() || !query.next()) {
+        if (query.lastError().isValid())
+            VLOG_DEBUG(query.lastError().text());
+        return 0;
+    }
+    return static_cast<unsigned int>(quint32(query.value(0).toLongLong()));
+}
+
+int setVersion(unsigned int version)
+{
+    // A pragma takes no bound value; the number is the program's own. SQLite keeps a signed
+    // 32-bit number: written as such, every value reads back as it was given.
+    return run(QStringLiteral("PRAGMA user_version = %1").arg(qint32(version)));
+}
+
+int addCommentColumn()
+{
+    return addColumn("device", "comment", "text");
+}
+
+int addOfdTable()
+{
+    return run(QString::fromLatin1(schema::Ofd));
+}
+
+int addUnitColumn()
+{
+    return addColumn("goods", "unit", "text");
+}
+
+int addAgentTable()
+{
+    return run(QString::fromLatin1(schema::Agents));
+}
+
+int addClientTable()
+{
+    return run(QString::fromLatin1(schema::Clients));
+}
+
+int addSuppInnColumn()
+{
+    return addColumn("agents", "inn_ship", "text");
+}
+
+int addLogoColumn()
+{
+    return addColumn("profile", "logo", "blob");
+}
+
+int addExciseColumn()
+{
+    return addColumn("goods", "excise", "double");
+}
+
+int addCountryColumn()
+{
+    return addColumn("goods", "country", "integer");
+}
+
+int addUnitIdColumn()
+{
+    return addColumn("goods", "unit_id", "integer");
+}
+
+int addOismTable()
+{
+    return run(QString::fromLatin1(schema::Oism));
+}
+
+int addOkpTable()
+{
+    return run(QString::fromLatin1(schema::Okp));
+}
+
+bool replaceFile(const QString& src, const QString& dst)
+{
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    WholeFile out(dst);
+    if (!out.open())
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return false;
+        if (out.write(chunk) != chunk.size())
+            return false;
+    }
+    return out.commit();
+}
+
+} // namespace velmora::db
+
+namespace {
+
+struct Step {
+    int (*run)();
+    unsigned int from; // runs for files of version from..to
+    unsigned int to;
+};
+
+// In the order they run. Agents tables of versions 5 and 6 lack the supplier's taxpayer id;
+// older files get the table whole from the start-up's table statements.
+const Step Steps[] = {
+    {velmora::db::addCommentColumn, 1, 1}, {velmora::db::addOfdTable, 1, 2},
+    {velmora::db::addUnitColumn, 1, 3},    {velmora::db::addAgentTable, 1, 4},
+    {velmora::db::addClientTable, 1, 5},   {velmora::db::addSuppInnColumn, 5, 6},
+    {velmora::db::addLogoColumn, 1, 7},    {velmora::db::addExciseColumn, 1, 8},
+    {velmora::db::addCountryColumn, 1, 9}, {velmora::db::addUnitIdColumn, 1, 9},
+    {velmora::db::addOismTable, 1, 10},    {velmora::db::addOkpTable, 1, 10},
+};
+
+QString title()
+{
+    return QString::fromUtf8(velmora::db::VersionTitle);
+}
+
+// The damaged file (and any journal of it) is moved into the backup folder under a name
+// with the time, never deleted: it may still hold what the user cannot afford to lose.
+bool moveAside(const QString& appName, const QString& path)
+{
+    const QString folder = backupDir(appName);
+    if (!velmora::db::makePrivatePath(folder))
+        return false;
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddTHHmmss"));
+    QString target = folder + QStringLiteral("/damaged_%1.db").arg(stamp);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = folder + QStringLiteral("/damaged_%1_%2.db").arg(stamp).arg(n);
+    if (QFileInfo::exists(path) && !QFile::rename(path, target))
+        return false;
+    // A journal left beside a new file would be played back into it.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (QFileInfo::exists(side) && !QFile::rename(side, target + QLatin1String(suffix)))
+            return false;
+    }
+    return true;
+}
+
+int recreate(const QString& appName, const QString& path)
+{
+    const auto answer = MessageBox::warning(nullptr, title(), QStringLiteral("БД отсутствует или повреждена. Пересоздать БД?"),
+                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes)
+        return -1;
+    velmora::db::close();
+    if (!moveAside(appName, path)) {
+        MessageBox::plain(nullptr, appName, QStringLiteral("Не могу удалить файл БД"));
+        return -1;
+    }
+    if (const int rc = velmora::db::init(path)) {
+        MessageBox::plain(nullptr, appName, QStringLiteral("Ошибка инициализации БД %1").arg(rc));
+        return -1;
+    }
+    if (const int rc = velmora::db::setVersion(velmora::db::SchemaVersion))
+        return rc;
+    velmora::db::useLocal();
+    return 0;
+}
+
+int convert(const QString& appName, const QString& path, unsigned int version)
+{
+    const auto answer = MessageBox::question(
+        nullptr, title(),
+        QStringLiteral("Версия БД (%1) устарела. Конвертировать до %2?").arg(version).arg(velmora::db::SchemaVersion),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes)
+        return -1;
+    QString backupPath;
+    if (const int rc = criticalBackup(appName, backupPath))
+        return rc;
+    int rc = 0;
+    for (const Step& step : Steps) {
+        if (version >= step.from && version <= step.to && (rc = step.run()) != 0)
+            break;
+    }
+    // The version write is part of the conversion: a file that keeps its old number after
+    // its tables changed would be converted again at the next start.
+    if (rc == 0)
+        rc = velmora::db::setVersion(velmora::db::SchemaVersion);
+    if (rc != 0) {
+        velmora::db::close();
+        velmora::db::replaceFile(backupPath, path);
+        return rc;
+    }
+    velmora::db::useLocal();
+    return 0;
+}
+
+} // namespace
+
+QString databaseFilePath(const QString& appName)
+{
+    return QDir(AppIdentity::dataDir(appName)).absoluteFilePath(QStringLiteral("velmoraservice.db"));
+}
+
+int openDatabase(const QString& appName)
+{
+    VLOG_FUNC();
+    BomManager::instance()->registerClasses();
+    const QString path = databaseFilePath(appName);
+    velmora::db::init(path);
+    rotateBackups(appName);
+    const unsigned int version = velmora::db::getVersion();
+    if (version == 0)
+        return recreate(appName, path);
+    if (version > velmora::db::SchemaVersion) {
+        MessageBox::critical(nullptr, title(),
+                             QStringLiteral("Несовместимая версия БД (%1, требуется %2 или меньше)")
+                                 .arg(version)
+                                 .arg(velmora::db::SchemaVersion),
+                             QMessageBox::Ok);
+        return -1;
+    }
+    if (version == velmora::db::SchemaVersion) {
+        velmora::db::useLocal();
+        return 0;
+    }
+    return convert(appName, path, version);
+}

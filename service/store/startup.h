@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// The start-up of the local store: register the record classes, open the file, rotate the
+// backups and bring the schema to the version this program writes, asking the user before
+// the file is recreated or converted.
+
+namespace velmora::db {
+
+// The schema version this program writes into SQLite's user version.
+constexpr unsigned int SchemaVersion = 11;
+
+// The user version of "local" as unsigned (a negative one reads above 11); 0 when it cannot
+// be read.
+unsigned int getVersion();
+// Writes the user version of "local"; 0 or the SQL error type.
+int setVersion(unsigned int version);
+
+// The conversion steps of older files, in the order they run; each 0 or the SQL error type,
+// on "local". Column steps first look for their column and do nothing when it is there, so
+// that a step run twice does no harm.
+int addCommentColumn();
+int addOfdTable();
+int addUnitColumn();
+int addAgentTable();
+int addClientTable();
+int addSuppInnColumn();
+int addLogoColumn();
+int addExciseColumn();
+int addCountryColumn();
+int addUnitIdColumn();
+int addOismTable();
+int addOkpTable();
+
+// Puts a copy of src in place of dst: src is copied into a temporary file beside dst, which
+// is then renamed over it, so that a failed copy leaves dst as it was.
+bool replaceFile(const QString& src, const QString& dst);
+
+} // namespace velmora::db
+
+// The absolute path of "velmoraservice.db" in the program's data folder.
+QString databaseFilePath(const QString& appName);
+
+// The whole start-up check. 0: "local" is current at the program's version. -1: the user
+// declined, the file is of a newer program, or it could not be recreated. 1-4: the SQL error
+// type of the failed version write after a recreation, of the critical copy, or of the
+// conversion step that failed (the file is then restored from the critical copy). Any
+// result but 0 ends the program.
+int openDatabase(const QString& appName);

@@ -1,0 +1,183 @@
+// Backup copies of the local database and their rotation, for fixed dates.
+#include "appidentity.h"
+#include "backup.h"
+#include "clock.h"
+#include "storetest.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+
+int appCounter = 0;
+
+// A store of its own for every case: a program name of its own gives a data folder of its own.
+struct BackupStore {
+    QString app = QStringLiteral("Backup Test %1").arg(++appCounter);
+    QString dir = backupDir(app);
+
+    BackupStore()
+    {
+        velmora::db::init(AppIdentity::dataDir(app) + "/velmoraservice.db");
+        execSql(velmora::db::localDatabase(), "insert into org(id, name, inn) values (1, 'Org', '1')");
+    }
+    ~BackupStore()
+    {
+        velmora::db::close();
+        Clock::reset();
+    }
+
+    // Every file under the backup folder, as paths relative to it.
+    QStringList files() const
+    {
+        QStringList out;
+        QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(dir).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+
+    void place(const QStringList& relative) const
+    {
+        for (const QString& name : relative) {
+            QDir().mkpath(QFileInfo(dir + "/" + name).path());
+            QFile file(dir + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old copy");
+        }
+    }
+};
+
+void setToday(const QDate& date, const QTime& time = QTime(9, 30))
+{
+    Clock::setFixed(QDateTime(date, time, Qt::LocalTime));
+}
+
+} // namespace
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rotation_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        // A Monday in the first week of January: a yearly copy and the daily one; nothing goes.
+        QTest::newRow("first monday of january")
+            << QDate(2025, 1, 6)
+            << QStringList{"velmora_backup_20241230.bak", "yearly/velmora_backup_20240101.bak"}
+            << QStringList{"velmora_backup_20241230.bak", "velmora_backup_20250106.bak",
+                           "yearly/velmora_backup_20240101.bak", "yearly/velmora_backup_20250106.bak"};
+        // The first Monday of another month: the monthly copy of the same day a year ago goes,
+        // the one of another day stays, as does last Monday's daily copy.
+        QTest::newRow("first monday of june")
+            << QDate(2024, 6, 3)
+            << QStringList{"monthly/velmora_backup_20230603.bak", "monthly/velmora_backup_20230605.bak",
+                           "velmora_backup_20240527.bak"}
+            << QStringList{"monthly/velmora_backup_20230605.bak", "monthly/velmora_backup_20240603.bak",
+                           "velmora_backup_20240527.bak", "velmora_backup_20240603.bak"};
+        // A later Monday: the weekly copy of 28 days ago goes.
+        QTest::newRow("later monday")
+            << QDate(2024, 4, 15)
+            << QStringList{"weekly/velmora_backup_20240318.bak", "weekly/velmora_backup_20240325.bak",
+                           "velmora_backup_20240408.bak"}
+            << QStringList{"velmora_backup_20240408.bak", "velmora_backup_20240415.bak",
+                           "weekly/velmora_backup_20240325.bak", "weekly/velmora_backup_20240415.bak"};
+        // A Tuesday: the daily copy of last Tuesday goes.
+        QTest::newRow("tuesday")
+            << QDate(2024, 4, 16) << QStringList{"velmora_backup_20240408.bak", "velmora_backup_20240409.bak"}
+            << QStringList{"velmora_backup_20240408.bak", "velmora_backup_20240416.bak"};
+        // The day after a missed Monday: no weekly copy; last Monday's daily copy stays for good.
+        QTest::newRow("tuesday after a missed monday")
+            << QDate(2024, 4, 23) << QStringList{"velmora_backup_20240415.bak", "velmora_backup_20240416.bak"}
+            << QStringList{"velmora_backup_20240415.bak", "velmora_backup_20240423.bak"};
+        // The very first start, on a Monday: the folders come into being.
+        QTest::newRow("first start on a monday")
+            << QDate(2024, 4, 15) << QStringList()
+            << QStringList{"velmora_backup_20240415.bak", "weekly/velmora_backup_20240415.bak"};
+    }
+    void rotation()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        BackupStore store;
+        store.place(before);
+        setToday(today);
+        QCOMPARE(rotateBackups(store.app), 0);
+        QCOMPARE(store.files(), after);
+        // The copies are databases with the rows.
+        const QString todays = store.dir + "/" + backupFileName(today);
+        QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");
+        copy.setDatabaseName(todays);
+        QVERIFY(copy.open());
+        QCOMPARE(scalar(copy, "select name from org").toString(), QString("Org"));
+        copy.close();
+        copy = QSqlDatabase();
+        QSqlDatabase::removeDatabase("copy");
+        // Carrying remembered logins, the folders are the user's alone.
+        QCOMPARE(QFile::permissions(store.dir) & 0x0077, QFileDevice::Permissions());
+        if (before.isEmpty())
+            QCOMPARE(QFile::permissions(store.dir + "/weekly") & 0x0077, QFileDevice::Permissions());
+    }
+
+    void secondStartOnTheSameDay()
+    {
+        BackupStore store;
+        setToday(QDate(2024, 4, 16));
+        QCOMPARE(rotateBackups(store.app), 0);
+        QFile first(store.dir + "/velmora_backup_20240416.bak");
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QByteArray bytes = first.readAll();
+        first.close();
+        execSql(velmora::db::localDatabase(), "insert into org(id, name, inn) values (2, 'Later', '2')");
+        store.place({"velmora_backup_20240409.bak"});
+        Clock::advance(3600);
+        QCOMPARE(rotateBackups(store.app), 0);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(first.readAll(), bytes);
+        QVERIFY(store.files().contains("velmora_backup_20240409.bak"));
+    }
+
+    void criticalCopies()
+    {
+        BackupStore store;
+        setToday(QDate(2024, 1, 31), QTime(15, 30, 45));
+        QString path;
+        QCOMPARE(criticalBackup(store.app, path), 0);
+        QCOMPARE(path, store.dir + "/critical_backup_20240131T153045.bak");
+        QVERIFY(QFileInfo(path).size() > 0);
+        // A second one within the same second finds its name taken.
+        QString again;
+        QVERIFY(criticalBackup(store.app, again) != 0);
+        QCOMPARE(again, path);
+        Clock::advance(1);
+        QCOMPARE(criticalBackup(store.app, again), 0);
+        QCOMPARE(QFileInfo(again).fileName(), QString("critical_backup_20240131T153046.bak"));
+    }
+
+    void failedCopyRemovesNothing()
+    {
+        BackupStore store;
+        store.place({"velmora_backup_20240409.bak"});
+        // Today's name leads nowhere: the copy fails, and last week's copy stays.
+        QVERIFY(QFile::link(store.dir + "/no-such-folder/x.bak", store.dir + "/velmora_backup_20240416.bak"));
+        setToday(QDate(2024, 4, 16));
+        QVERIFY(dailyBackup(store.app) != 0);
+        QVERIFY(store.files().contains("velmora_backup_20240409.bak"));
+        // A subfolder that cannot be made.
+        QFile blocker(store.dir + "/weekly");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        setToday(QDate(2024, 4, 15));
+        QVERIFY(weeklyBackup(store.app) != 0);
+    }
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
