@@ -98,7 +98,8 @@ void walkRecords(const QByteArray& in)
     check(position == total);
 
     NotificationArchive::Info info;
-    info.confirmedNumbers = {1, 2};
+    for (int i = 0; i < records.size(); ++i)
+        info.confirmedNumbers.append(uint(i + 1));
     QByteArray file;
     check(NotificationArchive::build(info, in, &file) == whole);
     if (whole)
