@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+
+// A number in a range with a fixed number of decimals, always shown with a point.
+class DoubleItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    DoubleItemDelegate(double minimum, double maximum, int decimals, QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+private:
+    double minimum;
+    double maximum;
+    int decimals;
+};

@@ -1,0 +1,100 @@
+#include "netqueryobject.h"
+
+#include "logging.h"
+#include "messagebox.h"
+#include "netquery.h"
+#include "progressdialog.h"
+
+#include <QPointer>
+#include <QWidget>
+
+NetQueryObject::NetQueryObject(QObject* parent) : QObject(parent) {}
+
+void NetQueryObject::run(NetQuery* query, QWidget* parent, const QString& title, bool cancelable)
+{
+    VLOG_FUNC();
+    if (!query) {
+        deleteLater();
+        return;
+    }
+    ProgressDialog dialog(parent, ProgressDialog::busyFlags(), cancelable);
+    dialog.setLabelText(QStringLiteral("Подключение к ККТ..."));
+    dialog.connectedLabel = QStringLiteral("Обмен данными...");
+    // The dialog belongs to the query: a progress report that reaches the maximum must
+    // neither hide it nor reset it while the device is still answering.
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.reset();
+
+    const QPointer<QWidget> owner(parent);
+    bool ended = false;
+    bool stopRequested = false;
+
+    connect(query, &NetQuery::connected, &dialog, &ProgressDialog::connected);
+    connect(query, &NetQuery::finished, &dialog, &QWidget::close);
+    connect(query, &NetQuery::updated, &dialog, &ProgressDialog::showProgress);
+    connect(query, &NetQuery::finished, this, [this, query, owner, title]() {
+        if (query->result() != NetQuery::Done) {
+            VLOG_DEBUG(QStringLiteral("error (net): %1").arg(query->result()));
+            MessageBox::critical(owner, title, query->errorText());
+            return;
+        }
+        emit finished(query->response());
+    });
+    if (cancelable) {
+        connect(&dialog, &QProgressDialog::canceled, query, [query, &stopRequested]() {
+            // The dialog also reports a cancel when it closes after the end.
+            if (query->isEnded())
+                return;
+            stopRequested = true;
+            query->stop();
+        });
+    }
+    connect(query, &NetQuery::cancelled, this, [owner, title]() {
+        MessageBox::warning(owner, title, QStringLiteral("Операция прервана"));
+    });
+    connect(query, &NetQuery::cancelled, this, &NetQueryObject::cancelled);
+    connect(query, &NetQuery::cancelled, query, &QObject::deleteLater);
+    connect(query, &NetQuery::cancelled, this, &QObject::deleteLater);
+    connect(query, &NetQuery::finished, query, &QObject::deleteLater);
+    connect(query, &NetQuery::finished, this, &QObject::deleteLater);
+    connect(query, &NetQuery::finished, &dialog, [&ended]() { ended = true; });
+    connect(query, &NetQuery::cancelled, &dialog, [&ended]() { ended = true; });
+    // A query stopped by other means than this dialog must not leave it waiting.
+    connect(query, &NetQuery::cancelled, &dialog, &QWidget::close);
+
+    query->run();
+    // The dialog may go away before the query has ended (Escape, the window's close
+    // command, a cancel whose end is still to come): a cancellable query is then asked to
+    // stop, and the dialog stays up until the query has really ended. Neither this runner
+    // nor the query is touched once `ended` is set: both may be gone by then.
+    while (!ended) {
+        dialog.exec();
+        if (ended)
+            break;
+        if (cancelable && !stopRequested) {
+            stopRequested = true;
+            query->stop();
+        }
+    }
+}
+
+void NetQueryObject::run(NetQuery* query)
+{
+    VLOG_FUNC();
+    if (!query) {
+        deleteLater();
+        return;
+    }
+    connect(query, &NetQuery::connected, this, &NetQueryObject::connected);
+    connect(query, &NetQuery::updated, this, &NetQueryObject::updated);
+    connect(query, &NetQuery::finished, this, [this, query]() {
+        if (query->result() != NetQuery::Done)
+            emit error(query->result(), query->errorText());
+        else
+            emit finished(query->response());
+    });
+    connect(query, &NetQuery::finished, query, &QObject::deleteLater);
+    connect(query, &NetQuery::finished, this, &QObject::deleteLater);
+    query->run();
+}
