@@ -18,6 +18,8 @@ public:
     // One record at the device's position; the device is left at the next record. Bytes
     // past the end of the data read as zero.
     virtual void read(QIODevice* device) = 0;
+    // Bytes of one record of this layout.
+    int recordSize() const { return layout.size; }
 
     virtual int number() const;   // -1: erased record
     virtual quint32 firstDocAddress() const;

@@ -1,5 +1,6 @@
-// The console tool's handling of what the device sends: shift records in both layouts and
-// the shift-documents reply, on to the rows of the three CSV files.
+// The console tool's and the shift journal's handling of what the device sends: shift
+// records in both layouts and the shift-documents reply, on to the rows of the three CSV
+// files.
 
 #include "bomconfig.h"
 #include "shiftcsv.h"
@@ -26,12 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ShiftTotalsCsv::rows(shifts, format);
         for (const auto& s : shifts)
             (void)s->firstDocAddress();
+        // The windows' strict reading of the same bytes as a whole reply.
+        QList<QSharedPointer<BomShift>> strict;
+        QString error;
+        decodeShiftRecords(*bundle->shift, bytes, &strict, &error);
         break;
     }
     case 1: {
         const auto documents = readShiftDocuments(bytes);
         ShiftDocumentsCsv::rows(documents, format);
         ShiftItemsCsv::rows(documents, *bundle->vat, format);
+        QList<QSharedPointer<ShiftDocument>> strict;
+        QString error;
+        decodeShiftDocuments(bytes, &strict, &error);
         break;
     }
     default: {
