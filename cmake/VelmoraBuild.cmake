@@ -13,6 +13,15 @@ if(VELMORA_SANITIZE)
     add_link_options(${_velmora_san})
 endif()
 
+if(VELMORA_TSAN)
+    if(VELMORA_SANITIZE)
+        message(FATAL_ERROR "VELMORA_TSAN and VELMORA_SANITIZE exclude each other")
+    endif()
+    set(_velmora_tsan -fsanitize=thread -fno-omit-frame-pointer)
+    add_compile_options(${_velmora_tsan})
+    add_link_options(${_velmora_tsan})
+endif()
+
 if(VELMORA_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "VELMORA_FUZZ needs clang")
@@ -68,3 +77,8 @@ set(VELMORA_SANITIZER_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+if(VELMORA_TSAN)
+    # Any report fails the test; the suppressions cover only the uninstrumented Qt libraries.
+    set(VELMORA_SANITIZER_ENV
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/library/tsan.supp:halt_on_error=1:exitcode=66:print_suppressions=0")
+endif()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cmd.h"
-#include "firmwareimage.h"
+#include "firmwarechoice.h"
 #include "netcontroller.h"
 
 // "update folder": finds the best firmware image for the device under the folder and uploads

@@ -8,6 +8,7 @@ packages=(
     nlohmann-json3-dev libfccp-dev libqrcodegencpp-dev libspdlog-dev zlib1g-dev
     libbenchmark-dev
     xvfb xauth
+    openssl
 )
 
 missing=()

@@ -41,8 +41,14 @@ inline void put64(QByteArray& b, qint64 off, quint64 v) { write(b, off, v, 8); }
 
 inline void append(QByteArray& b, quint64 v, int width)
 {
-    for (int i = 0; i < width; ++i, v >>= 8)
-        b.append(char(v & 0xFF));
+    // One append for the whole number; bytes past the eighth are zero.
+    char bytes[8];
+    const int n = qBound(0, width, 8);
+    for (int i = 0; i < n; ++i, v >>= 8)
+        bytes[i] = char(v & 0xFF);
+    b.append(bytes, n);
+    if (width > n)
+        b.append(width - n, '\0');
 }
 
 inline void append16(QByteArray& b, quint16 v) { append(b, v, 2); }

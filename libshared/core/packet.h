@@ -7,11 +7,6 @@
 // Standard reflected CRC-32 (zlib, IEEE 802.3); 0 for no bytes.
 quint32 crc32(const char* data, int length);
 
-// Envelope tags of every request and reply frame.
-namespace FrameTag {
-enum : quint16 { Serial = 6, Command = 7, Response = 8, Body = 9, Extended = 30, ClientVersion = 65 };
-}
-
 // A frame is u16 0xBEEF, u16 L (TLV bytes + 4), the TLV area and the CRC-32 of the header
 // and TLV area.
 class Packet
@@ -38,6 +33,13 @@ public:
 
     // The length field of a buffer's frame header, or -1 when fewer than 4 bytes are there.
     static int declaredLength(const QByteArray& buffer);
+
+    // The frame reading step of every client: how many bytes a receive buffer still lacks
+    // for its frame. While the header is incomplete, the rest of the header; then the rest
+    // of the frame it announces; 0 once the whole frame is there (check() then tells whether
+    // it is intact). -1 as soon as the bytes cannot start a frame: a wrong magic byte, or a
+    // length field below 4. Reading no more than this never takes a byte of what follows.
+    static int missing(const QByteArray& buffer);
 };
 
 // A decoded reply frame; absent tags read as 0 or empty.
@@ -50,6 +52,12 @@ public:
     QByteArray body;
 
     // The result of Packet::check; on 0 the fields are filled from the frame, otherwise
-    // they keep their values.
+    // they keep their values. The envelope is read in place; the body is copied out.
     int parse(const QByteArray& frame);
+    // The same for a frame handed over: the body keeps the frame's own bytes, moved to the
+    // front, so that no second buffer of a frame's size is taken.
+    int parse(QByteArray&& frame);
+
+private:
+    int decode(const QByteArray& frame, QByteArray* handedOver);
 };

@@ -8,16 +8,14 @@ bool append(QByteArray& out, quint16 tag, const QByteArray& value)
 {
     if (value.size() > MaxValueLength)
         return false;
-    le::append16(out, tag);
-    le::append16(out, quint16(value.size()));
+    le::append32(out, quint32(tag) | quint32(value.size()) << 16);
     out.append(value);
     return true;
 }
 
 void appendUInt(QByteArray& out, quint16 tag, quint64 value, int width)
 {
-    le::append16(out, tag);
-    le::append16(out, quint16(width));
+    le::append32(out, quint32(tag) | quint32(width) << 16);
     le::append(out, value, width);
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <map>
+#include <string>
 
 // A tag table: each tag's value type (0 text or bytes; 1, 2, 4, 8 unsigned little-endian
 // integer of that many bytes) and its field name, the JSON key of the field.
@@ -18,6 +19,7 @@ public:
     struct Info {
         quint16 type = 0;
         QString name;
+        std::string key; // the name as the JSON key, converted once
     };
 
     // Reads rows up to the one with tag 0; a later row of a tag replaces an earlier one.
@@ -25,7 +27,7 @@ public:
     virtual ~TLVDictionary();
 
     // The row of the tag, or type 0 with an empty name for a tag the table does not know.
-    Info lookup(quint16 tag) const;
+    const Info& lookup(quint16 tag) const;
     // The tag of a name, 0 when no row has it.
     quint16 tagOf(const QString& name) const;
     int size() const { return int(entries.size()); }

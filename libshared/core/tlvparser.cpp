@@ -1,6 +1,8 @@
 #include "tlvparser.h"
 
 #include "le.h"
+#include "tags.h"
+#include "tlv.h"
 
 #include <QTextCodec>
 #include <cmath>
@@ -73,8 +75,8 @@ bool TLVParser::setJsonField(Json& json, quint16 tag, QTextCodec* codec) const
 {
     if (!dict)
         return false;
-    const TLVDictionary::Info info = dict->lookup(tag);
-    if (info.name.isEmpty())
+    const TLVDictionary::Info& info = dict->lookup(tag);
+    if (info.key.empty())
         return false;
     const Item* found = last(tag);
     if (!found)
@@ -98,7 +100,7 @@ bool TLVParser::setJsonField(Json& json, quint16 tag, QTextCodec* codec) const
     }
     if (!json.is_object())
         json = Json::object();
-    json[info.name.toStdString()] = std::move(field);
+    json[info.key] = std::move(field);
     return true;
 }
 
@@ -152,7 +154,7 @@ template bool jsonToInteger<quint8>(const Json&, quint8&);
 
 std::string TLVFieldCodec::keyOf(quint16 tag) const
 {
-    return dict ? dict->lookup(tag).name.toStdString() : std::string();
+    return dict ? dict->lookup(tag).key : std::string();
 }
 
 bool TLVFieldCodec::contains(const Json& json, quint16 tag) const
@@ -189,40 +191,34 @@ template int TLVFieldCodec::value<int>(const Json&, quint16, int) const;
 template quint32 TLVFieldCodec::value<quint32>(const Json&, quint16, quint32) const;
 template qint64 TLVFieldCodec::value<qint64>(const Json&, quint16, qint64) const;
 
-bool TLVFieldCodec::writeText(const std::string& text, quint16 tag, QDataStream& out, QTextCodec* codec) const
+bool TLVFieldCodec::writeText(const std::string& text, quint16 tag, QByteArray& out, QTextCodec* codec) const
 {
     if (text.empty() || !dict)
         return false;
-    const TLVDictionary::Info info = dict->lookup(tag);
+    const TLVDictionary::Info& info = dict->lookup(tag);
     if (info.name.isEmpty() || info.type != 0)
         return false;
     const QByteArray bytes = codec ? codec->fromUnicode(QString::fromStdString(text))
                                    : QByteArray(text.data(), int(text.size()));
-    if (bytes.size() > 0xFFFF)
-        return false;
-    out << tag << quint16(bytes.size());
-    out.writeRawData(bytes.constData(), bytes.size());
-    return true;
+    return tlv::append(out, tag, bytes);
 }
 
-bool TLVFieldCodec::writeInteger(quint64 bits, quint16 tag, QDataStream& out) const
+bool TLVFieldCodec::writeInteger(quint64 bits, quint16 tag, QByteArray& out) const
 {
     if (!dict)
         return false;
-    const TLVDictionary::Info info = dict->lookup(tag);
+    const TLVDictionary::Info& info = dict->lookup(tag);
     if (info.name.isEmpty())
         return false;
     const int width = info.type;
     if (width != 1 && width != 2 && width != 4 && width != 8)
         return false;
-    out << tag << quint16(width);
-    for (int i = 0; i < width; ++i, bits >>= 8)
-        out << quint8(bits & 0xFF);
+    tlv::appendUInt(out, tag, bits, width);
     return true;
 }
 
 template <typename T>
-bool TLVFieldCodec::writeValue(const T& value, quint16 tag, QDataStream& out) const
+bool TLVFieldCodec::writeValue(const T& value, quint16 tag, QByteArray& out) const
 {
     // Signed values widen through qint64, so their sign reaches every written byte.
     if constexpr (std::is_signed<T>::value)
@@ -231,19 +227,41 @@ bool TLVFieldCodec::writeValue(const T& value, quint16 tag, QDataStream& out) co
         return writeInteger(quint64(value), tag, out);
 }
 
-template bool TLVFieldCodec::writeValue<quint8>(const quint8&, quint16, QDataStream&) const;
-template bool TLVFieldCodec::writeValue<quint16>(const quint16&, quint16, QDataStream&) const;
-template bool TLVFieldCodec::writeValue<int>(const int&, quint16, QDataStream&) const;
-template bool TLVFieldCodec::writeValue<quint32>(const quint32&, quint16, QDataStream&) const;
-template bool TLVFieldCodec::writeValue<qint64>(const qint64&, quint16, QDataStream&) const;
-template bool TLVFieldCodec::writeValue<quint64>(const quint64&, quint16, QDataStream&) const;
+template bool TLVFieldCodec::writeValue<quint8>(const quint8&, quint16, QByteArray&) const;
+template bool TLVFieldCodec::writeValue<quint16>(const quint16&, quint16, QByteArray&) const;
+template bool TLVFieldCodec::writeValue<int>(const int&, quint16, QByteArray&) const;
+template bool TLVFieldCodec::writeValue<quint32>(const quint32&, quint16, QByteArray&) const;
+template bool TLVFieldCodec::writeValue<qint64>(const qint64&, quint16, QByteArray&) const;
+template bool TLVFieldCodec::writeValue<quint64>(const quint64&, quint16, QByteArray&) const;
 
-Json deviceInfoToJson(const QByteArray& body)
+Json replyFieldsToJson(const QByteArray& body, std::initializer_list<quint16> tags)
 {
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
     Json json;
-    for (quint16 tag : {1, 2, 3, 54, 4, 5, 135, 22, 57, 6})
+    for (quint16 tag : tags)
         parser.setJsonField(json, tag);
     return json;
+}
+
+Json deviceInfoToJson(const QByteArray& body)
+{
+    return replyFieldsToJson(body, {tags::Version, tags::Build, tags::Flags, tags::FlashBank, tags::FlashSize,
+                                    tags::GoodsCount, tags::ActiveGoods, tags::PageSize, tags::BootVersion,
+                                    tags::Serial});
+}
+
+Json deviceStateToJson(const QByteArray& body)
+{
+    return replyFieldsToJson(body, {tags::DevContext, tags::Agents, tags::FdMode, tags::FdExtMode, tags::Taxcode,
+                                    tags::FdSerial, tags::Regnum, tags::DateTime});
+}
+
+Json fdStateToJson(const QByteArray& body)
+{
+    return replyFieldsToJson(body, {tags::FdSerial, tags::FdLastDate, tags::FdLastDoc, tags::FdFlags, tags::FdPhase,
+                                    tags::ShiftId, tags::ShiftDocNumber, tags::FdShiftState, tags::FdWaiting,
+                                    tags::FdWaitingDocument, tags::FdWaitingDate, tags::FdExpired, tags::FdRegLeft,
+                                    tags::FdRegCount, tags::FdRegDocument, tags::FdRegDate, tags::FfdVersion,
+                                    tags::KktFfdVersion});
 }

@@ -4,8 +4,8 @@
 #include "tlvdictionary.h"
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QList>
+#include <initializer_list>
 #include <vector>
 #include <string>
 
@@ -88,19 +88,19 @@ public:
     template <typename T>
     T value(const Json& json, quint16 tag, T defaultValue) const;
 
-    // Writes a non-empty text for a type-0 tag, re-encoded by the codec when one is given.
+    // Appends a non-empty text for a type-0 tag, re-encoded by the codec when one is given.
     // False when nothing was written, also when the text does not fit the length field.
-    bool writeText(const std::string& text, quint16 tag, QDataStream& out, QTextCodec* codec = nullptr) const;
-    // Writes the value in the tag type's width: narrower keeps the low-order bytes, wider
+    bool writeText(const std::string& text, quint16 tag, QByteArray& out, QTextCodec* codec = nullptr) const;
+    // Appends the value in the tag type's width: narrower keeps the low-order bytes, wider
     // zero-extends unsigned and sign-extends signed values. Type-0 tags write nothing.
     template <typename T>
-    bool writeValue(const T& value, quint16 tag, QDataStream& out) const;
+    bool writeValue(const T& value, quint16 tag, QByteArray& out) const;
 
     const TLVDictionary* dictionary() const { return dict; }
 
 private:
     std::string keyOf(quint16 tag) const;
-    bool writeInteger(quint64 bits, quint16 tag, QDataStream& out) const;
+    bool writeInteger(quint64 bits, quint16 tag, QByteArray& out) const;
 
     const TLVDictionary* dict = nullptr;
 };
@@ -110,7 +110,15 @@ private:
 template <typename T>
 bool jsonToInteger(const Json& j, T& out);
 
-// The device-information reply body as JSON: version, build, flags, flash_bank, flash_size,
-// goods_count, active_goods, page_size, boot_version, serial, for the tags present; a JSON
-// null when none is.
+// Reply decoders shared by the queries and the integration library. Each gives the listed
+// fields of a reply body under the main dictionary's names and types, for the tags present;
+// a JSON null when none is.
+Json replyFieldsToJson(const QByteArray& body, std::initializer_list<quint16> tags);
+// Device information (command 1): version, build, flags, flash_bank, flash_size,
+// goods_count, active_goods, page_size, boot_version, serial.
 Json deviceInfoToJson(const QByteArray& body);
+// Device state (command 6): dev_context, agents, fd_mode, fd_ext_mode, taxcode, fd_serial,
+// regnum, date_time; texts byte for byte.
+Json deviceStateToJson(const QByteArray& body);
+// Fiscal-drive state (command 104).
+Json fdStateToJson(const QByteArray& body);

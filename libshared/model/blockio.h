@@ -57,4 +57,62 @@ inline void put(QByteArray& b, qint64 off, quint64 v, int width)
     le::write(b, off, v, width);
 }
 
+// One description of a record serves both directions: a layout function hands every field
+// (offset and member; the width is the member's) to a Reader, which fills the members from
+// the bytes, or to a Writer, which puts the members into the bytes. Offsets and widths are
+// then spelled once, and read and write cannot disagree.
+class Reader
+{
+public:
+    Reader(const QByteArray& bytes, qint64 base = 0) : b(bytes), base(base) {}
+    template <typename T>
+    void operator()(qint64 off, T& value)
+    {
+        value = T(number(b, base + off, int(sizeof(T))));
+    }
+    template <size_t N>
+    void operator()(qint64 off, char (&text)[N])
+    {
+        readRaw(b, base + off, text, int(N));
+    }
+    // Two 4-bit values in one byte: low, then high.
+    void nibbles(qint64 off, quint8& low, quint8& high)
+    {
+        const quint8 v = quint8(number(b, base + off, 1));
+        low = v & 0x0F;
+        high = v >> 4;
+    }
+    // Reserved bytes (text terminators) carry nothing to read.
+    void zero(qint64, int) {}
+
+private:
+    const QByteArray& b;
+    qint64 base;
+};
+
+class Writer
+{
+public:
+    Writer(QByteArray& bytes, qint64 base = 0) : b(bytes), base(base) {}
+    template <typename T>
+    void operator()(qint64 off, const T& value)
+    {
+        put(b, base + off, quint64(value), int(sizeof(T)));
+    }
+    template <size_t N>
+    void operator()(qint64 off, const char (&text)[N])
+    {
+        writeRaw(b, base + off, text, int(N));
+    }
+    void nibbles(qint64 off, quint8 low, quint8 high)
+    {
+        put(b, base + off, quint8((low & 0x0F) | (high << 4)), 1);
+    }
+    void zero(qint64 off, int size) { writeZero(b, base + off, size); }
+
+private:
+    QByteArray& b;
+    qint64 base;
+};
+
 } // namespace blockio

@@ -2,11 +2,8 @@
 
 #include "blockio.h"
 #include "devicedefaults.h"
-#include "le.h"
 
 #include <cstring>
-
-using blockio::readRaw;
 
 const DevConfig::Layout DevConfig54::layout = {Head::V54, false, Tail::Machine93};
 const DevConfig::Layout DevConfig56::layout = {Head::V56, true, Tail::Machine93};
@@ -40,121 +37,82 @@ int DevConfig::blockLength(const Layout& layout)
     return 0;
 }
 
-void DevConfig::readLayout(const QByteArray& b, const Layout& l)
+namespace {
+
+// The general settings block, described once for reading and writing.
+template <typename IO, typename Config>
+void settingsFields(IO& io, Config& c, const DevConfig::Layout& l)
 {
-    headerWord = qint32(blockio::u32(b, 0));
-    optionA = le::u8(b, 4);
-    optionB = le::u8(b, 5);
-    optionC = le::u8(b, 6);
-    optionD = le::u8(b, 7);
+    using Head = DevConfig::Head;
+    using Tail = DevConfig::Tail;
+    io(0, c.headerWord);
+    io(4, c.optionA);
+    io(5, c.optionB);
+    io(6, c.optionC);
+    io(7, c.optionD);
     if (l.head != Head::V54) {
-        readRaw(b, 8, countryCode, sizeof countryCode);
-        markingFlags = le::u8(b, 14);
-        optionE = le::u8(b, 15);
+        io(8, c.countryCode);
+        io(14, c.markingFlags);
+        io(15, c.optionE);
     }
     if (l.head == Head::V60 || l.head == Head::V65)
-        wordA = blockio::u16(b, 10);
+        io(10, c.wordA);
     if (l.head == Head::V65)
-        measuredUnit = le::u8(b, 13);
+        io(13, c.measuredUnit);
 
-    valueA = qint32(blockio::u32(b, 16));
-    valueB = qint32(blockio::u32(b, 20));
-    valueC = qint32(blockio::u32(b, 24));
-    valueD = qint32(blockio::u32(b, 28));
-    defaultDepartment = le::u8(b, 32);
-    departmentCount = le::u8(b, 33);
-    const quint8 packed = le::u8(b, 34);
-    if (l.packedCodeSize) {
-        codeSize = packed & 0x0F;
-        bufferedInput = packed >> 4;
-    } else {
-        codeSize = packed;
-    }
-    weightPrefix = le::u8(b, 35);
-    printDensity = le::u8(b, 36);
-    printerFlags = le::u8(b, 37);
-    keyboardSensitivity = le::u8(b, 38);
-    keySound = le::u8(b, 39);
-    displayTimer = le::u8(b, 40);
-    displayMode = le::u8(b, 41);
-    printMask = blockio::u16(b, 42);
-    maxPrice = blockio::i64(b, 44);
-    maxDeposit = blockio::i64(b, 60);
-    maxQuantity = blockio::i64(b, 68);
-    tradeFlags = qint32(blockio::u32(b, 76));
-    defaultCashier = le::u8(b, 80);
-    wordB = qint16(blockio::u16(b, 82));
-    paymentKinds = le::u8(b, 84);
-    tradeModes = le::u8(b, 85);
-    readRaw(b, 86, codeA, sizeof codeA);
+    io(16, c.valueA);
+    io(20, c.valueB);
+    io(24, c.valueC);
+    io(28, c.valueD);
+    io(32, c.defaultDepartment);
+    io(33, c.departmentCount);
+    if (l.packedCodeSize)
+        io.nibbles(34, c.codeSize, c.bufferedInput);
+    else
+        io(34, c.codeSize);
+    io(35, c.weightPrefix);
+    io(36, c.printDensity);
+    io(37, c.printerFlags);
+    io(38, c.keyboardSensitivity);
+    io(39, c.keySound);
+    io(40, c.displayTimer);
+    io(41, c.displayMode);
+    io(42, c.printMask);
+    io(44, c.maxPrice);
+    io(60, c.maxDeposit);
+    io(68, c.maxQuantity);
+    io(76, c.tradeFlags);
+    io(80, c.defaultCashier);
+    io(82, c.wordB);
+    io(84, c.paymentKinds);
+    io(85, c.tradeModes);
+    io(86, c.codeA);
 
     int tail = 93;
     if (l.tail == Tail::Machine128 || l.tail == Tail::CodeB128) {
-        valueE = qint32(blockio::u32(b, 93));
-        wordC = blockio::u16(b, 97);
-        wordD = blockio::u16(b, 99);
+        io(93, c.valueE);
+        io(97, c.wordC);
+        io(99, c.wordD);
         tail = 128;
     }
     if (l.tail == Tail::Machine93 || l.tail == Tail::Machine128)
-        readRaw(b, tail, machineNumber, sizeof machineNumber);
+        io(tail, c.machineNumber);
     else
-        readRaw(b, tail, codeB, sizeof codeB);
+        io(tail, c.codeB);
+}
+
+} // namespace
+
+void DevConfig::readLayout(const QByteArray& b, const Layout& l)
+{
+    blockio::Reader reader(b);
+    settingsFields(reader, *this, l);
 }
 
 void DevConfig::writeLayout(QByteArray& b, const Layout& l) const
 {
-    using blockio::put;
     // The block is written whole from offset 0; reserved runs become zero.
     blockio::writeZero(b, 0, blockLength(l));
-    put(b, 0, quint32(headerWord), 4);
-    put(b, 4, optionA, 1);
-    put(b, 5, optionB, 1);
-    put(b, 6, optionC, 1);
-    put(b, 7, optionD, 1);
-    if (l.head != Head::V54) {
-        blockio::writeRaw(b, 8, countryCode, sizeof countryCode);
-        put(b, 14, markingFlags, 1);
-        put(b, 15, optionE, 1);
-    }
-    if (l.head == Head::V60 || l.head == Head::V65)
-        put(b, 10, wordA, 2);
-    if (l.head == Head::V65)
-        put(b, 13, measuredUnit, 1);
-
-    put(b, 16, quint32(valueA), 4);
-    put(b, 20, quint32(valueB), 4);
-    put(b, 24, quint32(valueC), 4);
-    put(b, 28, quint32(valueD), 4);
-    put(b, 32, defaultDepartment, 1);
-    put(b, 33, departmentCount, 1);
-    put(b, 34, l.packedCodeSize ? quint8((codeSize & 0x0F) | (bufferedInput << 4)) : codeSize, 1);
-    put(b, 35, weightPrefix, 1);
-    put(b, 36, printDensity, 1);
-    put(b, 37, printerFlags, 1);
-    put(b, 38, keyboardSensitivity, 1);
-    put(b, 39, keySound, 1);
-    put(b, 40, displayTimer, 1);
-    put(b, 41, displayMode, 1);
-    put(b, 42, printMask, 2);
-    put(b, 44, quint64(maxPrice), 8);
-    put(b, 60, quint64(maxDeposit), 8);
-    put(b, 68, quint64(maxQuantity), 8);
-    put(b, 76, quint32(tradeFlags), 4);
-    put(b, 80, defaultCashier, 1);
-    put(b, 82, quint16(wordB), 2);
-    put(b, 84, paymentKinds, 1);
-    put(b, 85, tradeModes, 1);
-    blockio::writeRaw(b, 86, codeA, sizeof codeA);
-
-    int tail = 93;
-    if (l.tail == Tail::Machine128 || l.tail == Tail::CodeB128) {
-        put(b, 93, quint32(valueE), 4);
-        put(b, 97, wordC, 2);
-        put(b, 99, wordD, 2);
-        tail = 128;
-    }
-    if (l.tail == Tail::Machine93 || l.tail == Tail::Machine128)
-        blockio::writeRaw(b, tail, machineNumber, sizeof machineNumber);
-    else
-        blockio::writeRaw(b, tail, codeB, sizeof codeB);
+    blockio::Writer writer(b);
+    settingsFields(writer, *this, l);
 }

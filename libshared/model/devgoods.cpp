@@ -1,29 +1,17 @@
 #include "devgoods.h"
 
+#include "amount.h"
 #include "blockio.h"
 #include "le.h"
 
 #include <QIODevice>
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace {
 
 constexpr int kNone = -1;
-
-// Money as the device keeps it: the amount in hundredths, cut toward zero after adding 0.1
-// so that binary fractions such as 12.34 * 100 = 1233.9999 still give 1234. The range is
-// checked first: converting a double outside the integer's range is undefined.
-bool toHundredths(double value, double lo, double hi, qint64& out)
-{
-    const double v = value * 100 + 0.1;
-    if (!std::isfinite(v) || v <= lo || v >= hi)
-        return false;
-    out = qint64(v);
-    return true;
-}
 
 } // namespace
 
@@ -39,28 +27,17 @@ DevGoods::DevGoods(BomTextConv* textConv, int number) : goodsNumber(quint16(numb
 
 double DevGoods::amount() const
 {
-    return double(excise / 100) / 100.0;
+    return fromDeviceAmount(excise);
 }
 
 bool DevGoods::setAmount(double value)
 {
-    // The stored value is hundredths times 100, so hundredths must stay below 2^63 / 100.
-    constexpr double limit = double(std::numeric_limits<qint64>::max() / 100);
-    qint64 v = 0;
-    if (!toHundredths(value, -limit, limit, v))
-        return false;
-    excise = v * 100;
-    return true;
+    return toDeviceAmount(value, excise);
 }
 
 bool DevGoods::setPrice(double value)
 {
-    constexpr double limit = double(std::numeric_limits<qint64>::max() / 100);
-    qint64 v = 0;
-    if (!toHundredths(value, -limit, limit, v))
-        return false;
-    price = v * 100;
-    return true;
+    return toDeviceAmount(value, price);
 }
 
 QByteArray DevGoods::barcode() const

@@ -4,7 +4,13 @@
 
 #include <memory>
 
-DeviceParams::DeviceParams(const DeviceVersion& version, QObject* parent) : QObject(parent)
+bool DeviceParams::hasKnownLayouts(int minor)
+{
+    return minor >= 54 && minor <= 65;
+}
+
+DeviceParams::DeviceParams(const DeviceVersion& deviceVersion, QObject* parent)
+    : QObject(parent), version(deviceVersion)
 {
     const int minor = version.minor;
     const bool kz = version.country == 1;
@@ -15,9 +21,8 @@ DeviceParams::DeviceParams(const DeviceVersion& version, QObject* parent) : QObj
         conv = std::make_unique<BomTextConvRu>();
     BomTextConv* c = conv.get();
 
-    const bool known = minor >= 54 && minor <= 65;
     // Minors outside the known range take the oldest layout of every block.
-    const int m = known ? minor : 54;
+    const int m = hasKnownLayouts(minor) ? minor : 54;
 
     if (m <= 55)
         config = new DevConfig54(c);

@@ -34,6 +34,10 @@ public:
     DeviceParams(const DeviceVersion& version, QObject* parent = nullptr);
     ~DeviceParams() override;
 
+    // True for the firmware minors whose block layouts are known; any other minor gets the
+    // oldest layouts, which an image of that firmware need not follow.
+    static bool hasKnownLayouts(int minor);
+
     // Every block reads its own region of a non-empty image; an empty image only seeds the
     // organisation block from org.
     virtual void load(const QByteArray& image, const OrganisationTexts& org);
@@ -42,6 +46,8 @@ public:
 
     void setRegistration(const QString& serial, const RegistrationData& reg);
 
+    // The firmware identity the blocks were chosen for.
+    DeviceVersion version;
     QString regNumber;
     QString fdSerial;
     QString serial;

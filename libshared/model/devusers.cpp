@@ -47,20 +47,35 @@ DevUsers::DevUsers(BomTextConv* conv)
     }
 }
 
+namespace {
+
+// One user record, described once for reading and writing; each text ends in a zero byte.
+template <typename IO, typename User>
+void userFields(IO& io, User& u)
+{
+    io(0, u.shortName);
+    io.zero(14, 1);
+    io(15, u.userCode);
+    io.zero(28, 1);
+    io(29, u.userInn);
+    io.zero(41, 1);
+    io(42, u.fullName);
+    io.zero(106, 1);
+    io(107, u.password);
+    io.zero(113, 1);
+    io(114, u.rights);
+    io(115, u.jobTitle);
+    io(116, u.flags);
+}
+
+} // namespace
+
 void DevUsers::read(const QByteArray& image)
 {
     const QByteArray r = le::slice(image, Offset, 2048);
     for (int i = 0; i < users.size() && i < Count; ++i) {
-        DevUser& u = users[i];
-        const int at = i * RecordSize;
-        blockio::readRaw(r, at, u.shortName, sizeof u.shortName);
-        blockio::readRaw(r, at + 15, u.userCode, sizeof u.userCode);
-        blockio::readRaw(r, at + 29, u.userInn, sizeof u.userInn);
-        blockio::readRaw(r, at + 42, u.fullName, sizeof u.fullName);
-        blockio::readRaw(r, at + 107, u.password, sizeof u.password);
-        u.rights = le::u8(r, at + 114);
-        u.jobTitle = le::u8(r, at + 115);
-        u.flags = blockio::u16(r, at + 116);
+        blockio::Reader reader(r, i * RecordSize);
+        userFields(reader, users[i]);
     }
 }
 
@@ -68,20 +83,8 @@ void DevUsers::write(QByteArray& image)
 {
     for (int i = 0; i < Count; ++i) {
         const DevUser u = i < users.size() ? users.at(i) : DevUser();
-        const int at = Offset + i * RecordSize;
-        blockio::writeRaw(image, at, u.shortName, sizeof u.shortName);
-        blockio::writeZero(image, at + 14, 1);
-        blockio::writeRaw(image, at + 15, u.userCode, sizeof u.userCode);
-        blockio::writeZero(image, at + 28, 1);
-        blockio::writeRaw(image, at + 29, u.userInn, sizeof u.userInn);
-        blockio::writeZero(image, at + 41, 1);
-        blockio::writeRaw(image, at + 42, u.fullName, sizeof u.fullName);
-        blockio::writeZero(image, at + 106, 1);
-        blockio::writeRaw(image, at + 107, u.password, sizeof u.password);
-        blockio::writeZero(image, at + 113, 1);
-        blockio::put(image, at + 114, u.rights, 1);
-        blockio::put(image, at + 115, u.jobTitle, 1);
-        blockio::put(image, at + 116, u.flags, 2);
+        blockio::Writer writer(image, Offset + i * RecordSize);
+        userFields(writer, u);
     }
 }
 

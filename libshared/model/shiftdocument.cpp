@@ -2,6 +2,7 @@
 
 #include <codepages.h>
 #include "appidentity.h"
+#include "tags.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
 
@@ -42,16 +43,16 @@ void ShiftDocumentItem::parse(const QByteArray& data)
 {
     TLVParser p(documentTags());
     p.parse(data);
-    goodsId = p.toUInt(117, 0);
-    goodsName = text(p, 109);
-    deptId = p.toUInt(116, 0);
-    deptName = text(p, 108);
-    taxId = p.toUInt(125, 0);
-    paymentMethod = p.toUInt(140, 0);
-    quantity = ::quantity(p, 110);
-    price = money(p, 111);
-    discount = money(p, 113);
-    intcode = text(p, 121);
+    goodsId = p.toUInt(tags::doc::GoodsId, 0);
+    goodsName = text(p, tags::doc::GoodsName);
+    deptId = p.toUInt(tags::doc::DeptId, 0);
+    deptName = text(p, tags::doc::DeptName);
+    taxId = p.toUInt(tags::doc::TaxId, 0);
+    paymentMethod = p.toUInt(tags::doc::PaymentMethod, 0);
+    quantity = ::quantity(p, tags::doc::Quantity);
+    price = money(p, tags::doc::Price);
+    discount = money(p, tags::doc::Discount);
+    intcode = text(p, tags::doc::Intcode);
 }
 
 void ShiftDocument::parse(int documentType, const QByteArray& data)
@@ -59,23 +60,23 @@ void ShiftDocument::parse(int documentType, const QByteArray& data)
     type = documentType;
     TLVParser p(documentTags());
     p.parse(data);
-    number = p.toUInt(101, 0);
-    kindNumber = quint16(p.toUInt(105, 0));
-    shiftId = quint16(p.toUInt(102, 0));
-    dateTime = unpackDateTime(p.toUInt(100, 0));
-    userName = text(p, 103);
-    taxcode = quint8(p.toUInt(107, 0));
-    cash = money(p, 104);
-    credit = money(p, 106);
-    postpay = money(p, 122);
-    prepay = money(p, 123);
-    otherpay = money(p, 124);
-    change = money(p, 158);
-    correctionKind = quint8(p.toUInt(126, 0));
-    correctionDate = unpackDate(quint16(p.toUInt(128, 0)));
-    correctionDocument = text(p, 127);
-    correctionDescription = text(p, 129);
-    for (const QByteArray& value : p.values(118)) {
+    number = p.toUInt(tags::doc::Docnumber, 0);
+    kindNumber = quint16(p.toUInt(tags::doc::KindNumber, 0));
+    shiftId = quint16(p.toUInt(tags::doc::ShiftId, 0));
+    dateTime = unpackDateTime(p.toUInt(tags::doc::Datetime, 0));
+    userName = text(p, tags::doc::UserName);
+    taxcode = quint8(p.toUInt(tags::doc::Taxcode, 0));
+    cash = money(p, tags::doc::Cash);
+    credit = money(p, tags::doc::Credit);
+    postpay = money(p, tags::doc::Postpay);
+    prepay = money(p, tags::doc::Prepay);
+    otherpay = money(p, tags::doc::Otherpay);
+    change = money(p, tags::doc::Change);
+    correctionKind = quint8(p.toUInt(tags::doc::CorrectionKind, 0));
+    correctionDate = unpackDate(quint16(p.toUInt(tags::doc::CorrectionDate, 0)));
+    correctionDocument = text(p, tags::doc::CorrectionDocument);
+    correctionDescription = text(p, tags::doc::CorrectionDescription);
+    for (const QByteArray& value : p.values(tags::doc::ReceiptItem)) {
         auto item = QSharedPointer<ShiftDocumentItem>::create();
         item->parse(value);
         items.append(item);

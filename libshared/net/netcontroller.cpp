@@ -54,7 +54,10 @@ void NetController::wireQuery(NetQuery* query, const QByteArray& data, int wirin
     connect(query, &NetQuery::finished, this, [this, query]() { emit finished(query->response()); });
     if (wiring & RelayProgress)
         connect(query, &NetQuery::updated, this, &NetController::updated);
+    // Whichever way the query ends, it goes: a stopped query emits cancelled() instead of
+    // finished().
     connect(query, &NetQuery::finished, query, &QObject::deleteLater);
+    connect(query, &NetQuery::cancelled, query, &QObject::deleteLater);
 }
 
 template <typename Query>

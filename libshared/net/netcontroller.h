@@ -35,7 +35,7 @@ class NetQueryReadShiftDocuments;
 class NetQueryApiWriteGoods;
 
 // Holds one device's address and serial and hands out one wired, unstarted query per
-// operation. Every query deletes itself (deferred) after its finished(); the controller's
+// operation. Every query deletes itself (deferred) after its finished() or cancelled(); the controller's
 // finished(QByteArray) carries the query's response and arrives before the caller's own
 // slots on the query's finished().
 class NetController : public QObject

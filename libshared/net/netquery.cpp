@@ -97,7 +97,19 @@ void NetQuery::send()
     buffer.clear();
     awaitingReply = true;
     socket->write(packet);
-    if (replyTimeout > 0)
+    // Out now rather than on the next pass of the event loop: the device answers sooner.
+    socket->flush();
+    armReplyTimer();
+}
+
+void NetQuery::armReplyTimer()
+{
+    if (replyTimeout <= 0)
+        return;
+    // The timer is started once and left running between replies: moving a timestamp on
+    // every request and every piece of a reply costs far less than restarting the timer.
+    lastActivity.start();
+    if (!replyTimer->isActive())
         replyTimer->start(replyTimeout);
 }
 
@@ -128,6 +140,34 @@ void NetQuery::finish(const Json& reply)
     emit finished();
 }
 
+QByteArray NetQuery::dataText(const QByteArray& bytes)
+{
+    // The text {"data":"<Base64>"} written directly: Base64 needs no escaping, so this is the
+    // JSON writer's output byte for byte. The bytes are encoded a slice at a time into the
+    // text, so that no second buffer of the whole Base64 is made; slices of a multiple of 3
+    // bytes encode without padding and join to the encoding of the whole.
+    constexpr int Slice = 3 * 16 * 1024;
+    QByteArray text;
+    text.reserve(int((qint64(bytes.size()) + 2) / 3 * 4) + 12);
+    text.append("{\"data\":\"");
+    for (int at = 0; at < bytes.size(); at += Slice)
+        text.append(QByteArray::fromRawData(bytes.constData() + at, qMin(Slice, bytes.size() - at)).toBase64());
+    text.append("\"}");
+    return text;
+}
+
+void NetQuery::finishWithData(const QByteArray& bytes)
+{
+    if (ended)
+        return;
+    resultCode = Done;
+    responseText = dataText(bytes);
+    end();
+    if (socket)
+        socket->disconnectFromHost();
+    emit finished();
+}
+
 void NetQuery::abortWith(int code)
 {
     VLOG_DEBUG(QStringLiteral("result %1").arg(code));
@@ -151,7 +191,8 @@ void NetQuery::end()
 
 bool NetQuery::decodeReply(PacketReply& reply)
 {
-    if (reply.parse(buffer) != Packet::Complete) {
+    // The reply takes the receive buffer over: its body is not copied out of the frame.
+    if (reply.parse(std::move(buffer)) != Packet::Complete) {
         finish(ProtocolError);
         return false;
     }
@@ -227,30 +268,37 @@ void NetQuery::readyRead()
 {
     if (ended || !socket)
         return;
-    // Never hold more than one frame: one request is outstanding, so a device that sends
-    // beyond the largest frame is not speaking the protocol.
-    const qint64 room = qint64(Packet::MaxFrameSize) - buffer.size();
-    buffer.append(socket->read(qMax<qint64>(room, 0) + 1));
-    if (socket->bytesAvailable() > 0 || buffer.size() > Packet::MaxFrameSize) {
-        abortWith(ProtocolError);
-        return;
-    }
     if (!awaitingReply) {
         // Bytes nobody asked for.
         abortWith(ProtocolError);
         return;
     }
-    if (replyTimeout > 0)
-        replyTimer->start(replyTimeout);
-    const int check = Packet::check(buffer);
-    if (check == Packet::Incomplete)
+    // Never hold more than one frame: one request is outstanding, so a device that sends
+    // beyond its frame is not speaking the protocol.
+    int need = Packet::missing(buffer);
+    while (need > 0) {
+        const int had = buffer.size();
+        buffer.resize(had + need);
+        const qint64 got = socket->read(buffer.data() + had, need);
+        buffer.resize(had + int(qMax<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+        need = Packet::missing(buffer);
+    }
+    if (need < 0) {
+        abortWith(ProtocolError);
         return;
-    if (check != Packet::Complete) {
+    }
+    if (need > 0) {
+        // Part of a frame: the device is still talking, its time starts anew.
+        armReplyTimer();
+        return;
+    }
+    if (socket->bytesAvailable() > 0 || Packet::check(buffer) != Packet::Complete) {
         abortWith(ProtocolError);
         return;
     }
     awaitingReply = false;
-    replyTimer->stop();
     process();
     // Every reply ends in a further request or in the end of the query; a reply machine
     // that did neither would leave the query waiting for nothing.
@@ -265,8 +313,14 @@ void NetQuery::stateChanged(QAbstractSocket::SocketState state)
 
 void NetQuery::replyTimedOut()
 {
-    VLOG_FUNC();
-    if (ended)
+    if (ended || !awaitingReply)
         return;
+    // Bytes or a new request came since the timer was started: wait out the rest.
+    const qint64 remaining = replyTimeout - lastActivity.elapsed();
+    if (remaining > 0) {
+        replyTimer->start(int(remaining));
+        return;
+    }
+    VLOG_FUNC();
     abortWith(NetworkError);
 }

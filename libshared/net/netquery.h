@@ -4,6 +4,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -38,6 +39,9 @@ public:
     QByteArray response() const { return responseText; }
     QString errorText() const { return errorText(resultCode); }
     static QString errorText(int code);
+    // The response {"data": Base64 of bytes} of the queries that read bytes, exactly as the
+    // JSON writer gives it.
+    static QByteArray dataText(const QByteArray& bytes);
 
     QString host() const { return hostName; }
     quint16 port() const { return portNumber; }
@@ -80,9 +84,11 @@ protected:
 
     void finish(int code);
     void finish(const Json& reply);
+    // Ends with the response dataText(bytes).
+    void finishWithData(const QByteArray& bytes);
 
-    // Decodes `buffer`; on a frame error the query ends with ProtocolError and false comes
-    // back.
+    // Decodes `buffer`, taking it over; on a frame error the query ends with ProtocolError
+    // and false comes back.
     bool decodeReply(PacketReply& reply);
     // The status step every operation shares. True when the status is 0 (the busy counter is
     // reset and the caller goes on); false when the query resent its request or ended.
@@ -115,11 +121,14 @@ private:
     // dropped without waiting for pending bytes.
     void abortWith(int code);
     void end();
+    // Starts the wait for the device's next bytes.
+    void armReplyTimer();
 
     QString hostName;
     quint16 portNumber = 0;
     QTcpSocket* socket = nullptr;
     QTimer* replyTimer = nullptr;
+    QElapsedTimer lastActivity;
     int replyTimeout = DefaultReplyTimeout;
     bool ended = false;
     bool awaitingReply = false;

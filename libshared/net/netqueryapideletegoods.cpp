@@ -2,6 +2,7 @@
 
 #include "le.h"
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 #include "tlvparser.h"
 
@@ -24,11 +25,11 @@ void NetQueryApiDeleteGoods::prepare()
         return;
     }
     QByteArray range;
-    tlv::appendUInt(range, 129, firstId, 2);
+    tlv::appendUInt(range, tags::GoodsId, firstId, 2);
     if (count != 0)
-        tlv::appendUInt(range, 5, count, 2);
+        tlv::appendUInt(range, tags::GoodsCount, count, 2);
     QByteArray body;
-    tlv::append(body, 131, range);
+    tlv::append(body, tags::Range, range);
     packet = Packet::make(Command, serial, body);
 }
 
@@ -44,7 +45,7 @@ void NetQueryApiDeleteGoods::process()
     if (count == 0) {
         TLVParser parser(TLVDictionaryRegistry::instance().main);
         parser.parse(reply.body);
-        const QByteArray size = parser.value(5);
+        const QByteArray size = parser.value(tags::GoodsCount);
         count = quint16(le::read(size, 0, qMin(size.size(), 2)));
     }
     step = 1;

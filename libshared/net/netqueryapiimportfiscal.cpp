@@ -1,5 +1,6 @@
 #include "netqueryapiimportfiscal.h"
 
+#include "tags.h"
 #include "tlv.h"
 
 NetQueryApiImportFiscal::NetQueryApiImportFiscal(int id, QObject* parent)
@@ -16,6 +17,6 @@ int* NetQueryApiImportFiscal::busyCounter()
 QByteArray NetQueryApiImportFiscal::openBody() const
 {
     QByteArray body;
-    tlv::appendUInt(body, 20, quint32(documentId), 4);
+    tlv::appendUInt(body, tags::FdDocId, quint32(documentId), 4);
     return body;
 }

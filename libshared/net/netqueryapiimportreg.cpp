@@ -1,6 +1,7 @@
 #include "netqueryapiimportreg.h"
 
-#include "requestbody.h"
+#include "tags.h"
+#include "tlvparser.h"
 
 NetQueryApiImportReg::NetQueryApiImportReg(int count, QObject* parent)
     : NetQueryApiTransfer(OpenCommand, NextCommand, parent), regCount(count)
@@ -15,6 +16,7 @@ int* NetQueryApiImportReg::busyCounter()
 
 QByteArray NetQueryApiImportReg::openBody() const
 {
-    // fd_reg_count
-    return RequestBody().add(88, quint8(regCount)).bytes();
+    QByteArray body;
+    TLVFieldCodec(TLVDictionaryRegistry::instance().main).writeValue(quint8(regCount), tags::FdRegCount, body);
+    return body;
 }

@@ -2,6 +2,7 @@
 
 #include <codepages.h>
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 #include "tlvparser.h"
 
@@ -24,13 +25,14 @@ Json NetQueryApiReadGoods::entryToJson(const QByteArray& entry)
     parser.parse(entry);
     QTextCodec* cp1251 = codepages::windows1251();
     Json object = Json::object();
-    object["goods_id"] = parser.toUInt(129, 0);
-    parser.setJsonField(object, 41, cp1251);
-    parser.setJsonField(object, 40, cp1251);
+    object["goods_id"] = parser.toUInt(tags::GoodsId, 0);
+    parser.setJsonField(object, tags::Name, cp1251);
+    parser.setJsonField(object, tags::Intcode, cp1251);
     // Barcodes are digits and Latin letters; the device sends them as they are.
-    parser.setJsonField(object, 133);
-    parser.setJsonField(object, 134, cp1251);
-    for (quint16 tag : {142, 37, 137, 36, 118, 119, 143})
+    parser.setJsonField(object, tags::Barcode);
+    parser.setJsonField(object, tags::Unit, cp1251);
+    for (quint16 tag :
+        {tags::UnitId, tags::Price, tags::Excise, tags::DeptId, tags::ItemAttr, tags::ItemAttrExt, tags::Country})
         parser.setJsonField(object, tag);
     return object;
 }
@@ -43,11 +45,11 @@ void NetQueryApiReadGoods::prepare()
         return;
     }
     QByteArray range;
-    tlv::appendUInt(range, 129, nextId, 2);
+    tlv::appendUInt(range, tags::GoodsId, nextId, 2);
     if (count != 0)
-        tlv::appendUInt(range, 5, quint16(count - received), 2);
+        tlv::appendUInt(range, tags::GoodsCount, quint16(count - received), 2);
     QByteArray body;
-    tlv::append(body, 131, range);
+    tlv::append(body, tags::Range, range);
     packet = Packet::make(Command, serial, body);
 }
 
@@ -60,7 +62,7 @@ void NetQueryApiReadGoods::process()
     parser.parse(reply.body);
     if (step == 0) {
         if (count == 0)
-            count = quint16(parser.toUInt(135, 0));
+            count = quint16(parser.toUInt(tags::ActiveGoods, 0));
         step = 1;
         prepare();
         send();
@@ -71,7 +73,7 @@ void NetQueryApiReadGoods::process()
         finish(ProtocolError);
         return;
     }
-    const QList<QByteArray> entries = parser.values(130);
+    const QList<QByteArray> entries = parser.values(tags::Item);
     if (entries.isEmpty()) {
         finish(Json{{"data", items}});
         return;
@@ -80,9 +82,9 @@ void NetQueryApiReadGoods::process()
     for (const QByteArray& entry : entries) {
         TLVParser fields(TLVDictionaryRegistry::instance().main);
         fields.parse(entry);
-        if (fields.toUInt(8, 0) != 0)
+        if (fields.toUInt(tags::Response, 0) != 0)
             continue;
-        const quint32 goods = fields.toUInt(129, 0);
+        const quint32 goods = fields.toUInt(tags::GoodsId, 0);
         if (!items.is_array())
             items = Json::array();
         items.push_back(entryToJson(entry));

@@ -38,5 +38,5 @@ void NetQueryApiTransfer::process()
         finish(NoData);
         return;
     }
-    finish(Json{{"data", collected.toBase64().toStdString()}});
+    finishWithData(collected);
 }

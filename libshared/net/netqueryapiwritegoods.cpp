@@ -2,6 +2,7 @@
 
 #include "logging.h"
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 #include "tlvparser.h"
 
@@ -39,7 +40,7 @@ void NetQueryApiWriteGoods::process()
         infoDone = true;
         TLVParser parser(TLVDictionaryRegistry::instance().main);
         parser.parse(reply.body);
-        const quint32 capacity = parser.toUInt(5, 0);
+        const quint32 capacity = parser.toUInt(tags::GoodsCount, 0);
         if (capacity != 0 && capacity < quint32(items.size())) {
             finish(OperationError);
             return;
@@ -66,7 +67,7 @@ void NetQueryApiWriteGoods::sendBatch()
 {
     QByteArray body;
     if (position == 0 && deleteBefore)
-        tlv::appendUInt(body, 136, 1, 1);
+        tlv::appendUInt(body, tags::DeleteBefore, 1, 1);
     QByteArray list;
     const int limit = maxListBytes();
     while (position < items.size() && list.size() <= BatchBytes) {
@@ -75,11 +76,11 @@ void NetQueryApiWriteGoods::sendBatch()
         if (!list.isEmpty() && list.size() + 4 + entry.size() > limit)
             break;
         if (!entry.isEmpty())
-            tlv::append(list, 130, entry);
+            tlv::append(list, tags::Item, entry);
         ++position;
     }
     if (!list.isEmpty())
-        tlv::append(body, 132, list);
+        tlv::append(body, tags::List, list);
     sendRequest(Packet::make(Command, serial, body));
     if (!isEnded())
         emit updated(position, items.size());

@@ -1,9 +1,8 @@
 #include "netquerycloseshift.h"
 
 #include "packet.h"
+#include "tags.h"
 #include "tlvparser.h"
-
-#include <QDataStream>
 
 NetQueryCloseShift::NetQueryCloseShift(quint16 user, bool forced, QObject* parent)
     : NetQuery(parent), userId(user), force(forced)
@@ -13,12 +12,10 @@ NetQueryCloseShift::NetQueryCloseShift(quint16 user, bool forced, QObject* paren
 QByteArray NetQueryCloseShift::closeBody(quint16 userId, bool force)
 {
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
     const TLVFieldCodec codec(TLVDictionaryRegistry::instance().main);
-    codec.writeValue(userId, 13, out);
+    codec.writeValue(userId, tags::UserId, body);
     if (force)
-        codec.writeValue(quint8(1), 174, out);
+        codec.writeValue(quint8(1), tags::ForceAction, body);
     return body;
 }
 

@@ -1,7 +1,7 @@
 #include "netqueryconfirmationstate.h"
 
-#include "notificationtags.h"
 #include "packet.h"
+#include "tags.h"
 #include "tlvparser.h"
 
 int* NetQueryConfirmationState::busyCounter()
@@ -12,12 +12,7 @@ int* NetQueryConfirmationState::busyCounter()
 
 Json NetQueryConfirmationState::parse(const QByteArray& body)
 {
-    TLVParser parser(TLVDictionaryRegistry::instance().main);
-    parser.parse(body);
-    Json json;
-    for (quint16 tag : {NotificationTag::Unconfirmed, NotificationTag::FirstUnconfirmed})
-        parser.setJsonField(json, tag);
-    return json;
+    return replyFieldsToJson(body, {tags::UnconfNotifications, tags::FirstUnconfNotify});
 }
 
 void NetQueryConfirmationState::prepare()

@@ -1,8 +1,8 @@
 #include "netqueryconfirmnotification.h"
 
-#include "notificationtags.h"
 #include "packet.h"
-#include "requestbody.h"
+#include "tags.h"
+#include "tlvparser.h"
 
 NetQueryConfirmNotification::NetQueryConfirmNotification(int n, quint16 crc, QObject* parent)
     : NetQuery(parent), number(n), crc16(crc)
@@ -18,8 +18,10 @@ int* NetQueryConfirmNotification::busyCounter()
 void NetQueryConfirmNotification::prepare()
 {
     NetQuery::prepare();
-    const QByteArray body =
-        RequestBody().add(NotificationTag::FirstUnconfirmed, quint32(number)).add(NotificationTag::Crc16, crc16).bytes();
+    QByteArray body;
+    const TLVFieldCodec codec(TLVDictionaryRegistry::instance().main);
+    codec.writeValue(quint32(number), tags::FirstUnconfNotify, body);
+    codec.writeValue(crc16, tags::Crc16, body);
     packet = Packet::make(Command, serial, body);
 }
 

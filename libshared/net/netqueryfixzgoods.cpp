@@ -3,6 +3,7 @@
 #include "logging.h"
 #include "netquerypagedread.h"
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 #include "tlvparser.h"
 
@@ -31,7 +32,7 @@ void NetQueryFixZGoods::process()
     }
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(reply.body);
-    QByteArray bytes = parser.value(12);
+    QByteArray bytes = parser.value(tags::Binary);
     if (bytes.size() < RecordSize) {
         // No whole first record came back: there is nothing to clear, and writing a page
         // shorter than what the device holds could damage the table.
@@ -41,7 +42,7 @@ void NetQueryFixZGoods::process()
     }
     bytes.replace(0, RecordSize, QByteArray(RecordSize, '\0'));
     QByteArray body = NetQueryPagedRead::pageRequestBody(0);
-    tlv::append(body, 12, bytes);
+    tlv::append(body, tags::Binary, bytes);
     step = 1;
     sendRequest(Packet::make(9, serial, body));
 }

@@ -11,12 +11,7 @@ int* NetQueryGetFdState::busyCounter()
 
 Json NetQueryGetFdState::parse(const QByteArray& body)
 {
-    TLVParser parser(TLVDictionaryRegistry::instance().main);
-    parser.parse(body);
-    Json json;
-    for (quint16 tag : {24, 18, 16, 78, 79, 43, 86, 82, 83, 84, 85, 80, 81, 88, 89, 90, 124, 125})
-        parser.setJsonField(json, tag);
-    return json;
+    return fdStateToJson(body);
 }
 
 void NetQueryGetFdState::prepare()

@@ -1,8 +1,8 @@
 #include "netqueryimportnotification.h"
 
-#include "notificationtags.h"
 #include "packet.h"
-#include "requestbody.h"
+#include "tags.h"
+#include "tlvparser.h"
 
 NetQueryImportNotification::NetQueryImportNotification(quint8 action, QObject* parent)
     : NetQuery(parent), notifyAction(action)
@@ -18,10 +18,13 @@ int* NetQueryImportNotification::busyCounter()
 void NetQueryImportNotification::prepare()
 {
     NetQuery::prepare();
-    if (step == 0)
-        packet = Packet::make(OpenCommand, serial, RequestBody().add(NotificationTag::Action, notifyAction).bytes());
-    else
+    if (step == 0) {
+        QByteArray body;
+        TLVFieldCodec(TLVDictionaryRegistry::instance().main).writeValue(notifyAction, tags::NotifyAction, body);
+        packet = Packet::make(OpenCommand, serial, body);
+    } else {
         packet = Packet::make(NextCommand, serial, assembly.nextRequestBody());
+    }
 }
 
 void NetQueryImportNotification::process()

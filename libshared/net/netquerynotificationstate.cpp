@@ -1,8 +1,7 @@
 #include "netquerynotificationstate.h"
 
-#include "notificationtags.h"
 #include "packet.h"
-#include "requestbody.h"
+#include "tags.h"
 #include "tlvparser.h"
 
 NetQueryNotificationState::NetQueryNotificationState(quint8 action, QObject* parent)
@@ -18,19 +17,16 @@ int* NetQueryNotificationState::busyCounter()
 
 Json NetQueryNotificationState::parse(const QByteArray& body)
 {
-    TLVParser parser(TLVDictionaryRegistry::instance().main);
-    parser.parse(body);
-    Json json;
-    for (quint16 tag : {NotificationTag::Unconfirmed, NotificationTag::FirstUnconfirmed, NotificationTag::Exported,
-                        NotificationTag::FirstExported})
-        parser.setJsonField(json, tag);
-    return json;
+    return replyFieldsToJson(body, {tags::UnconfNotifications, tags::FirstUnconfNotify, tags::ExportedNotifications,
+                                    tags::FirstExportedNotify});
 }
 
 void NetQueryNotificationState::prepare()
 {
     NetQuery::prepare();
-    packet = Packet::make(Command, serial, RequestBody().add(NotificationTag::Action, notifyAction).bytes());
+    QByteArray request;
+    TLVFieldCodec(TLVDictionaryRegistry::instance().main).writeValue(notifyAction, tags::NotifyAction, request);
+    packet = Packet::make(Command, serial, request);
 }
 
 void NetQueryNotificationState::process()

@@ -1,6 +1,7 @@
 #include "netquerypagedread.h"
 
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 #include "tlvparser.h"
 
@@ -9,7 +10,7 @@
 QByteArray NetQueryPagedRead::pageRequestBody(quint16 page)
 {
     QByteArray body;
-    tlv::appendUInt(body, 11, page, 2);
+    tlv::appendUInt(body, tags::PageStart, page, 2);
     return body;
 }
 
@@ -17,9 +18,9 @@ bool NetQueryPagedRead::PageStep::take(const QByteArray& body, QByteArray& out, 
 {
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
-    next = parser.toUInt(11, 0);
-    count = parser.toUInt(10, 0);
-    const QByteArray bytes = parser.value(12);
+    next = parser.toUInt(tags::PageStart, 0);
+    count = parser.toUInt(tags::PageCount, 0);
+    const QByteArray bytes = parser.value(tags::Binary);
     if (++replies > NetQueryPagedRead::MaxPageReplies
         || qint64(out.size()) + bytes.size() > NetQueryPagedRead::MaxTotalBytes)
         return false;
@@ -52,5 +53,5 @@ void NetQueryPagedRead::process()
         send();
         return;
     }
-    finish(Json{{"data", pageData.toBase64().toStdString()}});
+    finishWithData(pageData);
 }

@@ -2,6 +2,7 @@
 
 #include "logging.h"
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 #include "tlvparser.h"
 
@@ -20,7 +21,7 @@ bool NetQueryPagedWrite::takeDeviceInfo(const QByteArray& body)
 {
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
-    const quint32 size = parser.toUInt(22, 0);
+    const quint32 size = parser.toUInt(tags::PageSize, 0);
     // A page size of 0, or one whose four pages would not fit one binary item, cannot be
     // served: it counts as no page size at all.
     if (size != 0 && size <= MaxPageSize) {
@@ -64,10 +65,10 @@ void NetQueryPagedWrite::sendNextPages()
         return;
     }
     QByteArray body;
-    tlv::appendUInt(body, 11, page, 2);
+    tlv::appendUInt(body, tags::PageStart, page, 2);
     if (finalFlagWidth() > 0 && offset + n == data.size())
-        tlv::appendUInt(body, 29, 1, finalFlagWidth());
-    tlv::append(body, 12, data.mid(int(offset), int(n)));
+        tlv::appendUInt(body, tags::FinalPkt, 1, finalFlagWidth());
+    tlv::append(body, tags::Binary, data.mid(int(offset), int(n)));
     // A tail shorter than a page (only without a device page size) still counts as a page,
     // so the walk always reaches the end.
     page = quint16(page + (n + pageSize - 1) / pageSize);

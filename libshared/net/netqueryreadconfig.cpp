@@ -2,6 +2,7 @@
 
 #include "netquerypagedread.h"
 #include "packet.h"
+#include "tags.h"
 #include "tlvparser.h"
 
 #include <climits>
@@ -14,12 +15,8 @@ int* NetQueryReadConfig::busyCounter()
 
 Json NetQueryReadConfig::stateToJson(const QByteArray& body)
 {
-    TLVParser parser(TLVDictionaryRegistry::instance().main);
-    parser.parse(body);
-    Json json;
-    for (quint16 tag : {23, 25, 26, 49, 27, 24, 28, 139, 124})
-        parser.setJsonField(json, tag);
-    return json;
+    return replyFieldsToJson(body, {tags::DevContext, tags::Agents, tags::FdMode, tags::FdExtMode, tags::Taxcode,
+                                    tags::FdSerial, tags::Regnum, tags::DateTime, tags::FfdVersion});
 }
 
 void NetQueryReadConfig::prepare()

@@ -2,6 +2,7 @@
 
 #include "logging.h"
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 #include "tlvparser.h"
 
@@ -19,9 +20,9 @@ int* NetQueryReadDocument::busyCounter()
 QByteArray NetQueryReadDocument::requestBody(quint32 start, quint32 stop, quint16 piece)
 {
     QByteArray body;
-    tlv::appendUInt(body, 44, start, 4);
-    tlv::appendUInt(body, 45, stop, 4);
-    tlv::appendUInt(body, 46, piece, 2);
+    tlv::appendUInt(body, tags::AddrStart, start, 4);
+    tlv::appendUInt(body, tags::AddrStop, stop, 4);
+    tlv::appendUInt(body, tags::Position, piece, 2);
     return body;
 }
 
@@ -40,14 +41,14 @@ void NetQueryReadDocument::process()
         return;
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(reply.body);
-    position = quint16(parser.toUInt(46, 0));
-    if (parser.contains(44))
-        addrStart = parser.toUInt(44, 0);
-    if (parser.contains(47))
-        receiptType = quint16(parser.toUInt(47, 0));
-    if (parser.contains(48))
-        receiptSize = parser.toUInt(48, 0);
-    const QByteArray bytes = parser.value(12);
+    position = quint16(parser.toUInt(tags::Position, 0));
+    if (parser.contains(tags::AddrStart))
+        addrStart = parser.toUInt(tags::AddrStart, 0);
+    if (parser.contains(tags::ReceiptType))
+        receiptType = quint16(parser.toUInt(tags::ReceiptType, 0));
+    if (parser.contains(tags::ReceiptSize))
+        receiptSize = parser.toUInt(tags::ReceiptSize, 0);
+    const QByteArray bytes = parser.value(tags::Binary);
     if (qint64(document.size()) + bytes.size() > MaxDocumentBytes || ++pieces > MaxPieces) {
         VLOG_ERROR(QStringLiteral("document at %1 does not end").arg(addrStart));
         finish(ProtocolError);

@@ -1,6 +1,7 @@
 #include "netqueryreadpages.h"
 
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 #include "tlvparser.h"
 
@@ -28,8 +29,8 @@ void NetQueryReadPages::requestPages()
 {
     pageCount = qMin<quint16>(quint16(endPage - page), 4);
     QByteArray body;
-    tlv::appendUInt(body, 11, page, 2);
-    tlv::appendUInt(body, 10, pageCount, 2);
+    tlv::appendUInt(body, tags::PageStart, page, 2);
+    tlv::appendUInt(body, tags::PageCount, pageCount, 2);
     packet = Packet::make(Command, serial, body);
 }
 
@@ -53,7 +54,7 @@ bool NetQueryReadPages::takePages(const QByteArray& body)
 {
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
-    const QByteArray bytes = parser.value(12);
+    const QByteArray bytes = parser.value(tags::Binary);
     if (qint64(data.size()) + bytes.size() > MaxTotalBytes) {
         overflow = true;
         return false;
@@ -89,10 +90,10 @@ void NetQueryReadPages::process()
         send();
         return;
     }
-    finish(Json{{"data", data.toBase64().toStdString()}});
+    finishWithData(data);
 }
 
 void NetQueryReadPages::onCancel()
 {
-    responseText = velmora::dumpJsonBytes(Json{{"data", data.toBase64().toStdString()}});
+    responseText = dataText(data);
 }

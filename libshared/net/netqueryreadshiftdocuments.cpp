@@ -1,6 +1,7 @@
 #include "netqueryreadshiftdocuments.h"
 
 #include "logging.h"
+#include "tags.h"
 #include "tlvparser.h"
 
 NetQueryReadShiftDocuments::NetQueryReadShiftDocuments(quint16 shift, quint32 first, quint32 last, QObject* parent)
@@ -18,7 +19,7 @@ void NetQueryReadShiftDocuments::documentDone()
 {
     TLVParser parser(TLVDictionaryRegistry::instance().document);
     parser.parse(document);
-    if (parser.toUInt(102, 0) != shiftId) {
+    if (parser.toUInt(tags::FdOverflow, 0) != shiftId) {
         finish(documents);
         return;
     }

@@ -1,9 +1,8 @@
 #include "netquerysetdatetime.h"
 
 #include "packet.h"
+#include "tags.h"
 #include "tlvparser.h"
-
-#include <QDataStream>
 
 NetQuerySetDateTime::NetQuerySetDateTime(const QDateTime& moment, QObject* parent)
     : NetQuery(parent), dateTime(moment)
@@ -14,11 +13,9 @@ void NetQuerySetDateTime::prepare()
 {
     NetQuery::prepare();
     QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
     // The device clock field is 32 bits wide: the low 32 bits of the count go out.
     const quint32 seconds = quint32(dateTime.toUTC().toSecsSinceEpoch());
-    TLVFieldCodec(TLVDictionaryRegistry::instance().main).writeValue(seconds, 139, out);
+    TLVFieldCodec(TLVDictionaryRegistry::instance().main).writeValue(seconds, tags::DateTime, body);
     packet = Packet::make(Command, serial, body);
 }
 

@@ -2,6 +2,7 @@
 
 #include "logging.h"
 #include "packet.h"
+#include "tags.h"
 #include "tlv.h"
 
 int* NetQueryUpdate::busyCounter()
@@ -27,11 +28,11 @@ QByteArray NetQueryUpdate::buildBlockRequest(int& length) const
     if (length == 0)
         return QByteArray();
     QByteArray body;
-    tlv::appendUInt(body, 11, quint16(block), 2);
+    tlv::appendUInt(body, tags::PageStart, quint16(block), 2);
     // Two bytes here, where the logo and configuration writes send the flag in one.
     if (offset + length == data.size())
-        tlv::appendUInt(body, 29, 1, 2);
-    tlv::append(body, 12, data.mid(int(offset), length));
+        tlv::appendUInt(body, tags::FinalPkt, 1, 2);
+    tlv::append(body, tags::Binary, data.mid(int(offset), length));
     return body;
 }
 

@@ -1,5 +1,6 @@
 #include "netquerywritegoods.h"
 
+#include "tags.h"
 #include "tlvparser.h"
 
 NetQueryWriteGoods::NetQueryWriteGoods(quint16 count, QObject* parent)
@@ -16,6 +17,6 @@ int* NetQueryWriteGoods::busyCounter()
 bool NetQueryWriteGoods::checkDevice(const TLVParser& info)
 {
     // 0 (or no tag) means the device does not tell its capacity.
-    const quint32 capacity = info.toUInt(5, 0);
+    const quint32 capacity = info.toUInt(tags::GoodsCount, 0);
     return capacity == 0 || goodsCount <= capacity;
 }

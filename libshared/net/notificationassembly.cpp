@@ -1,17 +1,16 @@
 #include "notificationassembly.h"
 
-#include "notificationtags.h"
-#include "requestbody.h"
+#include "tags.h"
 #include "tlvparser.h"
 
 NotificationAssembly::Progress NotificationAssembly::readChunk(const QByteArray& body)
 {
     TLVParser parser(TLVDictionaryRegistry::instance().main);
     parser.parse(body);
-    const quint16 size = quint16(parser.toUInt(NotificationTag::Size, 0));
-    const QByteArray chunk = parser.value(NotificationTag::Data);
-    if (parser.contains(NotificationTag::FirstUnconfirmed))
-        notificationNumber = parser.toUInt(NotificationTag::FirstUnconfirmed, 0);
+    const quint16 size = quint16(parser.toUInt(tags::NotifySize, 0));
+    const QByteArray chunk = parser.value(tags::NotifyData);
+    if (parser.contains(tags::FirstUnconfNotify))
+        notificationNumber = parser.toUInt(tags::FirstUnconfNotify, 0);
     if (size != 0)
         expectedBytes = size;
     if (!chunk.isEmpty()) {
@@ -28,10 +27,11 @@ NotificationAssembly::Progress NotificationAssembly::readChunk(const QByteArray&
 
 QByteArray NotificationAssembly::nextRequestBody() const
 {
-    return RequestBody()
-        .add(NotificationTag::Position, quint16(receivedBytes))
-        .add(NotificationTag::Size, quint16(expectedBytes - receivedBytes))
-        .bytes();
+    QByteArray body;
+    const TLVFieldCodec codec(TLVDictionaryRegistry::instance().main);
+    codec.writeValue(quint16(receivedBytes), tags::Position, body);
+    codec.writeValue(quint16(expectedBytes - receivedBytes), tags::NotifySize, body);
+    return body;
 }
 
 Json NotificationAssembly::result() const

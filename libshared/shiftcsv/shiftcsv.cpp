@@ -3,8 +3,8 @@
 #include "bomshift.h"
 #include "bomvat.h"
 #include "shiftdocument.h"
+#include "wholefile.h"
 
-#include <QSaveFile>
 #include <QTextStream>
 
 ShiftCsvFormat::ShiftCsvFormat(const QLocale& locale) : loc(locale) {}
@@ -45,32 +45,24 @@ QString ShiftCsvFormat::quoted(const QString& text)
 
 bool writeShiftCsvFile(const QString& path, const QString& header, const QStringList& rows, QString* errorText)
 {
-    // Written beside the target and renamed over it at the end: a reader never sees half a
-    // file, and a failed export leaves the previous file untouched.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    {
+    // A reader never sees half a file, and a failed export leaves the previous file
+    // untouched; a device or a FIFO named as the output is written to, never replaced.
+    WholeFile file(path);
+    if (file.open()) {
         // The stream's default codec is the locale's, as spreadsheet programs of the users'
         // desktops expect; no byte-order mark.
-        QTextStream out(&file);
+        QTextStream out(file.device());
         out << header << '\n';
         for (const QString& row : rows)
             out << row << '\n';
         out.flush();
-        // A short write (full disk) must not be committed as if the file were whole.
-        if (out.status() != QTextStream::Ok)
-            file.cancelWriting();
+        // commit() refuses a file whose writes failed (full disk): it is never put in place.
+        if (file.commit())
+            return true;
     }
-    if (!file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    return true;
+    if (errorText)
+        *errorText = file.errorString();
+    return false;
 }
 
 namespace {

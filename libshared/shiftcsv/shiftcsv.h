@@ -45,9 +45,9 @@ private:
     QLocale loc;
 };
 
-// Writes a header and rows as one file: every line ends with a line end (CR LF on Windows),
-// the file appears whole or not at all. False with the file's error text when it cannot be
-// opened or written; an existing file is then left as it was.
+// Writes a header and rows as one file (WholeFile): every line ends with a line feed, a
+// regular file appears whole or not at all. False with the file's error text when it cannot
+// be opened or written; an existing file is then left as it was.
 bool writeShiftCsvFile(const QString& path, const QString& header, const QStringList& rows,
                        QString* errorText = nullptr);
 

@@ -1,5 +1,8 @@
-// Frame build + check and TLV parsing against zlib's CRC-32 alone over the same bytes: the
-// framing work around the CRC should stay small next to the CRC itself.
+// Frame build, check and decode plus the TLV parse of the body, against zlib's CRC-32 alone
+// over the same frame twice (building and checking a frame each take one CRC pass: that is
+// the floor), for bodies of 64 bytes, 4 KiB and 60 KiB of small items, the shapes of a short
+// reply and of paged transfers. The framing work around the CRC should stay small next to
+// the CRC itself.
 #include "packet.h"
 #include "tlv.h"
 #include "tlvdictionary.h"
@@ -8,59 +11,85 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-// A 4 KiB body of small items, the shape of a paged goods or configuration transfer.
-QByteArray makeBody()
+constexpr int Sizes[] = {64, 4096, 60 * 1024};
+const QString Serial = QStringLiteral("0123456789");
+
+// A body of about `size` bytes in items of up to 32 bytes.
+QByteArray makeBody(int size)
 {
     QByteArray body;
-    for (quint16 tag = 1; body.size() < 4096 - 36; ++tag)
-        tlv::append(body, tag % 170, QByteArray(32, char(tag)));
+    for (quint16 tag = 1; body.size() + 4 < size; ++tag)
+        tlv::append(body, tag % 170, QByteArray(qMin(32, size - body.size() - 4), char(tag)));
     return body;
 }
 
-const QByteArray& body()
+const QByteArray& body(int size)
 {
-    static const QByteArray b = makeBody();
-    return b;
+    static std::vector<std::pair<int, QByteArray>> bodies;
+    for (const auto& b : bodies)
+        if (b.first == size)
+            return b.second;
+    bodies.emplace_back(size, makeBody(size));
+    return bodies.back().second;
+}
+
+volatile quint64 sink = 0;
+
+void framed(int size)
+{
+    PacketReply reply;
+    reply.parse(Packet::make(10, Serial, body(size)));
+    TLVParser parser;
+    parser.parse(reply.body);
+    sink = sink + quint64(parser.count());
+}
+
+void crcTwice(const QByteArray& frame)
+{
+    const Bytef* bytes = reinterpret_cast<const Bytef*>(frame.constData());
+    sink = sink + ::crc32(0, bytes, uInt(frame.size() - 4));
+    sink = sink + ::crc32(0, bytes, uInt(frame.size() - 4));
 }
 
 void frameBuildAndCheck(benchmark::State& state)
 {
-    for (auto _ : state) {
-        const QByteArray frame = Packet::make(10, QStringLiteral("0123456789"), body());
-        PacketReply reply;
-        benchmark::DoNotOptimize(reply.parse(frame));
-        TLVParser parser(TLVDictionaryRegistry::instance().main);
-        parser.parse(reply.body);
-        benchmark::DoNotOptimize(parser.count());
-    }
-    state.SetBytesProcessed(state.iterations() * body().size());
+    const int size = int(state.range(0));
+    for (auto _ : state)
+        framed(size);
+    state.SetBytesProcessed(state.iterations() * body(size).size());
 }
 
 void crcAlone(benchmark::State& state)
 {
-    // Build and check each compute a CRC over the frame: twice the raw CRC is the floor.
-    const QByteArray frame = Packet::make(10, QStringLiteral("0123456789"), body());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(::crc32(0, reinterpret_cast<const Bytef*>(frame.constData()), uInt(frame.size())));
-        benchmark::DoNotOptimize(::crc32(0, reinterpret_cast<const Bytef*>(frame.constData()), uInt(frame.size() - 4)));
-    }
-    state.SetBytesProcessed(state.iterations() * body().size());
+    const QByteArray frame = Packet::make(10, Serial, body(int(state.range(0))));
+    for (auto _ : state)
+        crcTwice(frame);
+    state.SetBytesProcessed(state.iterations() * body(int(state.range(0))).size());
 }
 
-BENCHMARK(frameBuildAndCheck);
-BENCHMARK(crcAlone);
+BENCHMARK(frameBuildAndCheck)->Arg(64)->Arg(4096)->Arg(60 * 1024);
+BENCHMARK(crcAlone)->Arg(64)->Arg(4096)->Arg(60 * 1024);
 
-double nsPerRun(void (*fn)(), int runs)
+template <typename Fn>
+double nsPerRun(Fn fn, int runs)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; ++i)
         fn();
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -70,25 +99,23 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    // The ratio on its own line, measured in the same process.
-    static volatile quint64 sink = 0;
-    auto framed = [] {
-        const QByteArray f = Packet::make(10, QStringLiteral("0123456789"), body());
-        PacketReply reply;
-        reply.parse(f);
-        TLVParser parser;
-        parser.parse(reply.body);
-        sink = sink + quint64(parser.count());
-    };
-    auto raw = [] {
-        const QByteArray& b = body();
-        sink = sink + ::crc32(0, reinterpret_cast<const Bytef*>(b.constData()), uInt(b.size()));
-        sink = sink + ::crc32(0, reinterpret_cast<const Bytef*>(b.constData()), uInt(b.size()));
-    };
-    const double framedNs = nsPerRun(framed, 2000);
-    const double rawNs = nsPerRun(raw, 2000);
-    std::printf("frame build+check+TLV parse: %.0f ns per 4 KiB body; two raw CRC-32 passes: %.0f ns; ratio %.2f\n",
-                framedNs, rawNs, framedNs / rawNs);
+    // The ratios on lines of their own, measured in the same process: interleaved rounds,
+    // the median of each side.
+    for (const int size : Sizes) {
+        const QByteArray frame = Packet::make(10, Serial, body(size));
+        const int runs = qMax(20, 2000000 / (size + 200));
+        std::vector<double> framedNs;
+        std::vector<double> rawNs;
+        for (int round = 0; round < 11; ++round) {
+            framedNs.push_back(nsPerRun([size] { framed(size); }, runs));
+            rawNs.push_back(nsPerRun([&frame] { crcTwice(frame); }, runs));
+        }
+        const double f = median(framedNs);
+        const double r = median(rawNs);
+        std::printf("frame build+check+TLV parse of a %d-byte body: %.0f ns; two raw CRC-32 passes: %.0f ns; "
+                    "ratio %.2f (target %s or less)\n",
+                    body(size).size(), f, r, f / r, size == 4096 ? "1.50" : "2.00");
+    }
     benchmark::Shutdown();
     return 0;
 }

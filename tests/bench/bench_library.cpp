@@ -138,7 +138,7 @@ int main(int argc, char** argv)
     const double libraryUs = library[library.size() / 2];
     const double bareUs = bare[bare.size() / 2];
     std::printf("state round trip (median of 21 rounds): library %.1f us, bare socket client %.1f us; "
-                "ratio %.2f (target 1.30 or less)\n",
+                "ratio %.2f (target 1.15 or less)\n",
                 libraryUs, bareUs, libraryUs / bareUs);
     velmora3_close(fixture().handle);
     benchmark::Shutdown();

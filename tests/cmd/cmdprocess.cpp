@@ -82,7 +82,9 @@ void FakeProcess::stop()
     process.reset();
 }
 
-Result run(const QStringList& arguments, const QByteArray& locale)
+namespace {
+
+Result runProgram(const QString& program, const QStringList& arguments, const QByteArray& locale)
 {
     Result result;
     QProcess process;
@@ -91,7 +93,7 @@ Result run(const QStringList& arguments, const QByteArray& locale)
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELMORACMD_PATH), arguments);
+    process.start(program, arguments);
     if (!process.waitForStarted(10000))
         return result;
     result.started = true;
@@ -107,6 +109,25 @@ Result run(const QStringList& arguments, const QByteArray& locale)
     result.lines = out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
     result.errors = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+} // namespace
+
+Result run(const QStringList& arguments, const QByteArray& locale)
+{
+    return runProgram(QStringLiteral(VELMORACMD_PATH), arguments, locale);
+}
+
+Result run(const QStringList& arguments, const QByteArray& lastArgument, const QByteArray& locale)
+{
+    // A QString argument is encoded on the way out; the shell's printf builds the bytes
+    // from octal escapes instead.
+    QString escaped;
+    for (const char c : lastArgument)
+        escaped += QStringLiteral("\\%1").arg(uint(quint8(c)), 3, 8, QLatin1Char('0'));
+    const QString script = QStringLiteral("exec \"$0\" \"$@\" \"$(printf '%1')\"").arg(escaped);
+    return runProgram(QStringLiteral("/bin/sh"),
+                      QStringList{QStringLiteral("-c"), script, QStringLiteral(VELMORACMD_PATH)} + arguments, locale);
 }
 
 quint64 tagValue(const Json& request, int tag)

@@ -46,6 +46,9 @@ struct Result {
 
 // Runs velmoracmd with the arguments; the locale of the run is `locale` (LANG and LC_ALL).
 Result run(const QStringList& arguments, const QByteArray& locale = "ru_RU.UTF-8");
+// Like run(), with the bytes of `lastArgument` passed as they are, whatever the locale
+// makes of them.
+Result run(const QStringList& arguments, const QByteArray& lastArgument, const QByteArray& locale);
 
 // The value of a tag in a logged request's body, little-endian; 0 when absent.
 quint64 tagValue(const Json& request, int tag);

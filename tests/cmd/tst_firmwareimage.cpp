@@ -1,7 +1,7 @@
 // The console tool's firmware image checks and its choice among the images of a folder.
 
 #include "cmdfixtures.h"
-#include "firmwareimage.h"
+#include "firmwarechoice.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -10,18 +10,9 @@
 #include <QtTest>
 
 using cmdfixtures::Image;
+using imagefixtures::firmware;
 
 namespace {
-
-Image img(quint16 version, quint16 build, int bank = 2, quint16 flags = 0)
-{
-    Image i;
-    i.version = version;
-    i.build = build;
-    i.bank = bank;
-    i.flags = flags;
-    return i;
-}
 
 FirmwareTarget device(quint16 version, quint16 build, quint8 bank, quint16 flags = 0)
 {
@@ -60,15 +51,15 @@ private slots:
 void TestFirmwareImage::parse()
 {
     FirmwareImage image;
-    QVERIFY(FirmwareImage::parse(cmdfixtures::image(img(0x2041, 77, 2, 0x6)), &image));
+    QVERIFY(FirmwareImage::parse(cmdfixtures::image(firmware(0x2041, 77, 2, 0x6)), &image));
     QCOMPARE(image.version, quint16(0x2041));
     QCOMPARE(image.build, quint16(77));
     QCOMPARE(image.flags, quint16(0x6));
     QCOMPARE(image.bank, quint8(2));
-    QVERIFY(FirmwareImage::parse(cmdfixtures::image(img(0x2041, 77, 1)), &image));
+    QVERIFY(FirmwareImage::parse(cmdfixtures::image(firmware(0x2041, 77, 1)), &image));
     QCOMPARE(image.bank, quint8(1));
 
-    Image bad = img(0x2041, 77);
+    Image bad = firmware(0x2041, 77);
     bad.badCheck = true;
     QVERIFY(!FirmwareImage::parse(cmdfixtures::image(bad), &image));
     bad.badCheck = false;
@@ -84,16 +75,16 @@ void TestFirmwareImage::fits_data()
     QTest::addColumn<Image>("image");
     QTest::addColumn<bool>("fits");
     // The device: 2.60 build 80, LAN, running from bank 1.
-    QTest::newRow("newer build") << img(0x203C, 81) << true;
-    QTest::newRow("newer version") << img(0x203D, 80) << true;
-    QTest::newRow("same as installed") << img(0x203C, 80) << false;
-    QTest::newRow("newer version, older build") << img(0x203D, 79) << false;
-    QTest::newRow("older version, newer build") << img(0x203B, 99) << false;
-    QTest::newRow("own bank") << img(0x203D, 90, 1) << false;
-    QTest::newRow("debug") << img(0x203D, 90, 2, 0x1) << false;
-    QTest::newRow("wifi") << img(0x203D, 90, 2, 0x2) << false;
-    QTest::newRow("kazakh bit not compared") << img(0x203D, 90, 2, 0x4) << true;
-    QTest::newRow("next major") << img(0x3040, 90) << true;
+    QTest::newRow("newer build") << firmware(0x203C, 81) << true;
+    QTest::newRow("newer version") << firmware(0x203D, 80) << true;
+    QTest::newRow("same as installed") << firmware(0x203C, 80) << false;
+    QTest::newRow("newer version, older build") << firmware(0x203D, 79) << false;
+    QTest::newRow("older version, newer build") << firmware(0x203B, 99) << false;
+    QTest::newRow("own bank") << firmware(0x203D, 90, 1) << false;
+    QTest::newRow("debug") << firmware(0x203D, 90, 2, 0x1) << false;
+    QTest::newRow("wifi") << firmware(0x203D, 90, 2, 0x2) << false;
+    QTest::newRow("kazakh bit not compared") << firmware(0x203D, 90, 2, 0x4) << true;
+    QTest::newRow("next major") << firmware(0x3040, 90) << true;
 }
 
 void TestFirmwareImage::fits()
@@ -115,12 +106,12 @@ void TestFirmwareImage::choice_data()
 {
     QTest::addColumn<QList<Image>>("images");   // written as 1.bin, 2.bin, ...
     QTest::addColumn<int>("chosen");            // 0: none
-    QTest::newRow("higher build wins") << QList<Image>{img(0x2040, 60), img(0x2040, 70)} << 2;
-    QTest::newRow("higher build wins, other order") << QList<Image>{img(0x2040, 70), img(0x2040, 60)} << 1;
-    QTest::newRow("higher version beats higher build") << QList<Image>{img(0x2041, 60), img(0x2040, 900)} << 1;
+    QTest::newRow("higher build wins") << QList<Image>{firmware(0x2040, 60), firmware(0x2040, 70)} << 2;
+    QTest::newRow("higher build wins, other order") << QList<Image>{firmware(0x2040, 70), firmware(0x2040, 60)} << 1;
+    QTest::newRow("higher version beats higher build") << QList<Image>{firmware(0x2041, 60), firmware(0x2040, 900)} << 1;
     QTest::newRow("higher version beats higher build, other order")
-        << QList<Image>{img(0x2040, 900), img(0x2041, 60)} << 2;
-    QTest::newRow("nothing fits") << QList<Image>{img(0x2037, 52), img(0x2050, 90, 1)} << 0;
+        << QList<Image>{firmware(0x2040, 900), firmware(0x2041, 60)} << 2;
+    QTest::newRow("nothing fits") << QList<Image>{firmware(0x2037, 52), firmware(0x2050, 90, 1)} << 0;
 }
 
 void TestFirmwareImage::choice()
@@ -165,16 +156,16 @@ void TestFirmwareImage::reloadRefusesChangedFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fw.bin"));
-    QVERIFY(writeImage(path, img(0x2040, 60)));
+    QVERIFY(writeImage(path, firmware(0x2040, 60)));
     FirmwareImage chosen;
     QCOMPARE(findFirmware(dir.path(), device(0x2037, 52, 1), {}, &chosen), path);
 
     QByteArray bytes;
     QCOMPARE(FirmwareImage::reload(path, chosen, &bytes), FirmwareImage::Reloaded);
-    QCOMPARE(bytes, cmdfixtures::image(img(0x2040, 60)));
+    QCOMPARE(bytes, cmdfixtures::image(firmware(0x2040, 60)));
 
     // Another sound image under the same name, with the same version fields.
-    Image other = img(0x2040, 60);
+    Image other = firmware(0x2040, 60);
     other.fill = 'y';
     QVERIFY(writeImage(path, other));
     bytes.clear();
@@ -182,7 +173,7 @@ void TestFirmwareImage::reloadRefusesChangedFile()
     QVERIFY(bytes.isEmpty());
 
     // Cut short.
-    QVERIFY(writeImage(path, img(0x2040, 60)));
+    QVERIFY(writeImage(path, firmware(0x2040, 60)));
     QVERIFY(QFile(path).resize(1000));
     QCOMPARE(FirmwareImage::reload(path, chosen, &bytes), FirmwareImage::Changed);
 

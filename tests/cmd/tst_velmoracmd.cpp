@@ -13,8 +13,13 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace cmdfixtures;
 using cmdprocess::FakeProcess;
+using imagefixtures::firmware;
 using cmdprocess::Json;
 using cmdprocess::Result;
 
@@ -212,6 +217,10 @@ private slots:
     void logFile();
     void unwritableOutput_data();
     void unwritableOutput();
+    void outputThroughFifo();
+    void outputThroughDeviceNode_data();
+    void outputThroughDeviceNode();
+    void undecodableOutputName();
 
     void updateGate_data();
     void updateGate();
@@ -630,6 +639,77 @@ void TestVelmoraCmd::unwritableOutput()
     QCOMPARE(QDir(work.path()).entryList({QStringLiteral("*.csv.*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+// A FIFO's reader gets the file, and the FIFO stays a FIFO.
+void TestVelmoraCmd::outputThroughFifo()
+{
+    FakeProcess fake;
+    QVERIFY(fake.start(deviceScript(false)));
+    const QString fifo = work.filePath(QStringLiteral("list.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
+                                      QStringLiteral("-o"), fifo, QStringLiteral("list")});
+    QByteArray received(65536, '\0');
+    const ssize_t got = ::read(reader, received.data(), size_t(received.size()));
+    ::close(reader);
+    received.truncate(int(qMax<ssize_t>(got, 0)));
+    QCOMPARE(r.lines.last(), QStringLiteral("Данные о сменах записаны в файл %1").arg(fifo));
+    QVERIFY(received.startsWith(listHeader.toUtf8() + '\n'));
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QVERIFY(QFile::remove(fifo));
+}
+
+// A device node named as output is written to, never replaced by a regular file. Only a
+// private node made in the test's folder is used, which takes root.
+void TestVelmoraCmd::outputThroughDeviceNode_data()
+{
+    QTest::addColumn<int>("minorNumber");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("null") << 3 << true;
+    QTest::newRow("full") << 7 << false;
+}
+
+void TestVelmoraCmd::outputThroughDeviceNode()
+{
+    QFETCH(int, minorNumber);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString node = dir.filePath(QStringLiteral("node"));
+    if (!testenv::makeDeviceNode(node, minorNumber))
+        QSKIP("a device node cannot be made here (it takes root)");
+    FakeProcess fake;
+    QVERIFY(fake.start(deviceScript(false)));
+    const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
+                                      QStringLiteral("-o"), node, QStringLiteral("list")});
+    const QString line = written ? QStringLiteral("Данные о сменах записаны в файл %1").arg(node)
+                                 : QStringLiteral("Ошибка при открытии файла %1. ").arg(node);
+    QVERIFY2(r.lines.last().startsWith(line), qPrintable(r.lines.last()));
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(node).constData(), &st), 0);
+    QVERIFY(S_ISCHR(st.st_mode));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("node")});
+}
+
+// A name whose bytes the locale cannot decode is refused, not written under another name.
+void TestVelmoraCmd::undecodableOutputName()
+{
+    FakeProcess fake;
+    QVERIFY(fake.start(deviceScript(false)));
+    QTemporaryDir dir;
+    const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
+                                      QStringLiteral("list"), QStringLiteral("-o")},
+                                     QFile::encodeName(dir.path()) + "/list\xff.csv", "ru_RU.UTF-8");
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(!r.lines.isEmpty() && r.lines.last().startsWith(QStringLiteral("Ошибка при открытии файла ")),
+             qPrintable(r.lines.join('\n')));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
 void TestVelmoraCmd::updateGate_data()
 {
     QTest::addColumn<int>("version");
@@ -684,43 +764,35 @@ void TestVelmoraCmd::updateChoosesAndUploads()
         f.write(bytes);
         return bytes;
     };
-    auto img = [](quint16 version, quint16 build, int bank = 2, quint16 flags = 0) {
-        Image i;
-        i.version = version;
-        i.build = build;
-        i.bank = bank;
-        i.flags = flags;
-        return i;
-    };
     QList<QString> names;
     auto add = [&](const QString& name, const Image& image) {
         names << root.filePath(name);
         return write(name, image);
     };
-    add(QStringLiteral("a.bin"), img(0x2040, 60));
-    const QByteArray best = add(QStringLiteral("sub/deeper/b.bin"), img(0x2040, 70));
-    add(QStringLiteral("c.bin"), img(0x2038, 900));   // higher build, lower version
-    Image broken = img(0x2050, 90);
+    add(QStringLiteral("a.bin"), firmware(0x2040, 60));
+    const QByteArray best = add(QStringLiteral("sub/deeper/b.bin"), firmware(0x2040, 70));
+    add(QStringLiteral("c.bin"), firmware(0x2038, 900));   // higher build, lower version
+    Image broken = firmware(0x2050, 90);
     broken.badCheck = true;
     add(QStringLiteral("sub/broken.bin"), broken);
-    add(QStringLiteral("own-bank.bin"), img(0x2050, 90, 1));
-    add(QStringLiteral("wifi.bin"), img(0x2050, 90, 2, 0x2));
-    add(QStringLiteral("debug.bin"), img(0x2050, 90, 2, 0x1));
-    add(QStringLiteral("installed.bin"), img(0x2037, 52));
-    Image shortImage = img(0x2050, 90);
+    add(QStringLiteral("own-bank.bin"), firmware(0x2050, 90, 1));
+    add(QStringLiteral("wifi.bin"), firmware(0x2050, 90, 2, 0x2));
+    add(QStringLiteral("debug.bin"), firmware(0x2050, 90, 2, 0x1));
+    add(QStringLiteral("installed.bin"), firmware(0x2037, 52));
+    Image shortImage = firmware(0x2050, 90);
     shortImage.sizeDelta = -1;
     add(QStringLiteral("short.bin"), shortImage);
-    Image longImage = img(0x2050, 90);
+    Image longImage = firmware(0x2050, 90);
     longImage.sizeDelta = 1;
     add(QStringLiteral("long.bin"), longImage);
-    write(QStringLiteral("newest.img"), img(0x2060, 90));   // not a .bin
+    write(QStringLiteral("newest.img"), firmware(0x2060, 90));   // not a .bin
     // A newer image reached only through a symlinked folder: links are not followed.
     QTemporaryDir outside;
     QVERIFY(QDir(outside.path()).mkpath(QStringLiteral("elsewhere")));
     {
         QFile f(outside.filePath(QStringLiteral("elsewhere/newest.bin")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(cmdfixtures::image(img(0x2060, 90)));
+        f.write(cmdfixtures::image(firmware(0x2060, 90)));
     }
     QVERIFY(QFile::link(outside.filePath(QStringLiteral("elsewhere")), root.filePath(QStringLiteral("sub/link"))));
 

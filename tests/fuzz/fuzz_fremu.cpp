@@ -2,27 +2,21 @@
 // bodies through the two task-result readers. An accepted request must give a well-formed
 // frame, a refused one a JSON array of key names; only the JSON library's type error may
 // leave a builder (the exports turn it into a result code).
-#include "commandfremuaddfooter.h"
-#include "commandfremuadditem.h"
-#include "commandfremuaddregitem.h"
-#include "commandfremuaddtext.h"
-#include "commandfremucanceldoc.h"
-#include "commandfremuclosearchive.h"
-#include "commandfremuclosedoc.h"
-#include "commandfremucloseshift.h"
-#include "commandfremugetmoney.h"
-#include "commandfremukeepalive.h"
-#include "commandfremuopendoc.h"
-#include "commandfremuopenshift.h"
-#include "commandfremuprint.h"
-#include "commandfremuprintdoc.h"
-#include "commandfremuquery.h"
-#include "commandfremuquerymarking.h"
-#include "commandfremuregistration.h"
-#include "commandfremureportx.h"
-#include "commandfremusetagent.h"
-#include "commandfremusetclientinfo.h"
-#include "commandfremusetindprops.h"
+#include "commandadditem.h"
+#include "commandaddregitem.h"
+#include "commandclosedoc.h"
+#include "commandgetmoney.h"
+#include "commandkeepalive.h"
+#include "commandopendoc.h"
+#include "commandprint.h"
+#include "commandprintdoc.h"
+#include "commandquery.h"
+#include "commandquerymarking.h"
+#include "commandregistration.h"
+#include "commandsetagent.h"
+#include "commandsetclientinfo.h"
+#include "commandsetindprops.h"
+#include "fremusimplecommand.h"
 
 #include <json.h>
 #include <packet.h>
@@ -33,11 +27,16 @@
 
 namespace {
 
+using namespace velmora::lib;
+
 template <typename C>
 class Probe : public C
 {
 public:
-    Probe() : C(QStringLiteral("127.0.0.1"), 1, QStringLiteral("0001")) {}
+    template <typename... Extra>
+    explicit Probe(Extra... extra) : C(QStringLiteral("127.0.0.1"), 1, QStringLiteral("0001"), extra...)
+    {
+    }
 
     void run(quint32 taskNumber, const QByteArray& text)
     {
@@ -76,11 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     const quint32 taskNumber = size > 0 ? data[0] : 0;
 
-    runAll<CommandOpenShift, CommandCloseShift, CommandOpenDoc, CommandCloseDoc, CommandAddItem,
-           CommandCancelDoc, CommandReportX, CommandPrint, CommandSetAgent, CommandAddRegItem,
-           CommandRegistration, CommandAddText, CommandCloseArchive, CommandPrintDoc,
-           CommandKeepAlive, CommandAddFooter, CommandSetIndProps, CommandSetClientInfo,
+    runAll<CommandOpenDoc, CommandCloseDoc, CommandAddItem, CommandPrint, CommandSetAgent, CommandAddRegItem,
+           CommandRegistration, CommandPrintDoc, CommandKeepAlive, CommandSetIndProps, CommandSetClientInfo,
            CommandQueryMarking>(taskNumber, bytes);
+    for (const FremuOperation& operation : {fremu::OpenShift, fremu::CloseShift, fremu::CancelDoc, fremu::ReportX,
+                                            fremu::AddText, fremu::CloseArchive, fremu::AddFooter})
+        Probe<FremuSimpleCommand>(operation).run(taskNumber, bytes);
 
     CommandQuery query(QStringLiteral("127.0.0.1"), 1, QString());
     velmora::dumpJson(query.parse(bytes));

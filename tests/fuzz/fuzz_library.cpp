@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <string>
 
+using namespace velmora::lib;
+
+
 namespace {
 
 QByteArray receiptDocument()

@@ -5,6 +5,7 @@
 #include "notificationarchive.h"
 #include "notificationassembly.h"
 #include "notificationrecord.h"
+#include "tags.h"
 #include "tlv.h"
 
 #include <cstdlib>
@@ -35,18 +36,18 @@ void reassemble(const QByteArray& in)
         const quint8 control = quint8(in.at(pos++));
         QByteArray body;
         if ((control & 1) && pos + 2 <= in.size()) {
-            tlv::appendUInt(body, 149, le(in, pos, 2), 2);
+            tlv::appendUInt(body, tags::NotifySize, le(in, pos, 2), 2);
             pos += 2;
         }
         if ((control & 2) && pos + 4 <= in.size()) {
-            tlv::appendUInt(body, 145, le(in, pos, 4), quint8(control) >> 6 ? 4 : 2);
+            tlv::appendUInt(body, tags::FirstUnconfNotify, le(in, pos, 4), quint8(control) >> 6 ? 4 : 2);
             pos += 4;
         }
         if ((control & 4) && pos < in.size()) {
             const int length = quint8(in.at(pos++)) * ((control & 0x10) ? 64 : 1);
             const QByteArray piece = in.mid(pos, length);
             pos += piece.size();
-            tlv::append(body, 150, piece);
+            tlv::append(body, tags::NotifyData, piece);
         }
         if ((control & 8) && pos < in.size()) {
             const int length = quint8(in.at(pos++));

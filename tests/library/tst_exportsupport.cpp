@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+using namespace velmora::lib;
+
 using namespace exportsupport;
 
 namespace {
@@ -147,3 +149,4 @@ private slots:
 
 VELMORA_TEST_GUILESS_MAIN(TestExportSupport)
 #include "tst_exportsupport.moc"
+

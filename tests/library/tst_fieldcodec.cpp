@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace velmora::lib;
+
 class TestFieldCodec : public QObject
 {
     Q_OBJECT
@@ -60,26 +62,23 @@ private slots:
         QFETCH(QByteArray, bytes);
         const Json json = velmora::parseJson(request);
         QByteArray out;
-        QDataStream stream(&out, QIODevice::WriteOnly);
-        stream.setByteOrder(QDataStream::LittleEndian);
         const FieldCodec codec;
-        QCOMPARE(codec.write(json, quint16(tag), stream, cp1251 ? codepages::windows1251() : nullptr), written);
+        QCOMPARE(codec.write(json, quint16(tag), out, cp1251 ? codepages::windows1251() : nullptr), written);
         QCOMPARE(out.toHex(), bytes);
     }
 
     void writeBytesNeedsBytes()
     {
         QByteArray out;
-        QDataStream stream(&out, QIODevice::WriteOnly);
-        stream.setByteOrder(QDataStream::LittleEndian);
         const FieldCodec codec;
-        QVERIFY(!codec.writeBytes(QByteArray(), 132, stream));
-        QVERIFY(!codec.writeBytes("x", 129, stream)); // a number tag takes no raw bytes
+        QVERIFY(!codec.writeBytes(QByteArray(), 132, out));
+        QVERIFY(!codec.writeBytes("x", 129, out)); // a number tag takes no raw bytes
         QVERIFY(out.isEmpty());
-        QVERIFY(codec.writeBytes("ab", 132, stream));
+        QVERIFY(codec.writeBytes("ab", 132, out));
         QCOMPARE(out.toHex(), QByteArray("840002006162"));
     }
 };
 
 VELMORA_TEST_GUILESS_MAIN(TestFieldCodec)
 #include "tst_fieldcodec.moc"
+

@@ -176,6 +176,33 @@ private slots:
         QCOMPARE(velmora3_close(handle), 0);
     }
 
+    // An amount or quantity that no longer fits 64 bits once scaled to ten-thousandths is a
+    // device data error, never a wrapped sum; the largest one that fits still passes.
+    void overflowingSumsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("tlvs");
+        QTest::addColumn<int>("result");
+        auto item = [](const QByteArray& tlvs) { return tlv(1059, tlvs); };
+        QTest::newRow("cash all ones") << tlv(1031, hex("ffffffffffffffff")) << -7;
+        QTest::newRow("largest cash") << tlv(1031, hex("5c8fc2f5285c8f02")) << 0;
+        QTest::newRow("cash one past") << tlv(1031, hex("5d8fc2f5285c8f02")) << -7;
+        QTest::newRow("item price") << item(tlv(1079, hex("ffffffffffffff7f"))) << -7;
+        QTest::newRow("quantity, no places") << item(tlv(1023, hex("00ffffffffffffff00"))) << -7;
+        QTest::newRow("quantity, two places") << item(tlv(1023, hex("0200000000000000ff"))) << -7;
+        QTest::newRow("quantity, six places") << item(tlv(1023, hex("06ffffffffffffffff"))) << 0;
+    }
+    void overflowingSumsAreRefused()
+    {
+        QFETCH(QByteArray, tlvs);
+        QFETCH(int, result);
+        const int handle = openFake(fake);
+        fake.enqueue(404, FakeReply::withStatus(5, document(3, tlvs)));
+        const char* reply = "untouched";
+        QCOMPARE(velmora3_import_doc(handle, 2000, j("{'fd_doc_id':1}").constData(), &reply), result);
+        QCOMPARE(reply == nullptr, result != 0);
+        QCOMPARE(velmora3_close(handle), 0);
+    }
+
     void shortDocuments_data()
     {
         QTest::addColumn<QByteArray>("piece");

@@ -1,9 +1,13 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace testenv {
 
@@ -44,6 +48,12 @@ QString root()
 QString programData()
 {
     return root() + "/ProgramData";
+}
+
+bool makeDeviceNode(const QString& path, int minorNumber)
+{
+    return ::geteuid() == 0
+           && ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, unsigned(minorNumber))) == 0;
 }
 
 } // namespace testenv

@@ -19,19 +19,35 @@ struct Options {
 // and TZ. Call before the Qt application object is created.
 void pin(const Options& options = Options());
 
+// The default options with another time zone.
+inline Options inZone(const char* zone)
+{
+    Options options;
+    options.tz = zone;
+    return options;
+}
+
 // The temporary root pinned for this process.
 QString root();
 
 // The ProgramData folder of this process.
 QString programData();
 
+// Makes a private character device node of the memory driver at path (minor 3: null, 7:
+// full), for tests that write to a device and must never touch a system node. False when
+// it cannot be made (that takes root): the caller skips.
+bool makeDeviceNode(const QString& path, int minorNumber);
+
 } // namespace testenv
 
 // Like QTEST_MAIN / QTEST_GUILESS_MAIN, with the environment pinned first.
 #define VELMORA_TEST_MAIN_IMPL(TestObject, AppClass)                                           \
+    VELMORA_TEST_MAIN_WITH(TestObject, AppClass, testenv::Options())
+
+#define VELMORA_TEST_MAIN_WITH(TestObject, AppClass, options)                                  \
     int main(int argc, char** argv)                                                            \
     {                                                                                          \
-        testenv::pin();                                                                        \
+        testenv::pin(options);                                                                 \
         AppClass app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
         TestObject tc;                                                                         \
@@ -41,3 +57,10 @@ QString programData();
 
 #define VELMORA_TEST_GUILESS_MAIN(TestObject) VELMORA_TEST_MAIN_IMPL(TestObject, QCoreApplication)
 #define VELMORA_TEST_GUI_MAIN(TestObject) VELMORA_TEST_MAIN_IMPL(TestObject, QApplication)
+
+// The same in another time zone (an IANA name), for rules that differ between local time
+// and UTC.
+#define VELMORA_TEST_GUILESS_MAIN_IN_ZONE(TestObject, zone)                                    \
+    VELMORA_TEST_MAIN_WITH(TestObject, QCoreApplication, testenv::inZone(zone))
+#define VELMORA_TEST_GUI_MAIN_IN_ZONE(TestObject, zone)                                        \
+    VELMORA_TEST_MAIN_WITH(TestObject, QApplication, testenv::inZone(zone))

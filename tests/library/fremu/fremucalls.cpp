@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+
 const char* const NullPointer = "<null pointer>";
 
 namespace {

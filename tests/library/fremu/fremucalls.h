@@ -8,6 +8,7 @@
 #include <QList>
 #include <QtGlobal>
 
+
 struct FremuExport {
     const char* name;
     quint16 code;          // device command code

@@ -7,13 +7,14 @@
 #include "testenv.h"
 #include "velmora3.h"
 
-#include "commandfremuclosearchive.h"
-#include "commandfremuquerymarking.h"
-#include "commandfremureportx.h"
+#include "fremusimplecommand.h"
+#include "commandquerymarking.h"
 
 #include <QProcess>
 #include <QSet>
 #include <QtTest>
+
+using namespace velmora::lib;
 
 using namespace faketlv;
 
@@ -390,9 +391,9 @@ private slots:
         std::unique_ptr<Command> command;
         const QString host = QStringLiteral("127.0.0.1");
         if (code == 208)
-            command = std::make_unique<CommandReportX>(host, fake.port(), QString());
+            command = std::make_unique<FremuSimpleCommand>(host, fake.port(), QString(), fremu::ReportX);
         else if (code == 219)
-            command = std::make_unique<CommandCloseArchive>(host, fake.port(), QString());
+            command = std::make_unique<FremuSimpleCommand>(host, fake.port(), QString(), fremu::CloseArchive);
         else
             command = std::make_unique<CommandQueryMarking>(host, fake.port(), QString());
         QCOMPARE(command->exec(2000, 4, request), -8);
@@ -609,3 +610,4 @@ private slots:
 
 VELMORA_TEST_GUILESS_MAIN(TestFremuCommands)
 #include "tst_fremucommands.moc"
+

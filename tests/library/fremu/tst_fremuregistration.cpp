@@ -7,14 +7,17 @@
 #include "testenv.h"
 #include "velmora3.h"
 
-#include "commandfremuaddregitem.h"
-#include "commandfremubeginregistration.h"
-#include "commandfremuregistration.h"
-#include "commandfremuregsequence.h"
+#include "fremusimplecommand.h"
+#include "commandaddregitem.h"
+#include "commandregistration.h"
+#include "registrationsequence.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <limits>
 #include <QtTest>
+
+using namespace velmora::lib;
 
 using namespace faketlv;
 
@@ -76,9 +79,9 @@ private slots:
     void beginRequest()
     {
         const QString host = QStringLiteral("127.0.0.1");
-        CommandBeginRegistration none(host, fake.port(), QString());
+        FremuSimpleCommand none(host, fake.port(), QString(), fremu::BeginRegistration);
         QCOMPARE(runCommand(none, 0, "ignored", 0), QByteArray());
-        CommandBeginRegistration seven(host, fake.port(), QString());
+        FremuSimpleCommand seven(host, fake.port(), QString(), fremu::BeginRegistration);
         QCOMPARE(runCommand(seven, 7, QByteArray(), 0), u32(53, 7).toHex());
     }
 
@@ -299,6 +302,43 @@ private slots:
         velmora3_close(handle);
     }
 
+    // A velmora3_close beside the call: the call returns -1 with its out-parameters as they
+    // were, and nothing is sent after the request during which the handle went.
+    void closedDuringTheSequence_data()
+    {
+        QTest::addColumn<quint16>("closeAt");
+        QTest::addColumn<QList<quint16>>("sent");
+        QTest::newRow("215") << quint16(215) << QList<quint16>({215});
+        QTest::newRow("a poll") << quint16(212) << QList<quint16>({215, 212});
+        QTest::newRow("216") << quint16(216) << QList<quint16>({215, 212, 212, 216});
+        // The device received everything; its reply has nowhere to be kept.
+        QTest::newRow("217") << quint16(217) << QList<quint16>({215, 212, 212, 216, 212, 217});
+    }
+    void closedDuringTheSequence()
+    {
+        QFETCH(quint16, closeAt);
+        QFETCH(QList<quint16>, sent);
+        const int handle = openFake();
+        // 215 runs for one poll, so that the close on a poll finds a task still running.
+        FakeRegisterTasks::Outcome slow;
+        slow.runningPolls = 1;
+        tasks->setOutcome(215, slow);
+        std::atomic<bool> closed {false};
+        fake.setObserver([&](const FakeRequest& r) {
+            if (r.command == closeAt && !closed.exchange(true))
+                velmora3_close(handle);
+        });
+
+        quint32 task = 99;
+        const char* reply = "untouched";
+        QCOMPARE(velmora3_fremu_registration(handle, 2000, &task, "{\"company_name\":\"A\"}", &reply), -1);
+        fake.setObserver(nullptr);
+        QVERIFY(closed.load());
+        QCOMPARE(task, 99u);
+        QCOMPARE(QByteArray(reply), QByteArray("untouched"));
+        QCOMPARE(commandsOf(fake.requests()), sent);
+    }
+
     // A device that keeps reporting a task as running does not hold the caller endless.
     void pollingIsBounded()
     {
@@ -348,3 +388,4 @@ private slots:
 
 VELMORA_TEST_GUILESS_MAIN(TestFremuRegistration)
 #include "tst_fremuregistration.moc"
+

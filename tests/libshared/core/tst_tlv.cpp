@@ -13,12 +13,10 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-QByteArray written(const std::function<bool(QDataStream&)>& write, bool* ok = nullptr)
+QByteArray written(const std::function<bool(QByteArray&)>& write, bool* ok = nullptr)
 {
     QByteArray out;
-    QDataStream stream(&out, QIODevice::WriteOnly);
-    stream.setByteOrder(QDataStream::LittleEndian);
-    const bool r = write(stream);
+    const bool r = write(out);
     if (ok)
         *ok = r;
     return out;
@@ -176,27 +174,27 @@ private slots:
     {
         TLVFieldCodec codec(TLVDictionaryRegistry::instance().main);
         bool ok = false;
-        QCOMPARE(written([&](QDataStream& s) { return codec.writeValue<int>(-1, 53, s); }, &ok),
+        QCOMPARE(written([&](QByteArray& s) { return codec.writeValue<int>(-1, 53, s); }, &ok),
                  hex("35 00 04 00 FF FF FF FF"));
         QVERIFY(ok);
-        QCOMPARE(written([&](QDataStream& s) { return codec.writeValue<int>(-1, 37, s); }),
+        QCOMPARE(written([&](QByteArray& s) { return codec.writeValue<int>(-1, 37, s); }),
                  hex("25 00 08 00 FF FF FF FF FF FF FF FF"));
-        QCOMPARE(written([&](QDataStream& s) { return codec.writeValue<quint8>(0xFF, 37, s); }),
+        QCOMPARE(written([&](QByteArray& s) { return codec.writeValue<quint8>(0xFF, 37, s); }),
                  hex("25 00 08 00 FF 00 00 00 00 00 00 00"));
-        QCOMPARE(written([&](QDataStream& s) { return codec.writeValue<int>(0x1234, 36, s); }),
+        QCOMPARE(written([&](QByteArray& s) { return codec.writeValue<int>(0x1234, 36, s); }),
                  hex("24 00 01 00 34"));
-        QVERIFY(written([&](QDataStream& s) { return codec.writeValue<int>(1, 6, s); }, &ok).isEmpty());
+        QVERIFY(written([&](QByteArray& s) { return codec.writeValue<int>(1, 6, s); }, &ok).isEmpty());
         QVERIFY(!ok);
-        QVERIFY(written([&](QDataStream& s) { return codec.writeText("", 41, s); }, &ok).isEmpty());
+        QVERIFY(written([&](QByteArray& s) { return codec.writeText("", 41, s); }, &ok).isEmpty());
         QVERIFY(!ok);
-        QCOMPARE(written([&](QDataStream& s) { return codec.writeText("AB", 41, s); }), hex("29 00 02 00 41 42"));
-        QCOMPARE(written([&](QDataStream& s) {
+        QCOMPARE(written([&](QByteArray& s) { return codec.writeText("AB", 41, s); }), hex("29 00 02 00 41 42"));
+        QCOMPARE(written([&](QByteArray& s) {
                      return codec.writeText("Яб", 41, s, QTextCodec::codecForName("Windows-1251"));
                  }),
                  hex("29 00 02 00 DF E1"));
         // Too long for the length field: refused, nothing written.
         const std::string longText(70000, 'a');
-        QVERIFY(written([&](QDataStream& s) { return codec.writeText(longText, 41, s); }, &ok).isEmpty());
+        QVERIFY(written([&](QByteArray& s) { return codec.writeText(longText, 41, s); }, &ok).isEmpty());
         QVERIFY(!ok);
     }
 

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -228,12 +227,10 @@ private slots:
     {
         QFETCH(int, minorNumber);
         QFETCH(bool, succeeds);
-        if (::geteuid() != 0)
-            QSKIP("making a device node takes root");
         QTemporaryDir dir;
         const QString node = dir.filePath(QStringLiteral("node"));
-        if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, unsigned(minorNumber))) != 0)
-            QSKIP("no device nodes can be made here");
+        if (!testenv::makeDeviceNode(node, minorNumber))
+            QSKIP("a device node cannot be made here (it takes root)");
         QString errorText;
         QCOMPARE(writeWholeFile(node, QByteArray(100000, 'x'), &errorText), succeeds);
         QCOMPARE(errorText.isEmpty(), succeeds);

@@ -250,6 +250,9 @@ void TestDeviceParams::variants()
     QFETCH(int, size);
 
     DeviceParams p(version(minor, country));
+    QCOMPARE(p.version.minor, minor);
+    QCOMPARE(p.version.country, country);
+    QCOMPARE(DeviceParams::hasKnownLayouts(minor), minor >= 54 && minor <= 65);
     QCOMPARE(className(p.config), config);
     QCOMPARE(className(p.orgInfo), org);
     QCOMPARE(className(p.ofdInfo), ofd);

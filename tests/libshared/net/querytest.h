@@ -19,6 +19,8 @@ struct QueryRun {
     int finishedCount = 0;
     int connectedCount = 0;
     int result = -1;
+    // The query was gone once the run's events had been handled, without the runner's help.
+    bool freed = false;
     QByteArray response;
     QList<QPair<int, int>> progress;
 };
@@ -51,6 +53,7 @@ inline QueryRun runQuery(NetQuery* query, int deadlineMs = 15000)
     loop.exec();
     // Late signals (a second finished()) would show here.
     QTest::qWait(20);
+    run.freed = guard.isNull();
     delete guard.data();
     return run;
 }

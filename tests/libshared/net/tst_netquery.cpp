@@ -27,6 +27,23 @@ private slots:
     }
     void cleanup() { fake.reset(); }
 
+    // The Base64 result text, written without the JSON writer, is its text byte for byte, also
+    // across the slices it is encoded in.
+    void dataTextIsTheJsonWritersText_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {0, 1, 2, 3, 49151, 49152, 49153, 150001})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+    void dataTextIsTheJsonWritersText()
+    {
+        QFETCH(int, size);
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        QCOMPARE(NetQuery::dataText(bytes), velmora::dumpJsonBytes(Json{{"data", bytes.toBase64().toStdString()}}));
+    }
+
     void splitReplyIsProcessedOnce_data()
     {
         QTest::addColumn<QList<int>>("chunks");

@@ -191,6 +191,7 @@ private slots:
         });
         const QueryRun run = runQuery(query);
         QVERIFY(run.cancelled);
+        QVERIFY(run.freed);
         QCOMPARE(run.finishedCount, 0);
         QCOMPARE(run.result, 0);
         QVERIFY(run.response.isEmpty());
@@ -591,6 +592,7 @@ private slots:
         });
         const QueryRun run = runQuery(query);
         QVERIFY(run.cancelled);
+        QVERIFY(run.freed);
         QCOMPARE(run.finishedCount, 0);
         QCOMPARE(run.result, 0);
         QCOMPARE(run.response, QByteArray(R"({"data":")") + QByteArray("00001111").toBase64() + "\"}");

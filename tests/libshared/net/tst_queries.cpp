@@ -317,6 +317,36 @@ private slots:
         QCOMPARE(connectedSpy.count(), 2);
     }
 
+    // A stopped query ends with cancelled() and no finished(); it must go all the same, before
+    // its connection is up, while a reply is awaited, or once it is connected.
+    void cancelledQueryGoesToo_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("before connecting") << QStringLiteral("run");
+        QTest::newRow("on connecting") << QStringLiteral("connected");
+        QTest::newRow("awaiting the reply") << QStringLiteral("request");
+    }
+    void cancelledQueryGoesToo()
+    {
+        QFETCH(QString, when);
+        QSignalSpy relayed(controller.get(), SIGNAL(finished(QByteArray)));
+        fake->setHandler(6, [](const FakeRequest&) { return FakeReply::make(FakeReply::Silent); });
+        QPointer<NetQuery> query = controller->getState();
+        QSignalSpy cancelled(query.data(), &NetQuery::cancelled);
+        if (when == QLatin1String("connected"))
+            connect(query, &NetQuery::connected, query, &NetQuery::stop);
+        query->run();
+        if (when == QLatin1String("run"))
+            query->stop();
+        else if (when == QLatin1String("request")) {
+            QTRY_COMPARE(fake->requests(6).size(), 1);
+            query->stop();
+        }
+        QTRY_VERIFY(query.isNull());
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(relayed.count(), 0);
+    }
+
     void successWithoutJsonRelaysAnEmptyText()
     {
         QSignalSpy relayed(controller.get(), SIGNAL(finished(QByteArray)));

@@ -1,9 +1,0 @@
-#include "commandfremubeginregistration.h"
-
-#include <logging.h>
-
-int CommandBeginRegistration::prepare()
-{
-    VLOG_DEBUG(QStringLiteral("begin registration begin"));
-    return prepareTaskOnly(215);
-}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "command.h"
+
+namespace velmora::lib {
+
+// Device command 403: deletes goods records named like a read (a list or a range).
+class CommandDeleteGoods : public Command
+{
+public:
+    using Command::Command;
+
+protected:
+    int prepare() override;
+};
+
+} // namespace velmora::lib

@@ -1,0 +1,14 @@
+#include "commandreset.h"
+
+#include <logging.h>
+
+namespace velmora::lib {
+
+int CommandReset::prepare()
+{
+    VLOG_FUNC();
+    Command::prepare();
+    return setPacket(15, QByteArray());
+}
+
+} // namespace velmora::lib

@@ -1,0 +1,27 @@
+#include "commandsetdatetime.h"
+
+#include "exportsupport.h"
+#include "fieldcodec.h"
+
+#include <logging.h>
+#include <tags.h>
+
+namespace velmora::lib {
+
+int CommandSetDateTime::prepare()
+{
+    VLOG_FUNC();
+    Command::prepare();
+    VLOG_DEBUG(QStringLiteral("set date/time begin"));
+    Json json;
+    if (const int result = exportsupport::parseRequest(request, json))
+        return result;
+    VLOG_DEBUG(QString::fromStdString(velmora::dumpJson(json)));
+    const FieldCodec codec;
+    QByteArray body;
+    // The device answers an unusable value itself: the request goes out without a body.
+    codec.write(json, tags::DateTime, body);
+    return setPacket(18, body);
+}
+
+} // namespace velmora::lib

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "command.h"
+
+namespace velmora::lib {
+
+// Device command 18: sets the device's clock to the caller's number, unchecked.
+class CommandSetDateTime : public Command
+{
+public:
+    using Command::Command;
+
+protected:
+    int prepare() override;
+};
+
+} // namespace velmora::lib

@@ -1,0 +1,21 @@
+#include "commandprint.h"
+
+#include <logging.h>
+#include <tags.h>
+
+namespace velmora::lib {
+
+int CommandPrint::prepare()
+{
+    VLOG_DEBUG(QStringLiteral("print begin"));
+    Json json;
+    if (const int r = readRequest(json))
+        return r;
+    FremuPayload payload(task);
+    if (!payload.write(json, tags::Text, true))
+        payload.reject(tags::Text);
+    payload.write(json, tags::TextType);
+    return finish(211, payload);
+}
+
+} // namespace velmora::lib

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class CloudQueryInterface;
+class QNetworkAccessManager;
+
+// The one point through which the service utility talks to the cloud service: the server,
+// the credentials of the signed-in user, that user's account id, the one network access
+// manager of the cloud client, and one factory per REST endpoint.
+//
+// A factory returns a request that has not been started, a child of the controller; the
+// caller hands it at once to a CloudQueryObject, which runs it and deletes it. A request
+// carries the credentials of the moment it was made.
+//
+// Ids are 64-bit throughout: the service hands out task, account, device and organisation
+// ids above 2^31.
+class CloudController : public QObject
+{
+public:
+    // The process-wide controller, created on first use.
+    static CloudController* instance();
+
+    // The cloud server of this installation when the settings name none. A placeholder
+    // that never resolves: a real server comes from the setting.
+    static QString defaultHost();
+    // The server of the settings: key "host" of group "cloud-settings", or defaultHost().
+    // "host:port" is accepted.
+    static QString configuredHost();
+
+    // Scheme "https", or "http" (with a warning in the log: logins and passwords then
+    // travel unencrypted); host name with an optional ":port".
+    void setServer(const QString& scheme, const QString& host);
+    // Start-up form: the configured host over https, or over http with the command-line
+    // option "no-ssl".
+    void setServerFromSettings(bool noSsl)
+    {
+        setServer(noSsl ? QStringLiteral("http") : QStringLiteral("https"), configuredHost());
+    }
+    QString scheme() const { return serverScheme; }
+    QString host() const { return serverHost; }
+
+    // Later requests carry these; cached connections and authentication of the previous
+    // user are dropped.
+    void setCredentials(const QString& login, const QString& password);
+    QString login() const { return userLogin; }
+
+    QNetworkAccessManager* networkManager() const { return manager; }
+
+    // Id of the signed-in account; 0 means nobody is signed in. The login dialog sets it.
+    qint64 accountId = 0;
+
+    // --- devices (/api/kkt) ---
+    CloudQueryInterface* getKktList();
+    CloudQueryInterface* createKkt(const QByteArray& body);
+    CloudQueryInterface* generateInitToken(qint64 id);
+    // Body: {"task_type": one of the task types, "body": the payload as Base64}.
+    CloudQueryInterface* addTask(qint64 id, const QByteArray& body);
+    CloudQueryInterface* deleteKkt(qint64 id);
+    // Body: {"task_state": [state names]}; an empty array asks for every state.
+    CloudQueryInterface* getTasks(qint64 id, const QByteArray& body);
+    CloudQueryInterface* getKkt(qint64 id, int expand);
+    CloudQueryInterface* getKktInfo(qint64 id);
+    CloudQueryInterface* getKktAccounts(qint64 id, int expand);
+    CloudQueryInterface* updateKktInfo(qint64 id, const QByteArray& body);
+    CloudQueryInterface* cancelAllTasks(qint64 id);
+
+    // --- accounts (/api/account) ---
+    // Sent without Authorization.
+    CloudQueryInterface* createAccount(const QByteArray& body);
+    CloudQueryInterface* getCurrentAccount(int expand);
+    CloudQueryInterface* getOrganisationPermissions(qint64 id, const QByteArray& body);
+    CloudQueryInterface* getKktPermissions(qint64 id, const QByteArray& body);
+    CloudQueryInterface* grantOrganisation(qint64 id, const QByteArray& body);
+    CloudQueryInterface* revokeOrganisation(qint64 id, const QByteArray& body);
+    CloudQueryInterface* revokeOrganisationAll(qint64 id, const QByteArray& body);
+    CloudQueryInterface* updateAccountInfo(qint64 id, const QByteArray& body);
+    CloudQueryInterface* grantKkt(qint64 id, const QByteArray& body);
+    CloudQueryInterface* revokeKkt(qint64 id, const QByteArray& body);
+
+    // --- organisations (/api/organisation) ---
+    CloudQueryInterface* getOrganisationList(int expand);
+    CloudQueryInterface* createOrganisation(const QByteArray& body);
+    CloudQueryInterface* replaceOrganisation(qint64 id, const QByteArray& body);
+    CloudQueryInterface* updateOrganisationInfo(qint64 id, const QByteArray& body);
+    CloudQueryInterface* deleteOrganisation(qint64 id);
+    CloudQueryInterface* getOrganisation(qint64 id);
+    CloudQueryInterface* getOrganisationInfo(qint64 id);
+    CloudQueryInterface* getOrganisationAccounts(qint64 id, int expand);
+    CloudQueryInterface* inviteToOrganisation(qint64 id, const QByteArray& body);
+    CloudQueryInterface* getAllInvites(qint64 id, int expand);
+    CloudQueryInterface* getActiveInvites(qint64 id, int expand);
+    CloudQueryInterface* revokeInvite(qint64 id, const QByteArray& body);
+
+    // --- permission lists (/api/info) ---
+    CloudQueryInterface* getOrganisationPermissionList();
+    CloudQueryInterface* getKktPermissionList();
+
+    // --- tasks (/api/task) ---
+    CloudQueryInterface* getTaskResult(qint64 id);
+    CloudQueryInterface* getTaskBody(qint64 id);
+    CloudQueryInterface* getTask(qint64 id);
+    CloudQueryInterface* getTaskRequest(qint64 id);
+    CloudQueryInterface* cancelTask(qint64 id);
+
+private:
+    CloudController();
+
+    enum class Verb { Get, Post, Put, Patch, Delete };
+    enum class Auth { Basic, None };
+    CloudQueryInterface* make(Verb verb, const QString& path, const QString& query = QString(),
+                              const QByteArray& body = QByteArray(), Auth auth = Auth::Basic);
+    CloudQueryInterface* patch(const QString& path, const QByteArray& body = "{}",
+                               const QString& query = QString());
+
+    QString serverScheme;
+    QString serverHost;
+    QString userLogin;
+    QString userPassword;
+    QNetworkAccessManager* manager;
+};
+
+// The query of the factories with an expand value: "expand=info" for 1, "expand=object" for
+// 2, "expand=full" for 3, empty for anything else.
+QString cloudExpandQuery(int expand);

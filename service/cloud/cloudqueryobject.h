@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class CloudQueryInterface;
+class QWidget;
+
+// Runs one cloud request and turns its outcome into the reply or one fixed Russian error
+// text. The windowless form reports through signals (background work); the dialog form
+// shows a modal progress dialog and reports a failure in a critical message box (actions
+// the user waits for). After reporting, the runner and the request delete themselves
+// (deferred); a caller does not touch either once the outcome has been reported.
+class CloudQueryObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CloudQueryObject(QObject* parent = nullptr);
+
+    // Windowless: returns at once; the outcome comes as finished() or error().
+    void run(CloudQueryInterface* request);
+    // Under a progress dialog with a cancel button: returns when the request has finished
+    // or the user has cancelled (then nothing is reported). A failure is shown in a
+    // critical box with `title`, parented to `parent`; error() is not emitted.
+    void run(CloudQueryInterface* request, QWidget* parent, const QString& title);
+
+    // The report of a failed request: the HTTP status (0 when there was none) and the text
+    // of the fixed table. Server texts enter only through the member "error" of a JSON
+    // error body.
+    struct Failure
+    {
+        int code = 0;
+        QString text;
+    };
+    static Failure failure(int networkError, int statusCode, const QByteArray& response);
+
+signals:
+    void connected();
+    void error(int httpCode, const QString& message);
+    void finished(int httpCode, const QByteArray& response);
+
+private:
+    void complete(CloudQueryInterface* request);
+};
+
+// A server timestamp with six fraction digits ("2021-03-04T10:20:30.123456+03:00") as a
+// QDateTime with milliseconds in the text's zone; invalid when the text has another form.
+QDateTime cloudDateTime(const QString& text);

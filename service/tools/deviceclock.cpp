@@ -1,0 +1,32 @@
+#include "deviceclock.h"
+
+#include "json.h"
+#include "tlvdictionary.h"
+#include "tlvparser.h"
+
+#include <QLocale>
+
+namespace deviceclock {
+
+QDateTime wallClockAsUtc(const QDateTime& moment)
+{
+    return QDateTime(moment.date(), moment.time(), Qt::UTC);
+}
+
+QDateTime fromDevice(quint32 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
+}
+
+QString text(quint32 seconds)
+{
+    return QLocale::system().toString(fromDevice(seconds), QLocale::ShortFormat);
+}
+
+quint32 fromStateReply(const QByteArray& reply)
+{
+    const Json state = velmora::parseJson(reply);
+    return TLVFieldCodec(TLVDictionaryRegistry::instance().main).value<quint32>(state, 139, 0);
+}
+
+} // namespace deviceclock

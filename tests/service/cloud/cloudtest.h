@@ -1,0 +1,45 @@
+#pragma once
+
+#include "cloudqueryinterface.h"
+#include "cloudqueryobject.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+// The outcome of one request run through the windowless runner.
+struct CloudOutcome {
+    bool reported = false; // finished() or error() arrived
+    bool ok = false;       // finished()
+    int code = 0;
+    QByteArray response;
+    QString message;
+    int connectedSignals = 0;
+};
+
+// Runs `request` windowlessly and waits for its report.
+inline CloudOutcome runCloudQuery(CloudQueryInterface* request, int timeoutMs = 10000)
+{
+    CloudOutcome outcome;
+    auto* runner = new CloudQueryObject;
+    QObject::connect(runner, &CloudQueryObject::finished, [&outcome](int code, const QByteArray& r) {
+        outcome.reported = true;
+        outcome.ok = true;
+        outcome.code = code;
+        outcome.response = r;
+    });
+    QObject::connect(runner, &CloudQueryObject::error, [&outcome](int code, const QString& text) {
+        outcome.reported = true;
+        outcome.code = code;
+        outcome.message = text;
+    });
+    QObject::connect(runner, &CloudQueryObject::connected,
+                     [&outcome]() { ++outcome.connectedSignals; });
+    QPointer<CloudQueryObject> alive(runner);
+    runner->run(request);
+    (void)QTest::qWaitFor([&outcome]() { return outcome.reported; }, timeoutMs);
+    // The runner ends itself once it has reported; before that it is still ours to end.
+    if (!outcome.reported && alive)
+        delete alive.data();
+    return outcome;
+}

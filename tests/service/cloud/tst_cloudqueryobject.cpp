@@ -1,0 +1,365 @@
+#include "cloudcontroller.h"
+#include "cloudtest.h"
+#include "fakecloudserver.h"
+#include "messagebox.h"
+#include "modal.h"
+#include "progressdialog.h"
+#include "testenv.h"
+
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+
+class TestCloudQueryObject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void outcomes_data();
+    void outcomes();
+    void refusedPort();
+    void requestAndRunnerEndThemselves();
+    void runnerEndedEarlyReportsNothing();
+    void requestResultsOnHttpError();
+    void trustedTls();
+    void untrustedTlsFails();
+    void dialogSuccess();
+    void dialogFailure_data();
+    void dialogFailure();
+    void dialogCancel();
+    void dialogShowsExchange();
+    void dateTimes_data();
+    void dateTimes();
+
+private:
+    FakeCloudServer server;
+    FakeCloudServer::Certificate trusted;
+};
+
+void TestCloudQueryObject::initTestCase()
+{
+    QVERIFY(server.start() != 0);
+    QString error;
+    trusted = FakeCloudServer::makeCertificate(&error);
+    QVERIFY2(!trusted.isNull(), qPrintable(error));
+    QVERIFY(FakeCloudServer::trustCertificate(trusted));
+}
+
+void TestCloudQueryObject::init()
+{
+    server.clear();
+    MessageBox::clear();
+    CloudController::instance()->setServer("http", server.hostPort());
+    CloudController::instance()->setCredentials("user", "password");
+}
+
+void TestCloudQueryObject::outcomes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    const QString unknown = "Неизвестная ошибка";
+    QTest::newRow("200 empty") << 200 << QByteArray() << true << 200 << "";
+    QTest::newRow("200 body") << 200 << QByteArray(R"({"id":1})") << true << 200 << "";
+    QTest::newRow("204") << 204 << QByteArray() << true << 204 << "";
+    QTest::newRow("400 error text") << 400 << QByteArray(R"({"error":"Логин занят"})") << false
+                                    << 400 << "Логин занят";
+    QTest::newRow("400 markup kept as text") << 400 << QByteArray(R"({"error":"<b>x</b>"})")
+                                             << false << 400 << "<b>x</b>";
+    QTest::newRow("401") << 401 << QByteArray(R"({"error":"bad login"})") << false << 401
+                         << "Ошибка авторизации";
+    QTest::newRow("401 empty") << 401 << QByteArray() << false << 401 << "Ошибка авторизации";
+    QTest::newRow("403 empty object") << 403 << QByteArray("{}") << false << 403 << unknown;
+    QTest::newRow("403 null error") << 403 << QByteArray(R"({"error":null})") << false << 403
+                                    << unknown;
+    QTest::newRow("403 numeric error") << 403 << QByteArray(R"({"error":17})") << false << 403
+                                       << unknown;
+    QTest::newRow("403 array body") << 403 << QByteArray(R"(["error"])") << false << 403 << unknown;
+    QTest::newRow("404 bare") << 404 << QByteArray() << false << 404
+                              << QString("Ошибка сетевого подключения (%1)")
+                                     .arg(int(QNetworkReply::ContentNotFoundError));
+    QTest::newRow("409 not JSON") << 409 << QByteArray("<html>Conflict</html>") << false << 409
+                                  << unknown;
+    QTest::newRow("500") << 500 << QByteArray(R"({"error":"stack trace"})") << false << 500
+                         << "Ошибка сервера. Повторите попытку через 10 сек";
+    QTest::newRow("520") << 520 << QByteArray() << false << 520
+                         << "Ошибка приложения. Обратитесь в техподдержку";
+    QTest::newRow("502 html") << 502 << QByteArray("<html><body>Bad gateway</body></html>")
+                              << false << 502 << unknown;
+}
+
+void TestCloudQueryObject::outcomes()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ok);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    server.enqueue(FakeCloudAnswer::withStatus(status, body));
+    const CloudOutcome outcome = runCloudQuery(CloudController::instance()->getCurrentAccount(1));
+    QVERIFY(outcome.reported);
+    QCOMPARE(outcome.ok, ok);
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.message, message);
+    if (ok)
+        QCOMPARE(outcome.response, body);
+    QCOMPARE(outcome.connectedSignals, 1);
+}
+
+void TestCloudQueryObject::refusedPort()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    CloudController::instance()->setServer("http", QString("127.0.0.1:%1").arg(port));
+    const CloudOutcome outcome = runCloudQuery(CloudController::instance()->getKktList());
+    QVERIFY(outcome.reported);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(outcome.message, QString("Ошибка сетевого подключения (%1)")
+                                  .arg(int(QNetworkReply::ConnectionRefusedError)));
+    QCOMPARE(outcome.connectedSignals, 0);
+}
+
+void TestCloudQueryObject::requestAndRunnerEndThemselves()
+{
+    server.enqueue(FakeCloudAnswer::ok("[]"));
+    QPointer<CloudQueryInterface> request = CloudController::instance()->getKktList();
+    auto* runner = new CloudQueryObject;
+    QPointer<CloudQueryObject> alive(runner);
+    QSignalSpy finished(runner, &CloudQueryObject::finished);
+    runner->run(request);
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_VERIFY(!request);
+    QTRY_VERIFY(!alive);
+}
+
+void TestCloudQueryObject::runnerEndedEarlyReportsNothing()
+{
+    FakeCloudAnswer late = FakeCloudAnswer::ok("{}");
+    late.delayMs = 100;
+    server.enqueue(late);
+    QPointer<CloudQueryInterface> request = CloudController::instance()->getKktList();
+    auto* owner = new QObject;
+    auto* runner = new CloudQueryObject(owner);
+    int reports = 0;
+    connect(runner, &CloudQueryObject::finished, [&reports]() { ++reports; });
+    connect(runner, &CloudQueryObject::error, [&reports]() { ++reports; });
+    runner->run(request);
+    QTRY_COMPARE(server.requests().size(), 1);
+    delete owner; // the window that asked is closed
+    // The request still completes and removes itself; nobody hears of it.
+    QTRY_VERIFY(!request);
+    QCOMPARE(reports, 0);
+}
+
+void TestCloudQueryObject::requestResultsOnHttpError()
+{
+    server.enqueue(FakeCloudAnswer::withStatus(404, R"({"error":"нет"})"));
+    CloudQueryInterface* request = CloudController::instance()->getTask(5);
+    int error = -1;
+    int status = -1;
+    QByteArray response;
+    connect(request, &CloudQueryInterface::finished, [&]() {
+        error = request->networkError();
+        status = request->statusCode();
+        response = request->response();
+    });
+    request->run();
+    QTRY_VERIFY(status != -1);
+    QCOMPARE(error, int(QNetworkReply::ContentNotFoundError));
+    QCOMPARE(status, 404);
+    QCOMPARE(response, QByteArray(R"({"error":"нет"})"));
+    delete request;
+}
+
+void TestCloudQueryObject::trustedTls()
+{
+    FakeCloudServer tls(FakeCloudServer::Transport::Tls, trusted);
+    QVERIFY(tls.start() != 0);
+    tls.enqueue(FakeCloudAnswer::ok(R"({"id":77})"));
+    CloudController::instance()->setServer("https", tls.hostPort());
+    const CloudOutcome outcome = runCloudQuery(CloudController::instance()->getCurrentAccount(1));
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QCOMPARE(outcome.response, QByteArray(R"({"id":77})"));
+    QCOMPARE(tls.requests().size(), 1);
+    QCOMPARE(tls.lastRequest().path, QString("/api/account/current"));
+    QCOMPARE(tls.lastRequest().header("Authorization"), "Basic " + QByteArray("user:password").toBase64());
+}
+
+void TestCloudQueryObject::untrustedTlsFails()
+{
+    QString error;
+    const FakeCloudServer::Certificate stranger = FakeCloudServer::makeCertificate(&error);
+    QVERIFY2(!stranger.isNull(), qPrintable(error));
+    FakeCloudServer tls(FakeCloudServer::Transport::Tls, stranger);
+    QVERIFY(tls.start() != 0);
+    tls.setHandler([](const FakeCloudRequest&) { return FakeCloudAnswer::ok("{}"); });
+    CloudController::instance()->setServer("https", tls.hostPort());
+    const CloudOutcome outcome = runCloudQuery(CloudController::instance()->getCurrentAccount(1));
+    QVERIFY(outcome.reported);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(outcome.message, QString("Ошибка сетевого подключения (%1)")
+                                  .arg(int(QNetworkReply::SslHandshakeFailedError)));
+    // Nothing, credentials least of all, reached the stranger.
+    QVERIFY(tls.requests().isEmpty());
+}
+
+void TestCloudQueryObject::dialogSuccess()
+{
+    server.enqueue(FakeCloudAnswer::ok(R"({"id":3})"));
+    auto* runner = new CloudQueryObject;
+    QSignalSpy finished(runner, &CloudQueryObject::finished);
+    QSignalSpy failed(runner, &CloudQueryObject::error);
+    QPointer<CloudQueryObject> alive(runner);
+    QPointer<CloudQueryInterface> request = CloudController::instance()->getCurrentAccount(1);
+    runner->run(request, nullptr, "Вход в облако");
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 200);
+    QCOMPARE(finished.at(0).at(1).toByteArray(), QByteArray(R"({"id":3})"));
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(MessageBox::shown().isEmpty());
+    QTRY_VERIFY(!alive);
+    QTRY_VERIFY(!request);
+}
+
+void TestCloudQueryObject::dialogFailure_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("server text as plain text")
+        << false << 400 << QByteArray(R"({"error":"<b>Логин</b> занят"})") << "<b>Логин</b> занят";
+    QTest::newRow("401") << false << 401 << QByteArray() << "Ошибка авторизации";
+    QTest::newRow("refused") << true << 0 << QByteArray()
+                             << QString("Ошибка сетевого подключения (%1)")
+                                    .arg(int(QNetworkReply::ConnectionRefusedError));
+}
+
+void TestCloudQueryObject::dialogFailure()
+{
+    QFETCH(bool, refused);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    if (refused) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        CloudController::instance()->setServer("http", QString("127.0.0.1:%1").arg(port));
+    } else {
+        server.enqueue(FakeCloudAnswer::withStatus(status, body));
+    }
+    QWidget window;
+    MessageBox::answerNext(QMessageBox::Ok);
+    auto* runner = new CloudQueryObject(&window);
+    QSignalSpy finished(runner, &CloudQueryObject::finished);
+    QSignalSpy failed(runner, &CloudQueryObject::error);
+    QPointer<CloudQueryObject> alive(runner);
+    runner->run(CloudController::instance()->getKktList(), &window, "Список ККТ");
+    const QList<MessageBox::Shown> shown = MessageBox::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(shown[0].title, QString("Список ККТ"));
+    QCOMPARE(shown[0].text, text);
+    QCOMPARE(shown[0].textFormat, Qt::PlainText);
+    QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QTRY_VERIFY(!alive);
+}
+
+void TestCloudQueryObject::dialogCancel()
+{
+    FakeCloudAnswer never;
+    never.silent = true;
+    server.enqueue(never);
+    auto* runner = new CloudQueryObject;
+    QSignalSpy finished(runner, &CloudQueryObject::finished);
+    QSignalSpy failed(runner, &CloudQueryObject::error);
+    QPointer<CloudQueryObject> alive(runner);
+    QPointer<CloudQueryInterface> request = CloudController::instance()->getTask(9000000001LL);
+    QString label;
+    bool hasCancel = false;
+    testmodal::whenShown<ProgressDialog>([&](ProgressDialog* dialog) {
+        // The server holds the request and never answers.
+        QVERIFY(QTest::qWaitFor([this]() { return server.requests().size() == 1; }));
+        label = dialog->labelText();
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        hasCancel = buttons.size() == 1;
+        if (hasCancel)
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        else
+            dialog->cancel();
+    });
+    runner->run(request, nullptr, "Задача");
+    QCOMPARE(label, QString("Подключение к облаку..."));
+    QVERIFY(hasCancel);
+    QTRY_VERIFY(!alive);
+    QTRY_VERIFY(!request);
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestCloudQueryObject::dialogShowsExchange()
+{
+    FakeCloudAnswer never;
+    never.silent = true;
+    server.enqueue(never);
+    auto* runner = new CloudQueryObject;
+    QPointer<CloudQueryObject> alive(runner);
+    bool exchanging = false;
+    testmodal::whenShown<ProgressDialog>([&](ProgressDialog* dialog) {
+        // Once the body has gone out, the label says the data is being exchanged.
+        exchanging = QTest::qWaitFor(
+            [dialog]() { return dialog->labelText() == QString("Обмен данными..."); });
+        dialog->cancel();
+    });
+    runner->run(CloudController::instance()->cancelTask(12), nullptr, "Отмена задачи");
+    QVERIFY(exchanging);
+    QTRY_VERIFY(!alive);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestCloudQueryObject::dateTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("offset") << "2021-03-04T10:20:30.123456+03:00"
+                            << QDateTime(QDate(2021, 3, 4), QTime(10, 20, 30, 123), Qt::OffsetFromUTC, 3 * 3600);
+    QTest::newRow("utc truncated") << "2021-03-04T10:20:30.123999Z"
+                                   << QDateTime(QDate(2021, 3, 4), QTime(10, 20, 30, 123), Qt::UTC);
+    QTest::newRow("no fraction") << "2021-03-04T10:20:30Z" << QDateTime();
+    QTest::newRow("three digits") << "2021-03-04T10:20:30.123Z" << QDateTime();
+    QTest::newRow("no zone") << "2021-03-04T10:20:30.123456" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+    QTest::newRow("garbage") << "x.123456y" << QDateTime();
+}
+
+void TestCloudQueryObject::dateTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const QDateTime value = cloudDateTime(text);
+    QCOMPARE(value.isValid(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(value, expected);
+        QCOMPARE(value.offsetFromUtc(), expected.offsetFromUtc());
+        QCOMPARE(value.time().msec(), 123);
+    }
+}
+
+VELMORA_TEST_GUI_MAIN(TestCloudQueryObject)
+#include "tst_cloudqueryobject.moc"
