@@ -190,6 +190,7 @@ T TLVFieldCodec::value(const Json& json, quint16 tag, T defaultValue) const
 template int TLVFieldCodec::value<int>(const Json&, quint16, int) const;
 template quint32 TLVFieldCodec::value<quint32>(const Json&, quint16, quint32) const;
 template qint64 TLVFieldCodec::value<qint64>(const Json&, quint16, qint64) const;
+template quint16 TLVFieldCodec::value<quint16>(const Json&, quint16, quint16) const;
 
 bool TLVFieldCodec::writeText(const std::string& text, quint16 tag, QByteArray& out, QTextCodec* codec) const
 {

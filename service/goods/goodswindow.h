@@ -1,0 +1,101 @@
+#pragma once
+
+#include "bomconfig.h"
+#include "devicecard.h"
+#include "goodstable.h"
+#include "json.h"
+#include "netcontroller.h"
+
+#include <QItemSelection>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <memory>
+
+class IssueWidget;
+class NetQueryObject;
+class QAction;
+class QSqlTableModel;
+class QTableView;
+
+namespace goods {
+struct CheckContext;
+}
+
+// The goods of one registered device: the rows of the local table "goods" for that device,
+// edited in place, checked, and exchanged with the device in the form its firmware keeps.
+// The opener sets delete-on-close and window modality and calls show().
+class GoodsWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit GoodsWindow(QWidget* parent = nullptr);
+    ~GoodsWindow() override;
+
+    // Writes the model's pending edits. A refusal by the database is shown (naming the
+    // missing internal code or department) and false returned, the edits staying pending;
+    // with `force` the caller offers the choice itself and nothing is shown.
+    bool submitPendingChanges(bool force);
+
+public slots:
+    // Loads the device's card and shows its goods; deptList holds the names of its
+    // departments, the name of department n at index n - 1.
+    void show(qlonglong id, QStringList deptList, QString serial, QString ipaddr);
+    void show(qlonglong id, QStringList deptList, QString serial);
+    // Rows the database refuses are not dropped silently: the user discards them or goes on
+    // editing.
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void onDeviceExport();
+    void onDeviceImport();
+    void onAppendGoods();
+    void onRemoveGoods();
+    void onValidate();
+    void primeInsert(int row, QSqlRecord& record);
+    void onSorting(int column);
+    void onDeleteAll();
+    void onRepair();
+    void onRowChanged(QModelIndex next, QModelIndex prev);
+    void onSelectionChanged(QItemSelection selected, QItemSelection deselected);
+
+private:
+    void setDeviceActionsEnabled(bool enabled);
+    void setColumnEditors(const QStringList& deptList);
+
+    // Checks.
+    goods::CheckContext checkContext() const;
+    bool checkRow(int row);
+    int askBadRow(int row, const QString& field, const QString& message);
+
+    // Exchange with the device.
+    bool deviceReachable(const QString& title);
+    // Points the controller at the device and makes the runner of one query.
+    NetQueryObject* newRunner();
+    void importLegacy();
+    void import59();
+    void import64();
+    void parseGoodsDataLegacy(const QByteArray& records);
+    void parseGoodsData59(const Json& data);
+    void parseGoodsData64(const Json& data);
+    void storeImported(goods::Generation generation, const QList<goods::GoodsRow>& rows, int malformed);
+    void exportLegacy(const QList<goods::GoodsRow>& rows);
+    void export59(const QList<goods::GoodsRow>& rows);
+    void export64(const QList<goods::GoodsRow>& rows);
+    void sendItems(const QList<QByteArray>& items);
+    void runExport(NetQuery* query, NetQueryObject* runner);
+
+    std::unique_ptr<DeviceCard> card;
+    QString ipAddress;
+    int departmentCount = 0;
+    QTableView* view = nullptr;
+    QSqlTableModel* model = nullptr;
+    IssueWidget* issues = nullptr;
+    NetController controller;
+    QAction* repairAction = nullptr;
+    QList<QAction*> deviceActions; // the actions that need a loaded card
+    std::unique_ptr<BomConfig> config;
+};

@@ -1,0 +1,502 @@
+#include "cloudcontroller.h"
+#include "fakecloudserver.h"
+#include "fakeregister.h"
+#include "json.h"
+#include "iconlabel.h"
+#include "messagebox.h"
+#include "modal.h"
+#include "progressdialog.h"
+#include "regconfigwidget.h"
+#include "regextreasonsdialog.h"
+#include "regfinalwidget.h"
+#include "regfixture.h"
+#include "regintrowidget.h"
+#include "registration.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+using RD = RegistrationData;
+using namespace regfixture;
+
+namespace {
+
+const QString Serial = QStringLiteral("0011223344");
+
+} // namespace
+
+class TestRegistration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pageFlow();
+    void firstRegistration();
+    void reRegistration();
+    void noReasonOffered();
+    void invalidNumberSendsNothing();
+    void deviceErrors_data();
+    void deviceErrors();
+    void cancel();
+    void timeout();
+    void cloudRoute_data();
+    void cloudRoute();
+    void cloudError();
+    void cloudInvalidNumberSendsNothing();
+    void screenshots();
+
+private:
+    // Fills the wizard with the two configurations and the fake register's address.
+    void open(Registration& wizard, const RegistrationData& data);
+    // From the introduction to the summary.
+    void toSummary(Registration& wizard);
+    void start(Registration& wizard);
+    // The registration request the fake received: the block and reg_reason_ext.
+    void request(QByteArray& block, quint32& ext);
+    // Signs in to a fake cloud: the wizard then queues the registration there.
+    void signIn(FakeCloudServer& cloud);
+
+    FakeRegister* fake = nullptr;
+    std::unique_ptr<DeviceParams> current;
+    std::unique_ptr<DeviceParams> stored;
+};
+
+void TestRegistration::init()
+{
+    MessageBox::clear();
+    fake = new FakeRegister;
+    QVERIFY(fake->start() != 0);
+    Org edited;
+    edited.inn = QStringLiteral("500100732259");   // edited, not yet in the device
+    current = makeParams(edited);
+    stored = makeParams();
+}
+
+void TestRegistration::cleanup()
+{
+    CloudController::instance()->accountId = 0;
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    delete fake;
+    fake = nullptr;
+    current.reset();
+    stored.reset();
+}
+
+void TestRegistration::open(Registration& wizard, const RegistrationData& data)
+{
+    wizard.setWindowTitle(QStringLiteral("Регистрация ККТ 0011223344"));
+    wizard.setData(42, Serial, current.get(), stored.get(), data, fake->address());
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+}
+
+void TestRegistration::toSummary(Registration& wizard)
+{
+    button(wizard.introPage(), QStringLiteral("Далее"))->click();
+    button(wizard.paramsPage(), QStringLiteral("Далее"))->click();
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+}
+
+void TestRegistration::start(Registration& wizard)
+{
+    button(wizard.summaryPage(), QStringLiteral("Регистрация"))->click();
+}
+
+void TestRegistration::request(QByteArray& block, quint32& ext)
+{
+    const QList<FakeRequest> requests = fake->requests(103);
+    QCOMPARE(requests.size(), 1);
+    const FakeRequest& r = requests.first();
+    QCOMPARE(r.serial, Serial.toLatin1());
+    QCOMPARE(r.items.size(), 2);
+    QCOMPARE(r.items.at(0).first, quint16(12));
+    QCOMPARE(r.items.at(1).first, quint16(167));
+    QCOMPARE(r.items.at(1).second.size(), 4);
+    block = r.items.at(0).second;
+    ext = quint32(r.uintValue(167));
+    QCOMPARE(r.body.size(), 4 + block.size() + 4 + 4);
+}
+
+void TestRegistration::pageFlow()
+{
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, RegistrationData());
+    QVERIFY(wizard.windowTitle().startsWith(QStringLiteral("Регистрация ККТ")));
+    QCOMPARE(wizard.pages()->count(), 3);
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.introPage());
+    QVERIFY(button(&wizard, QStringLiteral("Закрыть"))->isDefault());
+    // The introduction marks the INN edited but not yet in the device.
+    QVERIFY(wizard.introPage()->rows().at(1)->hasIcon());
+    QVERIFY(!wizard.introPage()->rows().at(0)->hasIcon());
+
+    button(wizard.introPage(), QStringLiteral("Далее"))->click();
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.paramsPage());
+    button(wizard.paramsPage(), QStringLiteral("Назад"))->click();
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.introPage());
+    toSummary(wizard);
+    button(wizard.summaryPage(), QStringLiteral("Назад"))->click();
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.paramsPage());
+
+    button(&wizard, QStringLiteral("Закрыть"))->click();
+    QCOMPARE(wizard.result(), int(QDialog::Rejected));
+    QCOMPARE(fake->requests().size(), 0);
+}
+
+void TestRegistration::firstRegistration()
+{
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK;
+    data.fdMode = RD::CIPHER;
+    data.taxcode = RD::SIMPLE_INCOME;
+    data.agents = RD::PAYMENT;
+    data.fdExtMode = 0x80;
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    QSignalSpy queued(&wizard, &Registration::queuedTask);
+    button(wizard.introPage(), QStringLiteral("Далее"))->click();
+
+    const QString number = regNumber(QStringLiteral("0000000001"), Serial, Org().inn);
+    QLineEdit* edit = wizard.paramsPage()->regNumberEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, number.left(10) + QLatin1Char(' ') + number.mid(10));
+    QCOMPARE(edit->text(), number);
+    wizard.paramsPage()->responsibleBox()->setCurrentIndex(14);
+    button(wizard.paramsPage(), QStringLiteral("Далее"))->click();
+
+    fake->enqueue(103, FakeReply::ok());
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Information);
+    QCOMPARE(MessageBox::lastShown().title, wizard.windowTitle());
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Регистрация ККТ завершена успешно"));
+    QCOMPARE(queued.count(), 0);
+
+    QByteArray block;
+    quint32 ext = 1;
+    request(block, ext);
+    // Reason 0, the typed number, and the stored INN, not the edited one.
+    QCOMPARE(block.size(), 34);
+    QCOMPARE(block.left(6), QByteArray("\x00\x02\x01\x80\x04\x0F", 6));
+    QCOMPARE(block.mid(6), number.toLatin1() + '\0' + Org().inn.toLatin1() + '\0');
+    QCOMPARE(ext, 0u);
+}
+
+void TestRegistration::reRegistration()
+{
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE | RD::AF_FD_OPEN;
+    data.regNumber = regNumber(QStringLiteral("0000000002"), Serial, Org().inn);
+    data.taxcode = RD::BASE;
+    Registration wizard(3, 64, 120, 0, 4);
+    open(wizard, data);
+    button(wizard.introPage(), QStringLiteral("Далее"))->click();
+    RegConfigWidget* page = wizard.paramsPage();
+    QVERIFY(page->regNumberEdit()->isReadOnly());
+    QVERIFY(page->agentTypeBoxes().isEmpty());
+    page->reasonBox()->setCurrentIndex(1);   // "СМЕНА РЕКВИЗИТОВ"
+    testmodal::whenShown<RegExtReasonsDialog>([](RegExtReasonsDialog* dialog) {
+        dialog->boxes().at(2)->setChecked(true);
+        dialog->boxes().at(19)->setChecked(true);
+        dialog->accept();
+    });
+    page->extReasonsAction()->trigger();
+    QCOMPARE(page->extReasonsEdit()->text(), QStringLiteral("3,22"));
+    button(page, QStringLiteral("Далее"))->click();
+    QCOMPARE(wizard.summaryPage()->regNumber(), data.regNumber);
+
+    fake->enqueue(103, FakeReply::ok());
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    QByteArray block;
+    quint32 ext = 0;
+    request(block, ext);
+    QCOMPARE(block.at(0), char(3));
+    QCOMPARE(block.at(4), char(0));   // no agent types in this format
+    QCOMPARE(ext, (1u << 2) | (1u << 21));
+}
+
+void TestRegistration::noReasonOffered()
+{
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FD_OPEN;   // an open drive outside the fiscal mode
+    data.regNumber = regNumber(QStringLiteral("0000000003"), Serial, Org().inn);
+    Registration wizard(3, 63, 120, 0, 2);
+    open(wizard, data);
+    toSummary(wizard);
+    QCOMPARE(wizard.paramsPage()->reasonBox()->count(), 0);
+    fake->enqueue(103, FakeReply::ok());
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QByteArray block;
+    quint32 ext = 0;
+    request(block, ext);
+    QCOMPARE(block.at(0), char(0));
+    QCOMPARE(block.mid(6, 17), data.regNumber.toLatin1() + '\0');
+}
+
+void TestRegistration::invalidNumberSendsNothing()
+{
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK;
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    button(wizard.introPage(), QStringLiteral("Далее"))->click();
+    // Right for the edited INN, wrong for the one the device holds.
+    const QString number = regNumber(QStringLiteral("0000000001"), Serial, QStringLiteral("500100732259"));
+    QTest::keyClicks(wizard.paramsPage()->regNumberEdit(), number);
+    button(wizard.paramsPage(), QStringLiteral("Далее"))->click();
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка в регистрационном номере ККТ"));
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+    QCOMPARE(fake->connections(), 0);
+
+    // Back, corrected, and sent.
+    button(wizard.summaryPage(), QStringLiteral("Назад"))->click();
+    QLineEdit* edit = wizard.paramsPage()->regNumberEdit();
+    edit->clear();
+    QTest::keyClicks(edit, regNumber(QStringLiteral("0000000001"), Serial, Org().inn));
+    button(wizard.paramsPage(), QStringLiteral("Далее"))->click();
+    fake->enqueue(103, FakeReply::ok());
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(fake->requests(103).size(), 1);
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+}
+
+void TestRegistration::deviceErrors_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("operation error") << int(FakeReply::Answer) << 3 << QStringLiteral("Ошибка выполнения операции");
+    QTest::newRow("busy is final") << int(FakeReply::Answer) << 1 << QStringLiteral("Ошибка выполнения операции");
+    QTest::newRow("damaged reply") << int(FakeReply::BadCrc) << 0 << QStringLiteral("Ошибка протокола передачи данных");
+    QTest::newRow("connection closed") << int(FakeReply::Close) << 0 << QStringLiteral("Ошибка сети");
+}
+
+void TestRegistration::deviceErrors()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE;
+    data.regNumber = regNumber(QStringLiteral("0000000004"), Serial, Org().inn);
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    toSummary(wizard);
+    FakeReply reply = FakeReply::make(FakeReply::Kind(kind));
+    reply.status = quint16(status);
+    fake->enqueue(103, reply);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, text);
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.result(), int(QDialog::Rejected));
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+    QCOMPARE(fake->requests(103).size(), 1);
+}
+
+void TestRegistration::cancel()
+{
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE;
+    data.regNumber = regNumber(QStringLiteral("0000000005"), Serial, Org().inn);
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    toSummary(wizard);
+    fake->enqueue(103, FakeReply::make(FakeReply::Silent));
+    testmodal::whenShown<ProgressDialog>([this](ProgressDialog* dialog) {
+        // Cancelled while the device keeps the request unanswered.
+        QTRY_COMPARE(fake->requests(103).size(), 1);
+        QPushButton* cancelButton = dialog->findChild<QPushButton*>();
+        QVERIFY(cancelButton);
+        cancelButton->click();
+    });
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Операция прервана"));
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+}
+
+void TestRegistration::timeout()
+{
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE;
+    data.regNumber = regNumber(QStringLiteral("0000000006"), Serial, Org().inn);
+    Registration wizard(3, 64, 120, 0, 2);
+    QCOMPARE(wizard.replyTimeoutMs, 60000);
+    wizard.replyTimeoutMs = 200;
+    open(wizard, data);
+    toSummary(wizard);
+    fake->enqueue(103, FakeReply::make(FakeReply::Silent));
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка сети"));
+    QVERIFY(wizard.isVisible());
+}
+
+void TestRegistration::signIn(FakeCloudServer& cloud)
+{
+    QVERIFY(cloud.start() != 0);
+    CloudController::instance()->setServer(QStringLiteral("http"), cloud.hostPort());
+    CloudController::instance()->setCredentials(QStringLiteral("engineer"), QStringLiteral("secret"));
+    CloudController::instance()->accountId = 17;
+}
+
+void TestRegistration::cloudRoute_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QList<qlonglong>>("queued");
+    QTest::newRow("task id") << QByteArray("4294967301") << QList<qlonglong>{4294967301LL};
+    QTest::newRow("empty reply") << QByteArray() << QList<qlonglong>();
+    QTest::newRow("not a number") << QByteArray(R"({"id":5})") << QList<qlonglong>{0};
+}
+
+void TestRegistration::cloudRoute()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QList<qlonglong>, queued);
+    FakeCloudServer cloud;
+    signIn(cloud);
+    cloud.enqueue(FakeCloudAnswer::ok(reply));
+
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE | RD::AF_FD_OPEN;
+    data.regNumber = regNumber(QStringLiteral("0000000008"), Serial, Org().inn);
+    data.fdMode = RD::OFFLINE;
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    QSignalSpy spy(&wizard, &Registration::queuedTask);
+    button(wizard.introPage(), QStringLiteral("Далее"))->click();
+    testmodal::whenShown<RegExtReasonsDialog>([](RegExtReasonsDialog* dialog) {
+        dialog->boxes().at(1)->setChecked(true);
+        dialog->accept();
+    });
+    wizard.paramsPage()->extReasonsAction()->trigger();
+    button(wizard.paramsPage(), QStringLiteral("Далее"))->click();
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Information);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Задача поставлена в очередь"));
+    QList<qlonglong> ids;
+    for (const QList<QVariant>& args : spy)
+        ids << args.at(0).toLongLong();
+    QCOMPARE(ids, queued);
+
+    // The device is not touched; the cloud queues the same block as the device would get.
+    QCOMPARE(fake->connections(), 0);
+    const QList<FakeCloudRequest> requests = cloud.requests();
+    QCOMPARE(requests.size(), 1);
+    const FakeCloudRequest& r = requests.first();
+    QCOMPARE(r.verb, QByteArray("PATCH"));
+    QCOMPARE(r.path, QStringLiteral("/api/kkt/42/add_task"));
+    QCOMPARE(r.header("Authorization"), QByteArray("Basic ") + QByteArray("engineer:secret").toBase64());
+    QVERIFY(!r.body.contains(' '));
+    const Json task = velmora::parseJson(r.body);
+    QVERIFY(task.is_object());
+    QCOMPARE(task.size(), size_t(2));
+    QCOMPARE(QString::fromStdString(task.value("task_type", "")), QStringLiteral("raw_registration"));
+    const QByteArray block = QByteArray::fromBase64(QByteArray::fromStdString(task.value("body", "")));
+    QCOMPARE(block.size(), 34);
+    QCOMPARE(block.left(6), QByteArray("\x02\x00\x02\x00\x00\x01", 6));
+    QCOMPARE(block.mid(6), data.regNumber.toLatin1() + '\0' + Org().inn.toLatin1() + '\0');
+}
+
+void TestRegistration::cloudError()
+{
+    FakeCloudServer cloud;
+    signIn(cloud);
+    cloud.enqueue(FakeCloudAnswer::withStatus(403, R"({"error":"Нет прав на ККТ"})"));
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE;
+    data.regNumber = regNumber(QStringLiteral("0000000009"), Serial, Org().inn);
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    QSignalSpy spy(&wizard, &Registration::queuedTask);
+    toSummary(wizard);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Нет прав на ККТ"));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.result(), int(QDialog::Rejected));
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+}
+
+void TestRegistration::cloudInvalidNumberSendsNothing()
+{
+    FakeCloudServer cloud;
+    signIn(cloud);
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE;
+    data.regNumber = QStringLiteral("0000000001000000");
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    toSummary(wizard);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка в регистрационном номере ККТ"));
+    QCOMPARE(cloud.connections(), 0);
+    QCOMPARE(fake->connections(), 0);
+}
+
+// Every page of the wizard grabbed; saved as PNG files when VELMORA_SCREENSHOT_DIR names a
+// folder (run under a real X server to look at them).
+void TestRegistration::screenshots()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    auto save = [&folder](QWidget* widget, const QString& name) {
+        const QPixmap shot = widget->grab();
+        QVERIFY(!shot.isNull());
+        if (!folder.isEmpty())
+            QVERIFY(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE | RD::AF_FD_OPEN;
+    data.regNumber = regNumber(QStringLiteral("0000000007"), Serial, Org().inn);
+    data.fdMode = RD::CIPHER | RD::SERVICE;
+    data.fdExtMode = 0x22;
+    data.taxcode = RD::BASE | RD::PATENT;
+    data.agents = RD::ATTORNEY;
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    wizard.resize(760, 520);
+    save(&wizard, QStringLiteral("1-intro"));
+    button(wizard.introPage(), QStringLiteral("Далее"))->click();
+    testmodal::whenShown<RegExtReasonsDialog>([&save](RegExtReasonsDialog* dialog) {
+        dialog->setValue((1u << 1) | (1u << 7) | (1u << 31));
+        save(dialog, QStringLiteral("2b-reasons"));
+        dialog->accept();
+    });
+    wizard.paramsPage()->extReasonsAction()->trigger();
+    save(&wizard, QStringLiteral("2-params"));
+    button(wizard.paramsPage(), QStringLiteral("Далее"))->click();
+    save(&wizard, QStringLiteral("3-summary"));
+}
+
+VELMORA_TEST_GUI_MAIN(TestRegistration)
+#include "tst_registration.moc"
