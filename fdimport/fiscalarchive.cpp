@@ -1,6 +1,8 @@
 #include "fiscalarchive.h"
 
 #include "le.h"
+#include "tags.h"
+#include "tlvparser.h"
 
 #include <QDir>
 
@@ -41,12 +43,29 @@ QString FiscalArchive::fileName(const QByteArray& fdNumber, uint first, uint las
     return QStringLiteral("Arc_%1_%2_%3.crpt").arg(archiveNamePart(fdNumber)).arg(first).arg(last);
 }
 
-ArchiveResult FiscalArchive::write(const QString& folder, const QByteArray& fdNumber, uint first) const
+ArchiveResult FiscalArchive::write(const QString& folder, const QByteArray& fdNumber, uint first, uint last) const
 {
     ArchiveResult result;
     if (!hasDocuments())
         return result;
-    result.path = QDir(folder).absoluteFilePath(fileName(fdNumber, first, lastDocument(first)));
+    result.path = QDir(folder).absoluteFilePath(fileName(fdNumber, first, last));
     createArchiveFile(bytes(), result);
     return result;
+}
+
+bool FiscalArchive::hasMarkingCodes(const QByteArray& document)
+{
+    if (document.size() < 4)
+        return false;
+    const int length = le::u16(document, 2);
+    TLVParser receipt;
+    receipt.parse(document.mid(4, length));
+    const QList<QByteArray> items = receipt.values(tags::fiscal::Item);
+    for (const QByteArray& item : items) {
+        TLVParser fields;
+        fields.parse(item);
+        if (fields.contains(tags::fiscal::MarkStamp))
+            return true;
+    }
+    return false;
 }

@@ -41,9 +41,19 @@ public:
 
     static QString fileName(const QByteArray& fdNumber, uint first, uint last);
 
-    // Writes the archive into folder, its first document numbered `first`, whole or not at
-    // all and never over an existing file. An archive without documents is not written.
-    ArchiveResult write(const QString& folder, const QByteArray& fdNumber, uint first) const;
+    // Writes the archive into folder, named by the range of documents it was read from
+    // (first to last), whole or not at all and never over an existing file. An archive
+    // without documents is not written.
+    ArchiveResult write(const QString& folder, const QByteArray& fdNumber, uint first, uint last) const;
+    // The same, the range following from the documents held.
+    ArchiveResult write(const QString& folder, const QByteArray& fdNumber, uint first) const
+    {
+        return write(folder, fdNumber, first, lastDocument(first));
+    }
+
+    // True when a document (u16 type, u16 length, its TLVs) holds a receipt item with a
+    // product marking code. A length past the end of the bytes reads what is there.
+    static bool hasMarkingCodes(const QByteArray& document);
 
 private:
     QByteArray data;

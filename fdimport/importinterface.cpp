@@ -10,17 +10,7 @@
 #include "netquerygetstate.h"
 #include "netqueryimportnotification.h"
 #include "netquerynotificationstate.h"
-
-namespace {
-
-// Texts are the stored bytes up to the first zero byte.
-QString textOf(const QByteArray& bytes)
-{
-    const int zero = bytes.indexOf('\0');
-    return QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
-}
-
-} // namespace
+#include "replyfields.h"
 
 ImportInterface::ImportInterface(const QByteArray& address, const QByteArray& serial, QObject* parent)
     : QObject(parent), hostName(address), serialNumber(serial)
@@ -38,7 +28,7 @@ ImportInterface::ImportInterface(const QByteArray& address, const QByteArray& se
 
 void ImportInterface::launch(NetQuery* query, const Report& report)
 {
-    query->setup(textOf(hostName), portNumber, textOf(serialNumber), QByteArray());
+    query->setup(replyfields::latin1Text(hostName), portNumber, replyfields::latin1Text(serialNumber), QByteArray());
     connect(query, &NetQuery::finished, this, [query, report]() { report(query->result(), query->response()); });
     connect(query, &NetQuery::finished, query, &QObject::deleteLater);
     query->run();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 QString NotificationTempFile::fileName(const QByteArray& fdNumber)
 {
     return QStringLiteral("tmp_%1._crpt").arg(archiveNamePart(fdNumber));
@@ -38,7 +40,17 @@ bool NotificationTempFile::append(const QByteArray& record)
 {
     if (!file.isOpen())
         return false;
-    return file.write(record) == record.size() && file.flush();
+    return file.write(record) == record.size() && file.flush() && ::fsync(file.handle()) == 0;
+}
+
+qint64 NotificationTempFile::size() const
+{
+    return file.isOpen() ? file.size() : -1;
+}
+
+bool NotificationTempFile::truncate(qint64 size)
+{
+    return file.isOpen() && file.resize(size) && file.seek(size) && ::fsync(file.handle()) == 0;
 }
 
 void NotificationTempFile::close()

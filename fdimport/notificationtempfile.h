@@ -23,8 +23,13 @@ public:
     // Where the last open() put a leftover file; empty when there was none.
     QString setAsidePath() const { return setAside; }
 
-    // Appends one record and flushes it; false when not all of it was written.
+    // Appends one record, flushes it and syncs it to the disk; false when not all of it
+    // was written or it could not be synced.
     bool append(const QByteArray& record);
+    // The file's size; -1 when it is not open.
+    qint64 size() const;
+    // Cuts the file back to size bytes (a record the device did not take); false on failure.
+    bool truncate(qint64 size);
     void close();
 
 private:
