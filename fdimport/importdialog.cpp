@@ -2,6 +2,7 @@
 
 #include "devicedatabase.h"
 #include "firmwaregates.h"
+#include "importchecks.h"
 #include "importinterface.h"
 #include "logging.h"
 #include "netquery.h"
@@ -229,11 +230,9 @@ void ImportDialog::receiveInfo(int error, QByteArray response)
     Json reply;
     if (!acceptReply(error, response, &reply))
         return;
-    const quint16 version = quint16(replyfields::number(reply, tags::Version));
-    const quint16 build = quint16(replyfields::number(reply, tags::Build));
-    if (!supportsDocumentImport(version, build)) {
-        finish(QStringLiteral("Версия ККТ %1 не поддерживается.\nОбновите ПО ККТ")
-                   .arg(replyfields::versionText(version, build)));
+    const QString refusal = firmwareRefusal(reply, supportsDocumentImport);
+    if (!refusal.isEmpty()) {
+        finish(refusal);
         return;
     }
     log(QStringLiteral("Запрос состояния ФН"));
@@ -247,13 +246,11 @@ void ImportDialog::receiveFiscalState(int error, QByteArray response)
     Json reply;
     if (!acceptReply(error, response, &reply))
         return;
-    const QByteArray fdSerial = replyfields::text(reply, tags::FdSerial);
-    if (!device.fdNumber.isEmpty() && device.fdNumber != fdSerial) {
-        finish(QStringLiteral("Зав.номера ФН не совпадают. (%1)").arg(QString::fromLatin1(fdSerial)));
+    const QString refusal = adoptDriveSerial(device, reply);
+    if (!refusal.isEmpty()) {
+        finish(refusal);
         return;
     }
-    if (device.fdNumber.isEmpty())
-        device.fdNumber = fdSerial;
     device.lastDocument = quint32(replyfields::number(reply, tags::FdLastDoc));
     regCount = quint8(replyfields::number(reply, tags::FdRegCount));
     fdNumberValue->setText(replyfields::latin1Text(device.fdNumber));

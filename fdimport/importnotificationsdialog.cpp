@@ -2,6 +2,7 @@
 
 #include "devicedatabase.h"
 #include "firmwaregates.h"
+#include "importchecks.h"
 #include "importinterface.h"
 #include "logging.h"
 #include "messagebox.h"
@@ -201,6 +202,19 @@ bool ImportNotificationsDialog::acceptReply(int error, const QByteArray& respons
     return true;
 }
 
+bool ImportNotificationsDialog::takeReply(int error, const QByteArray& response, Json* reply, bool stopPoint)
+{
+    if (stopPoint && stopRequested == 1) {
+        finish(QStringLiteral("Прерывание"));
+        return false;
+    }
+    QString message;
+    if (acceptReply(error, response, reply, &message))
+        return true;
+    finish(message);
+    return false;
+}
+
 void ImportNotificationsDialog::requestInfo()
 {
     log(QStringLiteral("Запрос информации о ККТ"));
@@ -230,16 +244,11 @@ void ImportNotificationsDialog::receiveInfo(int error, QByteArray response)
     if (!running)
         return;
     Json reply;
-    QString message;
-    if (!acceptReply(error, response, &reply, &message)) {
-        finish(message);
+    if (!takeReply(error, response, &reply, false))
         return;
-    }
-    const quint16 version = quint16(replyfields::number(reply, tags::Version));
-    const quint16 build = quint16(replyfields::number(reply, tags::Build));
-    if (!supportsNotificationImport(version, build)) {
-        finish(QStringLiteral("Версия ККТ %1 не поддерживается.\nОбновите ПО ККТ")
-                   .arg(replyfields::versionText(version, build)));
+    const QString refusal = firmwareRefusal(reply, supportsNotificationImport);
+    if (!refusal.isEmpty()) {
+        finish(refusal);
         return;
     }
     requestState();
@@ -250,11 +259,8 @@ void ImportNotificationsDialog::receiveState(int error, QByteArray response)
     if (!running)
         return;
     Json reply;
-    QString message;
-    if (!acceptReply(error, response, &reply, &message)) {
-        finish(message);
+    if (!takeReply(error, response, &reply, false))
         return;
-    }
     regNumber = QString::fromUtf8(replyfields::text(reply, tags::Regnum));
     requestFiscalState();
 }
@@ -263,23 +269,14 @@ void ImportNotificationsDialog::receiveFiscalState(int error, QByteArray respons
 {
     if (!running)
         return;
-    if (stopRequested == 1) {
-        finish(QStringLiteral("Прерывание"));
-        return;
-    }
     Json reply;
-    QString message;
-    if (!acceptReply(error, response, &reply, &message)) {
-        finish(message);
+    if (!takeReply(error, response, &reply, true))
+        return;
+    const QString refusal = adoptDriveSerial(device, reply);
+    if (!refusal.isEmpty()) {
+        finish(refusal);
         return;
     }
-    const QByteArray fdSerial = replyfields::text(reply, tags::FdSerial);
-    if (!device.fdNumber.isEmpty() && device.fdNumber != fdSerial) {
-        finish(QStringLiteral("Зав.номера ФН не совпадают. (%1)").arg(QString::fromLatin1(fdSerial)));
-        return;
-    }
-    if (device.fdNumber.isEmpty())
-        device.fdNumber = fdSerial;
     kktFfdVersion = qint8(replyfields::number(reply, tags::KktFfdVersion));
     requestNotificationState();
 }
@@ -288,16 +285,9 @@ void ImportNotificationsDialog::receiveNotificationState(int error, QByteArray r
 {
     if (!running)
         return;
-    if (stopRequested == 1) {
-        finish(QStringLiteral("Прерывание"));
-        return;
-    }
     Json reply;
-    QString message;
-    if (!acceptReply(error, response, &reply, &message)) {
-        finish(message);
+    if (!takeReply(error, response, &reply, true))
         return;
-    }
     device.waitingNotifications = quint16(replyfields::number(reply, tags::UnconfNotifications));
     device.firstNotification = quint32(replyfields::number(reply, tags::FirstUnconfNotify));
     device.exportedNotifications = quint16(replyfields::number(reply, tags::ExportedNotifications));

@@ -62,6 +62,8 @@ private:
     bool readyToRun();
     // The reply as JSON; false with the error message in *message otherwise.
     static bool acceptReply(int error, const QByteArray& response, Json* reply, QString* message);
+    // The same, ending the chain on a failure; at a stop point a pressed Stop ends it first.
+    bool takeReply(int error, const QByteArray& response, Json* reply, bool stopPoint);
     void requestInfo();
     void requestState();
     void requestFiscalState();

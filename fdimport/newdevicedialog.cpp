@@ -1,6 +1,7 @@
 #include "newdevicedialog.h"
 
 #include "firmwaregates.h"
+#include "importchecks.h"
 #include "infoquery.h"
 #include "messagebox.h"
 #include "netcontroller.h"
@@ -117,12 +118,9 @@ void NewDeviceDialog::queryDeviceCompleted(QByteArray response)
         MessageBox::warning(this, windowTitle(), QStringLiteral("Ошибка разбора ответа ККТ"));
         return;
     }
-    const quint16 version = quint16(replyfields::number(reply, tags::Version));
-    const quint16 build = quint16(replyfields::number(reply, tags::Build));
-    if (!supportsDocumentImport(version, build)) {
-        MessageBox::warning(this, windowTitle(),
-                            QStringLiteral("Версия ККТ %1 не поддерживается.\nОбновите ПО ККТ")
-                                .arg(replyfields::versionText(version, build)));
+    const QString refusal = firmwareRefusal(reply, supportsDocumentImport);
+    if (!refusal.isEmpty()) {
+        MessageBox::warning(this, windowTitle(), refusal);
         return;
     }
     const QByteArray reported = replyfields::text(reply, tags::Serial);
