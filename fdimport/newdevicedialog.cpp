@@ -23,6 +23,13 @@ constexpr int PingTimeoutMs = 1000;
 
 } // namespace
 
+// The icons are compiled into the static library: naming them here keeps the linker from
+// dropping them.
+static void loadIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 IntroPage::IntroPage(QWidget* parent) : QWizardPage(parent)
 {
     setTitle(QStringLiteral("Информация для пользователя"));
@@ -45,6 +52,7 @@ InterfacePage::InterfacePage(QWidget* parent)
       wifiButton(new QRadioButton(QStringLiteral("Подключение через WiFi"), this))
 {
     setTitle(QStringLiteral("Выбор интерфейса"));
+    loadIcons();
     lanButton->setIcon(QIcon(QStringLiteral(":/icons/lan-96")));
     wifiButton->setIcon(QIcon(QStringLiteral(":/icons/wifi-96")));
     lanButton->setIconSize(QSize(96, 96));

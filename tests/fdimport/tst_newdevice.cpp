@@ -128,6 +128,8 @@ private slots:
     void pageModes()
     {
         auto wired = wizard(QString(), QString());
+        QVERIFY(QFile::exists(":/icons/lan-96"));
+        QVERIFY(!wired->findChild<InterfacePage*>()->wifiButton->icon().isNull());
         QVERIFY(wired->paramsPage()->serialSearchButton->isVisible());
         QVERIFY(wired->paramsPage()->browseButton->isVisible());
         QVERIFY(wired->paramsPage()->infoLabel->text().isEmpty());
