@@ -148,8 +148,10 @@ void MainWindow::addDevice()
 
 void MainWindow::editDevice(QModelIndex index)
 {
+    if (!index.isValid())
+        return;
     const QByteArray serial = serialAt(index.row());
-    if (!index.isValid() || DeviceDatabase::instance()->indexOfSerial(serial) < 0)
+    if (DeviceDatabase::instance()->indexOfSerial(serial) < 0)
         return;
     EditDeviceDialog dialog(this);
     dialog.setDevice(serial);
