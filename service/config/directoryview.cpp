@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlRecord>
@@ -55,6 +54,14 @@ void layOut(QDialog* dialog, QTableView* view, QHBoxLayout* buttons)
 int rowId(const QSqlTableModel* model, int row)
 {
     return model->record(row).value(QStringLiteral("id")).toInt();
+}
+
+void removeCurrentRow(QTableView* view, QSqlTableModel* model)
+{
+    if (!view->selectionModel()->hasSelection())
+        return;
+    if (model->removeRow(view->currentIndex().row()))
+        model->select();
 }
 
 } // namespace directoryview

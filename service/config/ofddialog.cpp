@@ -151,10 +151,7 @@ void OfdDialog::onRemoveAll()
 
 void OfdDialog::onRemoveOfd()
 {
-    if (!view->selectionModel()->hasSelection())
-        return;
-    if (model->removeRow(view->currentIndex().row()))
-        model->select();
+    directoryview::removeCurrentRow(view, model);
 }
 
 void OfdDialog::onRowChanged(QModelIndex, QModelIndex prev)

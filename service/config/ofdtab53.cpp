@@ -40,6 +40,17 @@ int storedPort(const QVariant& port)
     return ok && value <= 65535 ? int(value) : 0;
 }
 
+// The server row id into the address and port controls; a row that cannot be read changes
+// nothing.
+void pickServer(BomServer& record, int id, QLineEdit* address, QSpinBox* port)
+{
+    record.setId(qint64(id));
+    if (!record.select() || record.state != PerObject::Synced)
+        return;
+    address->setText(record.url().toString());
+    port->setValue(storedPort(record.port()));
+}
+
 bool isAllZeros(const QString& text, int count)
 {
     return text == QString(count, QLatin1Char('0'));
@@ -212,24 +223,16 @@ void OfdTab53::onSelectOfd(int id)
 
 void OfdTab53::onSelectOism(int id)
 {
-    if (!crptWidget)
-        return;
-    BomOism record(velmora::db::localConnectionName());
-    record.setId(qint64(id));
-    if (!record.select() || record.state != PerObject::Synced)
-        return;
-    crptWidget->oismServerEdit->setText(record.url().toString());
-    crptWidget->oismPortSpin->setValue(storedPort(record.port()));
+    if (crptWidget) {
+        BomOism record(velmora::db::localConnectionName());
+        pickServer(record, id, crptWidget->oismServerEdit, crptWidget->oismPortSpin);
+    }
 }
 
 void OfdTab53::onSelectOkp(int id)
 {
-    if (!crptWidget)
-        return;
-    BomOkp record(velmora::db::localConnectionName());
-    record.setId(qint64(id));
-    if (!record.select() || record.state != PerObject::Synced)
-        return;
-    crptWidget->okpServerEdit->setText(record.url().toString());
-    crptWidget->okpPortSpin->setValue(storedPort(record.port()));
+    if (crptWidget) {
+        BomOkp record(velmora::db::localConnectionName());
+        pickServer(record, id, crptWidget->okpServerEdit, crptWidget->okpPortSpin);
+    }
 }

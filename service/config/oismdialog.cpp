@@ -82,10 +82,7 @@ void OismDialog::onLoadTable()
 
 void OismDialog::onRemoveItem()
 {
-    if (!view->selectionModel()->hasSelection())
-        return;
-    if (model->removeRow(view->currentIndex().row()))
-        model->select();
+    directoryview::removeCurrentRow(view, model);
 }
 
 void OismDialog::onSelectItem(QModelIndex index)
