@@ -56,6 +56,12 @@ int rowId(const QSqlTableModel* model, int row)
     return model->record(row).value(QStringLiteral("id")).toInt();
 }
 
+void fetchAll(QSqlTableModel* model)
+{
+    while (model->canFetchMore())
+        model->fetchMore();
+}
+
 void removeCurrentRow(QTableView* view, QSqlTableModel* model)
 {
     if (!view->selectionModel()->hasSelection())

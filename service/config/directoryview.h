@@ -26,6 +26,9 @@ QPushButton* button(const char* text, QDialog* dialog);
 void layOut(QDialog* dialog, QTableView* view, QHBoxLayout* buttons);
 // The row of an unsaved new record has no id yet: 0 then.
 int rowId(const QSqlTableModel* model, int row);
+// Reads the rest of the rows: the model's statement is then done, and a transaction on the
+// connection can commit or roll back without it.
+void fetchAll(QSqlTableModel* model);
 // Deletes the current row from the table at once, without a question, when the view has a
 // selection, and reads the table again.
 void removeCurrentRow(QTableView* view, QSqlTableModel* model);

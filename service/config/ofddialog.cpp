@@ -109,7 +109,7 @@ QMenu* OfdDialog::createTableMenu()
 void OfdDialog::onTableMenu(QPoint point)
 {
     if (QMenu* menu = createTableMenu()) {
-        menu->exec(mapToGlobal(point));
+        menu->exec(view->viewport()->mapToGlobal(point));
         delete menu;
     }
 }
@@ -126,6 +126,7 @@ void OfdDialog::onAppendOfd()
 
 void OfdDialog::onLoadTable()
 {
+    directoryview::fetchAll(model);
     directoryimport::importListFile(this, directoryimport::Kind::Ofd);
     model->select();
 }
@@ -134,8 +135,7 @@ void OfdDialog::onRemoveAll()
 {
     model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     // Rows past the first fetched block are removed too.
-    while (model->canFetchMore())
-        model->fetchMore();
+    directoryview::fetchAll(model);
     QSqlDatabase db = model->database();
     if (db.transaction()) {
         if (model->removeRows(0, model->rowCount()) && model->submitAll() && db.commit()) {

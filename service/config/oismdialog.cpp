@@ -61,7 +61,7 @@ QMenu* OismDialog::createTableMenu()
 void OismDialog::onTableMenu(QPoint point)
 {
     if (QMenu* menu = createTableMenu()) {
-        menu->exec(mapToGlobal(point));
+        menu->exec(view->viewport()->mapToGlobal(point));
         delete menu;
     }
 }
@@ -76,6 +76,7 @@ void OismDialog::onLoadTable()
     // The OKP servers have no list file.
     if (type != 0)
         return;
+    directoryview::fetchAll(model);
     directoryimport::importListFile(this, directoryimport::Kind::Oism);
     model->select();
 }

@@ -105,6 +105,7 @@ private slots:
     void importCancelKeepsOldRows();
     void importOismWritesOnlyOism();
     void importFromListFile();
+    void importOverLongDirectory();
 
     void ofdDialogLayout();
     void ofdRowProblems_data();
@@ -323,6 +324,24 @@ void TestConfigDirectories::importFromListFile()
     canceller.stop();
     QCOMPARE(rows("ofd", "name"), QList<QStringList>({{QString::fromUtf8("Первый")}}));
     QCOMPARE(dialog.model->rowCount(), 1);
+}
+
+void TestConfigDirectories::importOverLongDirectory()
+{
+    // More rows than the open dialog's model has read when the import starts.
+    QVERIFY(exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+                                "insert into ofd(name, port) select 'op' || i, i from n")));
+    OfdDialog dialog;
+    QVERIFY(dialog.model->canFetchMore());
+    QFile file(directoryimport::listPath(Kind::Ofd));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(OfdList);
+    file.close();
+    MessageBox::answerNext(QMessageBox::Yes);
+    dialog.loadButton->click();
+    QVERIFY2(MessageBox::lastShown().text.contains(QStringLiteral("(300)")), qPrintable(MessageBox::lastShown().text));
+    QCOMPARE(rows("ofd", "name"), QList<QStringList>({{"First"}, {"Second"}}));
+    QCOMPARE(dialog.model->rowCount(), 2);
 }
 
 void TestConfigDirectories::ofdDialogLayout()
