@@ -80,7 +80,7 @@ private:
         if (!record.save() || record.state != PerObject::Synced) {
             error = record.lastError().text();
             if (error.isEmpty())
-                error = QStringLiteral("row not stored");
+                error = QString::fromUtf8("строка не сохранена");
             return false;
         }
         ++stored;
@@ -188,9 +188,8 @@ Result replaceTable(Kind kind, const QString& fileName, const QByteArray& data,
         } else {
             complete = readRows(kind, fileName, data, writer, result);
         }
-    } catch (const io::error::base& e) {
-        writer.error = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
+        // The CSV reader's format errors (io::error::base) name the file, line and column.
         writer.error = QString::fromUtf8(e.what());
     }
     result.stored = writer.stored;
