@@ -1,12 +1,8 @@
 #include "configtest.h"
 
-#include "configtab53.h"
-#include "depttab.h"
+#include "configpages.h"
 #include "issueitem.h"
 #include "issuewidget.h"
-#include "markingtab.h"
-#include "positiontab.h"
-#include "usertab53.h"
 
 #include <QListWidget>
 #include <QTabWidget>
@@ -73,19 +69,11 @@ PageSet::PageSet(const DeviceVersion& v, int ffdVersion)
     : version(v), tabs(std::make_unique<QTabWidget>()), issueList(std::make_unique<IssueWidget>())
 {
     const int country = countryFromFlags(v.flags);
-    auto config = BomConfigFactory::instance()->create(v.major, v.minor, v.build, country, ffdVersion);
-    auto add = [&](DeviceWidget* page, const char* title) {
-        pages.append(page);
-        tabs->addTab(page, QString::fromUtf8(title));
-        page->tabs = tabs.get();
-    };
-    const int a = v.major, b = v.minor, c = v.build;
-    add(new ConfigTab53(a, b, c, country, ffdVersion), "Конфигурация");
-    if (config->uiConfig->hasMarking())
-        add(new MarkingTab(a, b, c, country, ffdVersion), "Маркировка");
-    add(new PositionTab(a, b, c, country, ffdVersion), "Должности");
-    add(new UserTab53(a, b, c, country, ffdVersion), "Пользователи");
-    add(new DeptTab(a, b, c, country, ffdVersion), "Отделы");
+    for (const ConfigPage& p : createConfigPages(v.major, v.minor, v.build, country, ffdVersion)) {
+        pages.append(p.page);
+        tabs->addTab(p.page, p.title);
+        p.page->tabs = tabs.get();
+    }
 }
 
 PageSet::~PageSet()

@@ -2,14 +2,21 @@
 // both countries, made with the model classes: build, load, validate, repair, store.
 #include "configtab53.h"
 #include "configtest.h"
+#include "crptwidget.h"
 #include "depttab.h"
 #include "depttablemodel.h"
+#include "designtab.h"
 #include "issueitem.h"
 #include "issuewidget.h"
 #include "markingtab.h"
 #include "messagebox.h"
+#include "ofdregwidget.h"
+#include "ofdtab53.h"
+#include "orgnumberswidget.h"
+#include "orgtab53.h"
 #include "positionlistmodel.h"
 #include "positiontab.h"
+#include "registrationtab53.h"
 #include "testenv.h"
 #include "usertab53.h"
 #include "usertablemodel53.h"
@@ -39,8 +46,12 @@ Q_DECLARE_METATYPE(DeviceVersion)
 
 namespace {
 
-const char* const Ru = "Конфигурация|Маркировка|Должности|Пользователи|Отделы";
-const char* const NoMarking = "Конфигурация|Должности|Пользователи|Отделы";
+const char* const Ru = "Конфигурация|Маркировка|Должности|Пользователи|Отделы|Реквизиты организации|"
+                      "Дизайн чека|Настройки ОФД|Регистрационные данные";
+const char* const NoMarking = "Конфигурация|Должности|Пользователи|Отделы|Реквизиты организации|Дизайн чека|"
+                             "Настройки ОФД|Регистрационные данные";
+
+void variedRequisites(DeviceParams& p);
 
 // A configuration that differs from the defaults everywhere the pages look, with values
 // every model can keep.
@@ -86,6 +97,43 @@ void varied(DeviceParams& p)
     g.setPrice(10.5);
     g.dept = 4;
     g.attribute = 1;
+    variedRequisites(p);
+}
+
+// The organisation, receipt design and OFD blocks of the varied configuration.
+void variedRequisites(DeviceParams& p)
+{
+    DevOrgInfo& o = *p.orgInfo;
+    const bool kz = p.version.country == 1;
+    toDeviceText(o.conv, QString::fromLatin1(kz ? GoodIinKz : GoodInnRu10), o.orgInn, sizeof o.orgInn);
+    toDeviceText(o.conv, QString::fromUtf8("ООО Ромашка"), o.orgName, sizeof o.orgName);
+    toDeviceText(o.conv, QString::fromUtf8("г. Тверь, ул. Лесная, 1"), o.installAddress, sizeof o.installAddress);
+    toDeviceText(o.conv, QString::fromUtf8("Магазин №2"), o.settlementPlace, sizeof o.settlementPlace);
+    toDeviceText(o.conv, QStringLiteral("shop@example.ru"), o.orgEmail, sizeof o.orgEmail);
+    toDeviceText(o.conv, QStringLiteral("47.11"), o.activityCode, sizeof o.activityCode);
+
+    DevDesign& design = *p.design;
+    design.setHeaderLines({QString::fromUtf8("ООО Ромашка"), QString(), QString::fromUtf8("Добро пожаловать")});
+    design.setFooterLines({QString::fromUtf8("Спасибо за покупку!")});
+    design.setQrText(QStringLiteral("https://example.ru/q"));
+    design.qrFlags = 0x81;
+    design.qrSize = 4;
+
+    DevOfdInfo& f = *p.ofdInfo;
+    toDeviceText(f.conv, QStringLiteral("ofd.example.ru"), f.ofdHost, sizeof f.ofdHost);
+    toDeviceText(f.conv, QString::fromLatin1(GoodInnRu10), f.ofdInn, sizeof f.ofdInn);
+    toDeviceText(f.conv, QString::fromUtf8("ООО Оператор"), f.ofdName, sizeof f.ofdName);
+    toDeviceText(f.conv, QStringLiteral("check.example.ru"), f.checkSite, sizeof f.checkSite);
+    toDeviceText(f.conv, QStringLiteral("tax.example.ru"), f.taxSite, sizeof f.taxSite);
+    toDeviceText(f.conv, QStringLiteral("oism.example.ru"), f.oismHost, sizeof f.oismHost);
+    toDeviceText(f.conv, QStringLiteral("okp.example.ru"), f.okpHost, sizeof f.okpHost);
+    f.ofdPort = 7777;
+    f.ofdTimer = 60;
+    f.fnTimer = 45;
+    f.ofdWord = 0x1234;
+    f.oismPort = 19101;
+    f.oismTimer = 10;
+    f.okpPort = 8888;
 }
 
 QList<DeviceVersion> models()
@@ -121,6 +169,20 @@ Ranges rangesOf(DeviceWidget* page, const DeviceParams& p)
         return {{80, 81}, {DevUsers::Offset, DevUsers::Offset + 16 * DevUsers::RecordSize}};
     if (qobject_cast<DeptTab*>(page))
         return {{32, 34}, {DevDepartments::Offset, DevDepartments::Offset + 256}};
+    if (qobject_cast<OrgTab53*>(page)) {
+        const int o = DevOrgInfo::Offset;
+        return {{o, o + 12}, {o + 13, o + 77}, {o + 78, o + 126}, {o + 256, o + 496}, {o + 512, o + 752},
+                {o + 768, o + 1008}};
+    }
+    if (qobject_cast<DesignTab*>(page)) {
+        const int d = DevDesign::Offset, q = DevDesign::QrOffset;
+        return {{d, d + 132}, {d + 256, d + 388}, {q, q + 2}, {q + 16, q + 256}};
+    }
+    if (qobject_cast<OfdTab53*>(page)) {
+        const int o = DevOfdInfo::Offset;
+        return {{o, o + 64}, {o + 65, o + 77}, {o + 78, o + 84}, {o + 86, o + 121}, {o + 128, o + 194},
+                {o + 256, o + 1024}};
+    }
     return {};
 }
 
@@ -168,6 +230,37 @@ void editAll(DeviceWidget* page)
         d->model->setData(d->model->index(0, DeptTableModel::Vat), 6);
         d->deptCountSpin->setValue(16);
         d->defaultDeptCombo->setCurrentIndex(15);
+    } else if (auto* o = qobject_cast<OrgTab53*>(page)) {
+        o->numbersWidget->innEdit->setText(QStringLiteral("500100732259"));
+        o->numbersWidget->okvedEdit->setText(QStringLiteral("62.01"));
+        o->nameEdit->setText(QString::fromUtf8("ИП Петров\tи сыновья"));
+        o->addressEdit->setText(QString::fromUtf8(" Тверь\nЛесная 2 "));
+        o->placeEdit->setText(QString::fromUtf8("Киоск"));
+        o->emailEdit->setText(QStringLiteral(" a@b.ru "));
+    } else if (auto* ds = qobject_cast<DesignTab*>(page)) {
+        ds->headerWidget->setLines({QStringLiteral("A"), QString(), QStringLiteral("B")});
+        ds->footerWidget->setLines({});
+        if (ds->qrGroup) {
+            ds->qrTextEdit->setText(QStringLiteral("QR"));
+            ds->qrPrintCheck->setChecked(false);
+            ds->qrSizeSpin->setValue(5);
+        }
+    } else if (auto* f = qobject_cast<OfdTab53*>(page)) {
+        f->ofdAddressEdit->setText(QStringLiteral(" ofd2.example.ru "));
+        f->ofdPortSpin->setValue(21101);
+        f->ofdTimerSpin->setValue(3);
+        f->fnTimerSpin->setValue(3600);
+        f->regWidget->innEdit->setText(QString::fromLatin1(GoodInnRu12));
+        f->regWidget->nameEdit->setText(QStringLiteral("Operator"));
+        f->regWidget->checkSiteEdit->setText(QStringLiteral("c.example.ru"));
+        f->regWidget->taxSiteEdit->setText(QStringLiteral("t.example.ru"));
+        if (f->crptWidget) {
+            f->crptWidget->oismServerEdit->setText(QStringLiteral("o2.example.ru"));
+            f->crptWidget->oismPortSpin->setValue(1);
+            f->crptWidget->oismTimerSpin->setValue(60);
+            f->crptWidget->okpServerEdit->setText(QStringLiteral("k2.example.ru"));
+            f->crptWidget->okpPortSpin->setValue(65535);
+        }
     }
 }
 
@@ -219,6 +312,42 @@ void checkEdited(DeviceWidget* page, const DeviceParams& p)
         QCOMPARE(int(d.deptNumber), 1);
         QCOMPARE(int(c.departmentCount), 16);
         QCOMPARE(int(c.defaultDepartment), 16);
+    } else if (qobject_cast<OrgTab53*>(page)) {
+        const DevOrgInfo& o = *p.orgInfo;
+        QCOMPARE(fromDeviceText(o.conv, o.orgInn, 12), QStringLiteral("500100732259"));
+        const bool okved = p.version.country == 1 && p.version.minor >= 56;
+        QCOMPARE(fromDeviceText(o.conv, o.activityCode, 48), okved ? QStringLiteral("62.01") : QString());
+        QCOMPARE(fromDeviceText(o.conv, o.orgName, 240), QString::fromUtf8("ИП Петров и сыновья"));
+        QCOMPARE(fromDeviceText(o.conv, o.installAddress, 240), QString::fromUtf8(" Тверь Лесная 2 "));
+        QCOMPARE(fromDeviceText(o.conv, o.settlementPlace, 240), QString::fromUtf8("Киоск"));
+        QCOMPARE(fromDeviceText(o.conv, o.orgEmail, 64), QStringLiteral("a@b.ru"));
+    } else if (qobject_cast<DesignTab*>(page)) {
+        const DevDesign& d = *p.design;
+        QCOMPARE(d.headerLines(), QStringList({QStringLiteral("A"), QString(), QStringLiteral("B")}));
+        QCOMPARE(fromDeviceText(d.conv, d.footer, 132), QString());
+        if (p.version.minor >= 60) {
+            QCOMPARE(d.qrText(), QStringLiteral("QR"));
+            QCOMPARE(int(d.qrFlags), 0x80);
+            QCOMPARE(int(d.qrSize), 5);
+        }
+    } else if (qobject_cast<OfdTab53*>(page)) {
+        const DevOfdInfo& f = *p.ofdInfo;
+        QCOMPARE(fromDeviceText(f.conv, f.ofdHost, 64), QStringLiteral("ofd2.example.ru"));
+        QCOMPARE(int(f.ofdPort), 21101);
+        QCOMPARE(int(f.ofdTimer), 3);
+        QCOMPARE(int(f.fnTimer), 3600);
+        QCOMPARE(fromDeviceText(f.conv, f.ofdInn, 12), QString::fromLatin1(GoodInnRu12));
+        QCOMPARE(fromDeviceText(f.conv, f.ofdName, 256), QStringLiteral("Operator"));
+        const bool sites = !(p.version.country == 1 && p.version.minor >= 56);
+        QCOMPARE(fromDeviceText(f.conv, f.checkSite, 256), sites ? QStringLiteral("c.example.ru") : QString());
+        QCOMPARE(fromDeviceText(f.conv, f.taxSite, 256), sites ? QStringLiteral("t.example.ru") : QString());
+        const bool oism = p.version.country != 1 && p.version.minor >= 64;
+        QCOMPARE(fromDeviceText(f.conv, f.oismHost, 31), oism ? QStringLiteral("o2.example.ru") : QString());
+        QCOMPARE(int(f.oismPort), oism ? 1 : 0);
+        QCOMPARE(int(f.oismTimer), oism ? 60 : 5);
+        QCOMPARE(fromDeviceText(f.conv, f.okpHost, 64), oism ? QStringLiteral("k2.example.ru") : QString());
+        QCOMPARE(int(f.okpPort), oism ? 65535 : 0);
+        QCOMPARE(int(f.ofdWord), oism ? 0x1234 : 0);
     }
 }
 
@@ -294,7 +423,11 @@ void TestConfigPasses::roundTripKeepsImage()
     QFETCH(bool, variedImage);
     // A new block keeps the template's barcode as zeros; the page writes an empty barcode in
     // the packed form the device uses (0xFF bytes), so the defaults start from that form.
-    const auto defaults = [](DeviceParams& p) { p.marking->goods->setBarcode(QByteArray()); };
+    // A QR size outside 1 to 9 is shown, and stored again, as the nearest size the device prints.
+    const auto defaults = [](DeviceParams& p) {
+        p.marking->goods->setBarcode(QByteArray());
+        p.design->qrSize = 1;
+    };
     const QByteArray image = deviceImage(model, variedImage ? varied : std::function<void(DeviceParams&)>(defaults));
     const QByteArray baseline = resaved(model, image);
 
@@ -340,6 +473,11 @@ void TestConfigPasses::storeWritesOnlyItsFields()
     target.load(image, OrganisationTexts());
     p->store(&target);
     const QByteArray out = saved(target, image);
+    if (qobject_cast<RegistrationTab53*>(p)) {
+        // The registration data are changed only by a registration, never by a store.
+        QCOMPARE(out, baseline);
+        return;
+    }
     QVERIFY(out != baseline);
     QVERIFY(onlyWithin(baseline, out, rangesOf(p, target)));
 
@@ -370,9 +508,19 @@ void TestConfigPasses::validateRepairValidate()
         p.departments->departments[0].taxSystem = 1;
         p.departments->departments[1].taxSystem = 8;
         p.marking->goods->attribute = 0;
+        // A complete organisation without e-mail; an OFD INN of ten zeros (no operator, so
+        // the e-mail is not asked for) and no tax service site.
+        variedRequisites(p);
+        toDeviceText(nullptr, QStringLiteral("0000000000"), p.ofdInfo->ofdInn, 12);
+        toDeviceText(nullptr, QString(), p.ofdInfo->taxSite, 256);
+        toDeviceText(nullptr, QString(), p.orgInfo->orgEmail, 64);
     });
+    const bool russia = model.country != 1;
     PageSet set(model);
     set.registration.taxcode = 0x06;
+    // Registered, with a registration number that does not belong to serial and INN.
+    set.registration.regNumber = QStringLiteral("0000000000000000");
+    set.registration.fdSerial = QStringLiteral("9999078900001234");
     DeviceParams params(model);
     params.load(image, OrganisationTexts());
     params.setRegistration(QStringLiteral("0000000001"), set.registration);
@@ -397,12 +545,19 @@ void TestConfigPasses::validateRepairValidate()
     };
     for (int row = 0; row < 16; ++row)
         expected.append(QString::fromUtf8("3 СНО содержит некорректное значение"));
+    const QString wrongRegNumber = QString::fromUtf8("2 Регистрационный номер содержит некорректное значение");
+    if (russia)
+        expected += QStringList{QString::fromUtf8("3 ИНН ОФД содержит некорректное значение: 0000000000"),
+                                QString::fromUtf8("1 Адрес сайта ФНС не задан"), wrongRegNumber};
     QCOMPARE(set.issues(), expected);
 
     // Repair, then the window validates again: what is left is for the user to decide (the
-    // default cashier the repair chose is not active).
+    // default cashier the repair chose is not active, the registration number is the
+    // device's).
     set.repair();
-    const QStringList left = {QString::fromUtf8("2 Пользователь по умолчанию (Кассир 1) не активен")};
+    QStringList left = {QString::fromUtf8("2 Пользователь по умолчанию (Кассир 1) не активен")};
+    if (russia)
+        left.append(wrongRegNumber);
     QCOMPARE(set.issues(), left);
     set.validate();
     QCOMPARE(set.issues(), left);
@@ -420,6 +575,9 @@ void TestConfigPasses::validateRepairValidate()
     QCOMPARE(QByteArray(target.users->users[6].userCode, 13), code7.toLatin1());
     if (marking)
         QCOMPARE(fromDeviceText(nullptr, target.marking->goods->code, 5), QStringLiteral("99999"));
+    QCOMPARE(fromDeviceText(nullptr, target.ofdInfo->ofdInn, 12), QStringLiteral("000000000000"));
+    if (russia)
+        QCOMPARE(fromDeviceText(nullptr, target.ofdInfo->taxSite, 256), DevOfdInfo::defaultTaxSite());
 }
 
 void TestConfigPasses::issuesLeadToTheirField()
