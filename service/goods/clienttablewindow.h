@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMainWindow>
+
+class AbstractClientWidget;
+class AgentTableWidget;
+class ClientTableWidget;
+class QTabWidget;
+
+// The agents and clients directories, one tab each; the tool bar acts on the visible one.
+// The opener sets delete-on-close and window modality and shows it.
+class ClientTableWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit ClientTableWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+
+    AgentTableWidget* agentsPage() const { return agents; }
+    ClientTableWidget* clientsPage() const { return clients; }
+    QTabWidget* tabs() const { return tabWidget; }
+
+private slots:
+    void onNewClient();
+    void onRemoveClients();
+    void onRemoveAll();
+    void onFileSave();
+    void onFileLoad();
+    void onQrcodeGenerate();
+
+private:
+    AbstractClientWidget* currentPage() const;
+
+    ClientTableWidget* clients;
+    AgentTableWidget* agents;
+    QTabWidget* tabWidget;
+};
