@@ -10,6 +10,7 @@
 #include "wholefile.h"
 
 #include <QAbstractProxyModel>
+#include <QChar>
 #include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -20,6 +21,8 @@
 #include <QSqlTableModel>
 
 #include <csv.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,8 +105,12 @@ void AbstractClientWidget::qrcodeGenerate()
     if (!checks || !checks->hasChecked())
         return;
     const QList<QrSheetEntry> entries = qrEntries();
-    const QStringList tooLong = qrEntriesTooLong(entries);
+    QStringList tooLong = qrEntriesTooLong(entries);
     if (!tooLong.isEmpty()) {
+        // Names long enough to overflow a code would overflow the message too.
+        for (QString& name : tooLong)
+            if (name.size() > 64)
+                name = name.left(64) + QChar(0x2026);
         MessageBox::warning(this, QStringLiteral("Генерация QR-кодов"),
                             QStringLiteral("Данные не помещаются в QR-код, эти записи пропущены:\n%1")
                                 .arg(tooLong.join(QLatin1Char('\n'))));

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-static void initDirectoryIcons()
+void initDirectoryIcons()
 {
     // The resources live in static libraries: nothing pulls them in unless asked.
     static const bool done = [] {

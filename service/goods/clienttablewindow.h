@@ -7,6 +7,11 @@ class AgentTableWidget;
 class ClientTableWidget;
 class QTabWidget;
 
+// Registers the tool-bar icons of this library (":/icons/user_add_40", ":/icons/delete_old",
+// ":/icons/open_folder", ":/icons/delete_table", ":/icons/qrcode") and the shift journal's
+// ":/icons/save"; any window of the program may use them once this ran.
+void initDirectoryIcons();
+
 // The agents and clients directories, one tab each; the tool bar acts on the visible one.
 // The opener sets delete-on-close and window modality and shows it.
 class ClientTableWindow : public QMainWindow

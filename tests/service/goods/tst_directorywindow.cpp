@@ -629,7 +629,7 @@ void TestDirectoryWindow::qrPreviewAndTooLongRecords()
     MessageBox::answerNext(QMessageBox::Ok);
     page.qrcodeGenerate();
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Генерация QR-кодов"));
-    QVERIFY(MessageBox::lastShown().text.contains(QString(2000, QLatin1Char('X'))));
+    QVERIFY(MessageBox::lastShown().text.endsWith(QString(64, QLatin1Char('X')) + QChar(0x2026)));
 
     // With a record that fits: the warning, then the preview with one page.
     checkRows(page, {rowOfName(page, "name", QStringLiteral("Первый"))});
