@@ -1,6 +1,7 @@
 // The goods CSV importer family: the importer a header line picks, the rows each writes
 // through a table model, its signals, and the rollback of a file cut short by an error.
 #include "csvparsers.h"
+#include "goodscsvtest.h"
 #include "goodstest.h"
 
 #include "csv.h"
@@ -13,20 +14,6 @@
 using namespace goodstest;
 
 namespace {
-
-QStringList stored(const QString& columns, qint64 devId = 1)
-{
-    QStringList out;
-    for (const QVariantList& r :
-         rowsOf(velmora::db::database(),
-                QStringLiteral("select %1 from goods where dev_id=%2 order by intcode").arg(columns).arg(devId))) {
-        QStringList values;
-        for (const QVariant& v : r)
-            values << (v.isNull() ? QStringLiteral("-") : v.toString());
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
-}
 
 // An import's signals, in the order they came.
 struct Recorder {
@@ -163,7 +150,7 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(QStringList, expected);
         QCOMPARE(import(data), QStringList{"finish 0"});
-        QCOMPARE(stored(QStringLiteral("intcode, name, barcode, price, dept_id, goods_tag, unit, excise, country")),
+        QCOMPARE(storedGoods(QStringLiteral("intcode, name, barcode, price, dept_id, goods_tag, unit, excise, country")),
                  expected);
     }
 
@@ -171,7 +158,7 @@ private slots:
     {
         CsvParserV1 parser("name", "intcode", "barcode", "price", "dept");
         parser.import(QStringLiteral("g.csv"), "name;intcode;barcode;price;dept;tag\nx;1;;1;1;7\n", model.get(), 1, false);
-        QCOMPARE(stored(QStringLiteral("goods_tag")), QStringList{"1"});
+        QCOMPARE(storedGoods(QStringLiteral("goods_tag")), QStringList{"1"});
     }
 
     void progressEvery100Lines()
@@ -180,7 +167,7 @@ private slots:
         for (int i = 1; i <= 250; ++i)
             data += "n;" + QByteArray::number(i) + ";;1;1\n";
         QCOMPARE(import(data), (QStringList{"progress 100", "progress 200", "finish 0"}));
-        QCOMPARE(stored(QStringLiteral("count(*)")), QStringList{"250"});
+        QCOMPARE(storedGoods(QStringLiteral("count(*)")), QStringList{"250"});
     }
 
     void cancelBeforeImport()
@@ -192,7 +179,7 @@ private slots:
         parser.import(QStringLiteral("g.csv"), "name;intcode;barcode;price;dept\na;1;;1;1\nb;2;;1;1\n", model.get(), 1,
                       false);
         QCOMPARE(recorder.events, QStringList{"finish 0"});
-        QCOMPARE(stored(QStringLiteral("intcode")), QStringList{"1"});
+        QCOMPARE(storedGoods(QStringLiteral("intcode")), QStringList{"1"});
     }
 
     void databaseRefusals()
@@ -201,13 +188,13 @@ private slots:
                         QStringLiteral("insert into goods(dev_id, intcode, name, dept_id) values (1, 'OLD', 'o', 1)")));
         const QByteArray data = "name;intcode;barcode;price;dept\na;1;;1;1\nb;1;;1;1\nc;2;;1;1\n";
         QCOMPARE(import(data), QStringList{"finish 1"});
-        QCOMPARE(stored(QStringLiteral("intcode, name")), (QStringList{"1|a", "2|c", "OLD|o"}));
+        QCOMPARE(storedGoods(QStringLiteral("intcode, name")), (QStringList{"1|a", "2|c", "OLD|o"}));
 
         // Stop on the first refusal: the whole file goes, what was stored before stays.
         QVERIFY(execSql(velmora::db::database(), QStringLiteral("delete from goods where intcode <> 'OLD'")));
         QVERIFY(model->select());
         QCOMPARE(import(data, true), (QStringList{"dberror", "finish 1"}));
-        QCOMPARE(stored(QStringLiteral("intcode")), QStringList{"OLD"});
+        QCOMPARE(storedGoods(QStringLiteral("intcode")), QStringList{"OLD"});
         QCOMPARE(model->rowCount(), 1);
     }
 
@@ -244,7 +231,7 @@ private slots:
         }
         QCOMPARE(caught, error);
         QCOMPARE(recorder.events, QStringList{});
-        QCOMPARE(stored(QStringLiteral("intcode")), QStringList{});
+        QCOMPARE(storedGoods(QStringLiteral("intcode")), QStringList{});
         QCOMPARE(model->rowCount(), 0);
     }
 };

@@ -2,6 +2,7 @@
 // files it loads, the reader picked for each column set, and the load into the goods table
 // that replaces a device's rows whole or not at all.
 #include "goodscsv.h"
+#include "goodscsvtest.h"
 #include "goodstest.h"
 
 #include "csv.h"
@@ -35,22 +36,6 @@ GoodsRow row(const QString& intcode, const QString& name, double price = 0, int 
     r.deptId = dept;
     r.goodsTag = tag;
     return r;
-}
-
-// The stored rows of a device by internal code, each as the values of the given columns
-// joined by "|", a null as "-".
-QStringList stored(const QString& columns, qint64 devId = 1)
-{
-    QStringList out;
-    for (const QVariantList& r :
-         rowsOf(velmora::db::database(),
-                QStringLiteral("select %1 from goods where dev_id=%2 order by intcode").arg(columns).arg(devId))) {
-        QStringList values;
-        for (const QVariant& v : r)
-            values << (v.isNull() ? QStringLiteral("-") : v.toString());
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 QList<GoodsRow> storedRows(qint64 devId = 1)
@@ -178,7 +163,7 @@ private slots:
     {
         QFETCH(QByteArray, raw);
         QCOMPARE(load(raw).status, CsvLoadResult::Done);
-        QCOMPARE(stored(QStringLiteral("name")), QStringList{QStringLiteral("Кефир ёжик")});
+        QCOMPARE(storedGoods(QStringLiteral("name")), QStringList{QStringLiteral("Кефир ёжик")});
     }
 
     void decoding()
@@ -262,7 +247,7 @@ private slots:
         QFETCH(QString, columns);
         QFETCH(QStringList, expected);
         QCOMPARE(load(file).status, CsvLoadResult::Done);
-        QCOMPARE(stored(columns), expected);
+        QCOMPARE(storedGoods(columns), expected);
     }
 
     void refusedRowsAreCounted()
@@ -273,8 +258,8 @@ private slots:
         QCOMPARE(result.status, CsvLoadResult::Done);
         QCOMPARE(result.rows, 4);
         QCOMPARE(result.refused, 2); // a repeated internal code, a missing one
-        QCOMPARE(stored(QStringLiteral("intcode, name")), (QStringList{"1|a", "2|d"}));
-        QCOMPARE(stored(QStringLiteral("intcode"), 2), QStringList{"OTHER"});
+        QCOMPARE(storedGoods(QStringLiteral("intcode, name")), (QStringList{"1|a", "2|d"}));
+        QCOMPARE(storedGoods(QStringLiteral("intcode"), 2), QStringList{"OTHER"});
     }
 
     // Any format error, in the header or in a data line, keeps the device's old rows.
@@ -301,7 +286,7 @@ private slots:
         const CsvLoadResult result = load(file);
         QCOMPARE(result.status, CsvLoadResult::FormatError);
         QVERIFY2(result.error.contains(where) && result.error.contains(QLatin1String("goods.csv")), qPrintable(result.error));
-        QCOMPARE(stored(QStringLiteral("intcode")), (QStringList{"OLD1", "OLD2"}));
+        QCOMPARE(storedGoods(QStringLiteral("intcode")), (QStringList{"OLD1", "OLD2"}));
     }
 
     void failedDeleteKeepsTheOldRows()
@@ -311,7 +296,7 @@ private slots:
                         QStringLiteral("create trigger refuse before delete on goods begin select raise(abort, 'no'); end")));
         const CsvLoadResult result = load("name;intcode;barcode;price;dept\na;1;;1;1\n");
         QCOMPARE(result.status, CsvLoadResult::DatabaseFailed);
-        QCOMPARE(stored(QStringLiteral("intcode")), (QStringList{"OLD1", "OLD2"}));
+        QCOMPARE(storedGoods(QStringLiteral("intcode")), (QStringList{"OLD1", "OLD2"}));
     }
 
     void progressAndCancel()
@@ -327,13 +312,13 @@ private slots:
         });
         QCOMPARE(result.status, CsvLoadResult::Done);
         QCOMPARE(shown, (QList<int>{100, 200}));
-        QCOMPARE(stored(QStringLiteral("count(*)")).first().toInt(), 250);
+        QCOMPARE(storedGoods(QStringLiteral("count(*)")).first().toInt(), 250);
 
         // A cancel keeps the rows read so far in place of the old ones.
         QVERIFY(addOldGoods());
         result = load(file, nullptr, [](int line) { return line < 50; });
         QCOMPARE(result.status, CsvLoadResult::Cancelled);
-        QCOMPARE(stored(QStringLiteral("count(*)")).first().toInt(), 49);
+        QCOMPARE(storedGoods(QStringLiteral("count(*)")).first().toInt(), 49);
     }
 };
 

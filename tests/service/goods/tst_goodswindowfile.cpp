@@ -3,6 +3,7 @@
 // bar's icons.
 #include "goodscsv.h"
 #include "goodswindow.h"
+#include "goodscsvtest.h"
 #include "goodstest.h"
 
 #include "appsettings.h"
@@ -31,15 +32,7 @@ QString utf8(const char* text)
 
 QStringList stored(const QString& columns = QStringLiteral("intcode, name"))
 {
-    QStringList out;
-    for (const QVariantList& r :
-         rowsOf(velmora::db::database(), QStringLiteral("select %1 from goods where dev_id=1 order by intcode").arg(columns))) {
-        QStringList values;
-        for (const QVariant& v : r)
-            values << v.toString();
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
+    return storedGoods(columns);
 }
 
 QStringList shownTexts()
