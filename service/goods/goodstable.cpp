@@ -69,6 +69,51 @@ QList<GoodsRow> rowsOfModel(QSqlTableModel* model)
     return rows;
 }
 
+GoodsInserter::GoodsInserter(qint64 devId, GoodsColumns columns)
+    : devId(devId), columns(columns), query(velmora::db::database())
+{
+    QStringList names{QStringLiteral("dev_id"), QStringLiteral("intcode"), QStringLiteral("barcode"),
+                      QStringLiteral("name"),   QStringLiteral("price"),   QStringLiteral("dept_id"),
+                      QStringLiteral("goods_tag")};
+    if (columns & GoodsColumn::Unit)
+        names << QStringLiteral("unit");
+    if (columns & GoodsColumn::UnitId)
+        names << QStringLiteral("unit_id");
+    if (columns & GoodsColumn::Excise)
+        names << QStringLiteral("excise");
+    if (columns & GoodsColumn::Country)
+        names << QStringLiteral("country");
+    const QString placeholders = QStringLiteral("?") + QStringLiteral(",?").repeated(names.size() - 1);
+    prepared = query.prepare(QStringLiteral("insert into goods (%1) values (%2)").arg(names.join(','), placeholders));
+}
+
+bool GoodsInserter::insert(const GoodsRow& row)
+{
+    if (!prepared)
+        return false;
+    query.addBindValue(devId);
+    query.addBindValue(textValue(row.intcode));
+    query.addBindValue(textValue(row.barcode));
+    query.addBindValue(textValue(row.name));
+    query.addBindValue(row.price);
+    query.addBindValue(row.deptId);
+    query.addBindValue(row.goodsTag);
+    if (columns & GoodsColumn::Unit)
+        query.addBindValue(textValue(row.unit));
+    if (columns & GoodsColumn::UnitId)
+        query.addBindValue(row.unitId);
+    if (columns & GoodsColumn::Excise)
+        query.addBindValue(row.excise);
+    if (columns & GoodsColumn::Country)
+        query.addBindValue(row.country);
+    return query.exec();
+}
+
+QString GoodsInserter::errorText() const
+{
+    return query.lastError().text();
+}
+
 ReplaceResult replaceDeviceGoods(qint64 devId, Generation generation, const QList<GoodsRow>& rows)
 {
     ReplaceResult result;
@@ -84,43 +129,20 @@ ReplaceResult replaceDeviceGoods(qint64 devId, Generation generation, const QLis
         return result;
     }
 
-    QStringList columns{QStringLiteral("dev_id"), QStringLiteral("intcode"), QStringLiteral("barcode"),
-                        QStringLiteral("name"),   QStringLiteral("price"),   QStringLiteral("dept_id"),
-                        QStringLiteral("goods_tag")};
-    if (generation == Generation::RecordTable)
-        columns << QStringLiteral("unit");
-    else
-        columns << QStringLiteral("unit_id") << QStringLiteral("excise");
-    if (generation == Generation::ApiUnitCode)
-        columns << QStringLiteral("country");
-
-    QSqlQuery insert(db);
-    const QString placeholders = QStringLiteral("?") + QStringLiteral(",?").repeated(columns.size() - 1);
-    if (!insert.prepare(QStringLiteral("insert into goods (%1) values (%2)").arg(columns.join(','), placeholders))) {
-        VLOG_DEBUG(QStringLiteral("goods import: %1").arg(insert.lastError().text()));
+    const GoodsColumns columns = generation == Generation::RecordTable ? GoodsColumns(GoodsColumn::Unit)
+                                 : generation == Generation::ApiUnitText
+                                     ? GoodsColumn::UnitId | GoodsColumn::Excise
+                                     : GoodsColumn::UnitId | GoodsColumn::Excise | GoodsColumn::Country;
+    GoodsInserter insert(devId, columns);
+    if (!insert.isPrepared()) {
+        VLOG_DEBUG(QStringLiteral("goods import: %1").arg(insert.errorText()));
         db.rollback();
         result.status = ReplaceResult::DatabaseFailed;
         return result;
     }
-    for (const GoodsRow& row : rows) {
-        insert.addBindValue(devId);
-        insert.addBindValue(textValue(row.intcode));
-        insert.addBindValue(textValue(row.barcode));
-        insert.addBindValue(textValue(row.name));
-        insert.addBindValue(row.price);
-        insert.addBindValue(row.deptId);
-        insert.addBindValue(row.goodsTag);
-        if (generation == Generation::RecordTable) {
-            insert.addBindValue(textValue(row.unit));
-        } else {
-            insert.addBindValue(row.unitId);
-            insert.addBindValue(row.excise);
-        }
-        if (generation == Generation::ApiUnitCode)
-            insert.addBindValue(row.country);
-        if (!insert.exec())
+    for (const GoodsRow& row : rows)
+        if (!insert.insert(row))
             ++result.refused;
-    }
     insert.finish();
     if (!db.commit()) {
         VLOG_DEBUG(QStringLiteral("goods import: commit: %1").arg(db.lastError().text()));

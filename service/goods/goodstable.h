@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFlags>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QtGlobal>
 
@@ -38,6 +40,39 @@ struct GoodsRow {
 GoodsRow rowFromRecord(const QSqlRecord& record);
 // Every row of the model in its current order, after fetching what it has not loaded yet.
 QList<GoodsRow> rowsOfModel(QSqlTableModel* model);
+
+// The columns of "goods" that a writer fills beyond dev_id, intcode, barcode, name, price,
+// dept_id and goods_tag; the others stay null.
+enum class GoodsColumn {
+    Unit = 1,
+    UnitId = 2,
+    Excise = 4,
+    Country = 8,
+};
+Q_DECLARE_FLAGS(GoodsColumns, GoodsColumn)
+Q_DECLARE_OPERATORS_FOR_FLAGS(GoodsColumns)
+
+// Inserts rows of one device through one prepared statement on the current connection; the
+// caller owns the transaction. Empty texts are stored as null, so a row without an internal
+// code is refused by the table instead of being stored under "".
+class GoodsInserter
+{
+public:
+    GoodsInserter(qint64 devId, GoodsColumns columns);
+
+    bool isPrepared() const { return prepared; }
+    // False when the table refused the row (a repeated or missing internal code, say).
+    bool insert(const GoodsRow& row);
+    QString errorText() const;
+    // Releases the statement; a commit on the connection waits for no open statement.
+    void finish() { query.finish(); }
+
+private:
+    qint64 devId;
+    GoodsColumns columns;
+    QSqlQuery query;
+    bool prepared = false;
+};
 
 // What replacing a device's rows came to.
 struct ReplaceResult {

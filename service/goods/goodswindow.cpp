@@ -7,6 +7,7 @@
 #include "comboboxmapitemdelegate.h"
 #include "database.h"
 #include "doubleitemdelegate.h"
+#include "goodsicons.h"
 #include "intcodeitemdelegate.h"
 #include "issuewidget.h"
 #include "itemsubjects.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QToolBar>
@@ -43,6 +45,7 @@ QMap<uint, QString> byCode(const QMap<Key, QString>& map)
 
 GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent), controller(nullptr)
 {
+    initGoodsIcons();
     auto* central = new QWidget(this);
     auto* grid = new QGridLayout(central);
 
@@ -67,7 +70,9 @@ GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent), controller(null
     add(":/icons/download", "Загрузка из ККТ", &GoodsWindow::onDeviceImport);
     add(":/icons/upload", "Выгрузка в ККТ", &GoodsWindow::onDeviceExport);
     toolBar->addSeparator();
-    // The file actions, saving to and loading from a CSV file, take their place here.
+    add(":/icons/save", "Сохранить в файл", &GoodsWindow::onFileSave);
+    add(":/icons/open_folder", "Загрузить из файла", &GoodsWindow::onFileLoad);
+    toolBar->addSeparator();
     add(":/icons/delete_table", "Удалить все", &GoodsWindow::onDeleteAll);
     toolBar->addSeparator();
     add(":/icons/validate", "Проверка", &GoodsWindow::onValidate);
@@ -257,19 +262,27 @@ void GoodsWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    if (dropRefusedEdits(text("Несохранённые изменения будут потеряны. Закрыть окно?")))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool GoodsWindow::dropRefusedEdits(const QString& question)
+{
     MessageBox::Request request;
     request.icon = QMessageBox::Warning;
     request.parent = this;
     request.title = windowTitle();
-    request.text = goods::dbErrorText(model->lastError()) + QLatin1Char('\n')
-                 + text("Несохранённые изменения будут потеряны. Закрыть окно?");
+    request.text = goods::dbErrorText(model->lastError()) + QLatin1Char('\n') + question;
     request.buttons = QMessageBox::NoButton;
     request.customButtons = {{text("Отменить изменения")}, {text("Продолжить редактирование")}};
     request.defaultCustom = 1;
-    if (MessageBox::ask(request).custom == 0) {
-        model->revertAll();
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    if (MessageBox::ask(request).custom != 0)
+        return false;
+    // The dropped rows leave the view without passing the row guard, which would ask about
+    // them once more.
+    const QSignalBlocker quiet(view->selectionModel());
+    model->revertAll();
+    return true;
 }

@@ -54,6 +54,8 @@ private slots:
     void onDeviceImport();
     void onAppendGoods();
     void onRemoveGoods();
+    void onFileLoad();
+    void onFileSave();
     void onValidate();
     void primeInsert(int row, QSqlRecord& record);
     void onSorting(int column);
@@ -64,6 +66,9 @@ private slots:
 
 private:
     void setDeviceActionsEnabled(bool enabled);
+    // After a refused submission: true when the user drops the pending edits (they are
+    // reverted), false when editing goes on. The question follows the refusal's text.
+    bool dropRefusedEdits(const QString& question);
     void setColumnEditors(const QStringList& deptList);
 
     // Checks.

@@ -1,0 +1,13 @@
+#include "goodsicons.h"
+
+#include "clienttablewindow.h"
+#include "journalsupport.h"
+
+#include <QtGlobal>
+
+void initGoodsIcons()
+{
+    Q_INIT_RESOURCE(goodswindow);
+    initJournalIcons();
+    initDirectoryIcons(); // ":/icons/open_folder", ":/icons/delete_table"
+}
