@@ -421,8 +421,10 @@ bool DevConfigWindow::parseDeviceReply(const QByteArray& reply)
     }
     if (hasState)
         card->setState(*deviceState);
-    if (hasConfig) {
-        const QByteArray image = QByteArray::fromBase64(QByteArray::fromStdString(config->get<std::string>()));
+    // A device that sent no page sent no configuration: that is no profile to hold.
+    const QByteArray image = hasConfig ? QByteArray::fromBase64(QByteArray::fromStdString(config->get<std::string>()))
+                                       : QByteArray();
+    if (!image.isEmpty()) {
         card->setConfig(image, Clock::now(), 0);
         setProfileState(ProfileRead, Clock::now());
         haveProfile = true;
