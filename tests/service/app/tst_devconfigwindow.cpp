@@ -124,6 +124,7 @@ private slots:
     void layoutAndPages();
     void cardNotLoadable_data();
     void cardNotLoadable();
+    void storedProfile_data();
     void storedProfile();
     void exportWritesTheHeldImage();
     void failedExportKeepsTheOldFile();
@@ -283,14 +284,42 @@ void TestDevConfigWindow::cardNotLoadable()
     QCOMPARE(MessageBox::shown().size(), 1);
 }
 
+void TestDevConfigWindow::storedProfile_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<bool>("marking");
+    QTest::newRow("Russian") << "3.64.120 Lan" << 0u << true;
+    QTest::newRow("Kazakh") << "3.64.120 Lan Kz" << 4u << false;
+}
+
 void TestDevConfigWindow::storedProfile()
 {
-    const QByteArray image = defaultImage("3.64.120");
-    auto window = open(addDevice("3.64.120", image));
+    QFETCH(QString, version);
+    QFETCH(quint32, flags);
+    QFETCH(bool, marking);
+    const QByteArray image = defaultImage("3.64.120", flags);
+    const qint64 id = addDevice(version, image);
+    auto window = open(id);
     QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileStored));
     QVERIFY(window->hasProfile());
     QCOMPARE(profileText(*window),
              QStringLiteral("Архивный профиль от ") + shortDate(QDateTime(QDate(2025, 1, 2), QTime(3, 4))));
+    // The stored version text names the country: the pages and the layouts are the device's.
+    QCOMPARE(tabTexts(*window).contains("Маркировка"), marking);
+    action(*window, "Сохранить профиль")->trigger();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
+                 .toString(),
+             version);
+    // Pages that were not touched write back what they read (the marking page of a Russian
+    // device marks its unset fields).
+    const QByteArray saved = scalar(velmora::db::database(),
+                                    QStringLiteral("select config from profile where dev_id = %1").arg(id))
+                                 .toByteArray();
+    QCOMPARE(saved.size(), image.size());
+    if (!marking)
+        QCOMPARE(saved, image);
 }
 
 void TestDevConfigWindow::exportWritesTheHeldImage()
