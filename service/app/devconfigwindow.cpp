@@ -105,11 +105,12 @@ DevConfigWindow::DevConfigWindow(QWidget* parent, Qt::WindowFlags flags)
 
 DevConfigWindow::~DevConfigWindow()
 {
-    // The dock is hidden while the window goes down; that is no request to undock it.
-    if (issues)
+    // The dock is hidden while the window goes down; that is no request to undock it. Its
+    // issues point into the pages, so they go first.
+    if (issues) {
         disconnect(issues, nullptr, this, nullptr);
-    if (issues)
         issues->list->clear();
+    }
     qDeleteAll(pages);
     pages.clear();
     bundle.reset();
@@ -142,8 +143,7 @@ bool DevConfigWindow::loadCard(qint64 id)
     if (!params) {
         // A card load accepts only versions a parameter set exists for; should that ever
         // differ, the window refuses the card instead of laying out pages it cannot fill.
-        MessageBox::critical(this, tr(LoadCardTitle),
-                             unsupportedText(loaded->versionText));
+        MessageBox::critical(this, tr(LoadCardTitle), unsupportedText(loaded->versionText));
         return card != nullptr;
     }
     card = std::move(loaded);
@@ -401,7 +401,6 @@ bool DevConfigWindow::parseDeviceReply(const QByteArray& reply)
     // Everything is checked before anything is taken over: a device whose firmware has no
     // parameter set here changes neither the card nor the device row.
     DeviceVersion version = card->version;
-    std::unique_ptr<DeviceParams> fresh;
     if (hasInfo) {
         version.fromJson(*info);
         if (!isSupportedVersion(version.major, version.minor, version.build)) {

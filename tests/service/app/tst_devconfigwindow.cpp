@@ -127,7 +127,7 @@ private slots:
     void storedProfile_data();
     void storedProfile();
     void exportWritesTheHeldImage();
-    void failedExportKeepsTheOldFile();
+    void failedExportWritesNothing();
     void localSave();
     void failedLocalSaveKeepsTheOldState();
     void validateAndCloseIssues();
@@ -353,7 +353,7 @@ void TestDevConfigWindow::exportWritesTheHeldImage()
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
-void TestDevConfigWindow::failedExportKeepsTheOldFile()
+void TestDevConfigWindow::failedExportWritesNothing()
 {
     QTemporaryDir dir;
     auto window = open(addDevice("3.64.120", defaultImage("3.64.120")));
