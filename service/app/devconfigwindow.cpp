@@ -478,6 +478,19 @@ void DevConfigWindow::onWritten(bool reboot)
     }
 }
 
+bool DevConfigWindow::registrationParams(std::unique_ptr<DeviceParams>& edited, std::unique_ptr<DeviceParams>& stored)
+{
+    edited = card->createParams();
+    stored = card->params();
+    if (!edited || !stored) {
+        MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
+        return false;
+    }
+    for (DeviceWidget* page : qAsConst(pages))
+        page->store(edited.get());
+    return true;
+}
+
 void DevConfigWindow::registerDevice()
 {
     if (!card)
@@ -486,14 +499,10 @@ void DevConfigWindow::registerDevice()
         MessageBox::critical(this, windowTitle(), tr("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!"));
         return;
     }
-    std::unique_ptr<DeviceParams> params = card->createParams();
-    std::unique_ptr<DeviceParams> stored = card->params();
-    if (!params || !stored) {
-        MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
+    std::unique_ptr<DeviceParams> params;
+    std::unique_ptr<DeviceParams> stored;
+    if (!registrationParams(params, stored))
         return;
-    }
-    for (DeviceWidget* page : qAsConst(pages))
-        page->store(params.get());
     const RegistrationData registration(card->state(), true);
     if (registration.devContext & RegistrationData::AF_SHIFT_OPEN) {
         MessageBox::critical(this, windowTitle(),
@@ -511,14 +520,10 @@ void DevConfigWindow::editRegistration()
 {
     if (!card || !bundle)
         return;
-    std::unique_ptr<DeviceParams> params = card->createParams();
-    std::unique_ptr<DeviceParams> stored = card->params();
-    if (!params || !stored) {
-        MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
+    std::unique_ptr<DeviceParams> params;
+    std::unique_ptr<DeviceParams> stored;
+    if (!registrationParams(params, stored))
         return;
-    }
-    for (DeviceWidget* page : qAsConst(pages))
-        page->store(params.get());
     const BomConfig& b = *bundle;
     RegistrationExpert editor(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr);
     editor.setData(card->id(), card->serial(), organisationInn(params.get()), organisationInn(stored.get()),

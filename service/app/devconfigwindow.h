@@ -64,6 +64,9 @@ private:
     void onDeviceReply(const QByteArray& reply);
     void onWritten(bool reboot);
     ValidationContext validationContext() const;
+    // The pages' contents in a new parameter set of the card's version, and the held one;
+    // false (the refusal shown) when the version has none.
+    bool registrationParams(std::unique_ptr<DeviceParams>& edited, std::unique_ptr<DeviceParams>& stored);
 
     QTabWidget* tabs = nullptr;
     QLabel* addressLabel = nullptr;

@@ -36,6 +36,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 const QString Serial = QStringLiteral("00000000000777");
@@ -105,6 +107,21 @@ QString profileText(const DevConfigWindow& window)
     return labels.isEmpty() ? QString() : labels.first()->text();
 }
 
+// Exports through the tool bar into a new file: the bytes written, nothing when the export
+// did not report success.
+std::optional<QByteArray> exported(const DevConfigWindow& window)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.dat"));
+    FileDialog::answerNext(path);
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(window, QStringLiteral("Экспорт в файл"))->trigger();
+    QFile file(path);
+    if (MessageBox::lastShown().text != QStringLiteral("Данные экспортированы успешно") || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
 QString shortDate(const QDateTime& moment)
 {
     return QLocale::system().toString(moment, QLocale::ShortFormat);
@@ -141,6 +158,7 @@ private slots:
     void writeAndReboot();
     void registrationGates();
     void registrationEditor();
+    void screenshots();
 
 private:
     qint64 addDevice(const QString& version, const QByteArray& config = QByteArray(),
@@ -324,27 +342,15 @@ void TestDevConfigWindow::storedProfile()
 
 void TestDevConfigWindow::exportWritesTheHeldImage()
 {
-    QTemporaryDir dir;
     const QByteArray image = defaultImage("3.64.120");
     auto window = open(addDevice("3.64.120", image));
     // An edit that was not saved locally is not exported.
     window->findChild<ConfigTab53*>()->displayModeCombo->setCurrentIndex(-1);
-    FileDialog::answerNext(dir.filePath("a.dat"));
-    MessageBox::answerNext(QMessageBox::Ok);
-    action(*window, "Экспорт в файл")->trigger();
-    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Данные экспортированы успешно"));
-    QFile a(dir.filePath("a.dat"));
-    QVERIFY(a.open(QIODevice::ReadOnly));
-    QCOMPARE(a.readAll(), image);
+    QCOMPARE(exported(*window), std::optional<QByteArray>(image));
 
     // Without a profile: an empty file, and success.
     auto empty = open(addDevice("3.64.120"));
-    FileDialog::answerNext(dir.filePath("b.dat"));
-    MessageBox::answerNext(QMessageBox::Ok);
-    action(*empty, "Экспорт в файл")->trigger();
-    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Данные экспортированы успешно"));
-    QVERIFY(QFile::exists(dir.filePath("b.dat")));
-    QCOMPARE(QFileInfo(dir.filePath("b.dat")).size(), 0);
+    QCOMPARE(exported(*empty), std::optional<QByteArray>(QByteArray()));
 
     // A cancelled file choice ends it.
     MessageBox::clear();
@@ -383,13 +389,7 @@ void TestDevConfigWindow::localSave()
                                   .toByteArray();
     QVERIFY(!stored.isEmpty());
     // The image of the pages: exporting now writes what the database holds.
-    QTemporaryDir dir;
-    FileDialog::answerNext(dir.filePath("s.dat"));
-    MessageBox::answerNext(QMessageBox::Ok);
-    action(*window, "Экспорт в файл")->trigger();
-    QFile s(dir.filePath("s.dat"));
-    QVERIFY(s.open(QIODevice::ReadOnly));
-    QCOMPARE(s.readAll(), stored);
+    QCOMPARE(exported(*window), std::optional<QByteArray>(stored));
     QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
                  .toString(),
              QStringLiteral("3.64.120 Lan"));
@@ -413,13 +413,7 @@ void TestDevConfigWindow::failedLocalSaveKeepsTheOldState()
                  .toByteArray(),
              image);
     // The card still holds the stored image: an export writes it, not the unsaved one.
-    QTemporaryDir dir;
-    FileDialog::answerNext(dir.filePath("x.dat"));
-    MessageBox::answerNext(QMessageBox::Ok);
-    action(*window, "Экспорт в файл")->trigger();
-    QFile x(dir.filePath("x.dat"));
-    QVERIFY(x.open(QIODevice::ReadOnly));
-    QCOMPARE(x.readAll(), image);
+    QCOMPARE(exported(*window), std::optional<QByteArray>(image));
 }
 
 void TestDevConfigWindow::validateAndCloseIssues()
@@ -608,13 +602,7 @@ void TestDevConfigWindow::writeAndReboot()
     QCOMPARE(profileText(*window), QStringLiteral("Профиль выгружен в ККТ ") + shortDate(Clock::now()));
     QVERIFY(sink.faults().isEmpty());
     // The image of the pages went out; the card still holds the stored one.
-    QTemporaryDir dir;
-    FileDialog::answerNext(dir.filePath("held.dat"));
-    MessageBox::answerNext(QMessageBox::Ok);
-    action(*window, "Экспорт в файл")->trigger();
-    QFile held(dir.filePath("held.dat"));
-    QVERIFY(held.open(QIODevice::ReadOnly));
-    QCOMPARE(held.readAll(), image);
+    QCOMPARE(exported(*window), std::optional<QByteArray>(image));
     action(*window, "Сохранить профиль")->trigger();
     const QByteArray pages = scalar(velmora::db::database(), QStringLiteral("select config from profile")).toByteArray();
     QCOMPARE(sink.image().left(pages.size()), pages);
@@ -677,6 +665,29 @@ void TestDevConfigWindow::registrationEditor()
     QMetaObject::invokeMethod(window.get(), "editRegistration");
     QVERIFY(opened);
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+// The window of a Russian and of a Kazakh device after a read, with the issue list of a
+// validation; saved as PNG files when VELMORA_SCREENSHOT_DIR names a folder (run under a
+// real X server to look at them).
+void TestDevConfigWindow::screenshots()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    struct Case {
+        QString name;
+        quint16 flags;
+    };
+    for (const Case& c : {Case{QStringLiteral("configwindow_ru"), 0}, Case{QStringLiteral("configwindow_kz"), 4}}) {
+        auto window = open(addDevice("3.64.120"));
+        window->resize(1100, 760);
+        read(*window, DeviceSide{3, 64, 120, c.flags, 0, defaultImage("3.64.120", c.flags)});
+        action(*window, "Проверка")->trigger();
+        QCoreApplication::processEvents();
+        const QPixmap shot = window->grab();
+        QVERIFY(!shot.isNull());
+        if (!folder.isEmpty())
+            QVERIFY(shot.save(folder + QLatin1Char('/') + c.name + QStringLiteral(".png")));
+    }
 }
 
 VELMORA_TEST_GUI_MAIN(TestDevConfigWindow)
