@@ -1,55 +1,532 @@
 #include "devconfigwindow.h"
 
+#include "appsettings.h"
 #include "bomconfig.h"
+#include "clock.h"
+#include "configtab53.h"
+#include "depttab.h"
 #include "devicecard.h"
 #include "devicewidget.h"
+#include "filedialog.h"
+#include "inputipdialog.h"
+#include "json.h"
+#include "netqueryobject.h"
+#include "netqueryreadconfig.h"
+#include "netqueryreset.h"
+#include "netquerywriteconfig.h"
+#include "pingchecker.h"
+#include "registration.h"
+#include "registrationexpert.h"
+#include "regsummary.h"
 #include "issuewidget.h"
+#include "logging.h"
+#include "markingtab.h"
+#include "messagebox.h"
+#include "positiontab.h"
+#include "usertab53.h"
+
+#if __has_include("orgtab53.h")
+#include "designtab.h"
+#include "ofdtab53.h"
+#include "orgtab53.h"
+#include "registrationtab53.h"
+#define VELMORA_ALL_CONFIG_PAGES 1
+#endif
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+
+const char* const LoadCardTitle = "Загрузка конфигурации ККТ";
+const int PingTimeoutMs = 1000;
+
+QString unsupportedText(const QString& version)
+{
+    return QStringLiteral("Версия ПО ККТ %1 не поддерживается").arg(version);
+}
+
+} // namespace
+
+static void initConfigWindowIcons()
+{
+    Q_INIT_RESOURCE(devconfigwindow);
+}
 
 DevConfigWindow::DevConfigWindow(QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
 {
-    setWindowTitle(tr("Конфигурация"));
+    initConfigWindowIcons();
+
+    auto* central = new QWidget(this);
+    auto* grid = new QGridLayout(central);
+    tabs = new QTabWidget(central);
+    grid->addWidget(tabs, 0, 0);
+    setCentralWidget(central);
+
+    statusBar()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    addressLabel = new QLabel(this);
+    addressLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    addressLabel->setMinimumSize(addressLabel->fontMetrics().size(0, QStringLiteral(" 000.000.000.000 ")));
+    statusBar()->addPermanentWidget(addressLabel);
+
+    auto* bar = new QToolBar(this);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    bar->setIconSize(QSize(40, 40));
+    addToolBar(bar);
+    actions << bar->addAction(QIcon(QStringLiteral(":/icons/download")), tr("Загрузка из ККТ"), this,
+                              &DevConfigWindow::loadFromDevice)
+            << bar->addAction(QIcon(QStringLiteral(":/icons/upload")), tr("Выгрузка в ККТ"), this,
+                              &DevConfigWindow::saveToDevice)
+            << bar->addAction(QIcon(QStringLiteral(":/icons/save")), tr("Сохранить профиль"), this,
+                              &DevConfigWindow::saveLocal)
+            << bar->addAction(QIcon(QStringLiteral(":/icons/export")), tr("Экспорт в файл"), this,
+                              &DevConfigWindow::onExport)
+            << bar->addAction(QIcon(QStringLiteral(":/icons/validate")), tr("Проверка"), this,
+                              &DevConfigWindow::onValidate)
+            << bar->addAction(QIcon(QStringLiteral(":/icons/repair")), tr("Исправление"), this,
+                              &DevConfigWindow::onRepair);
+    bar->addSeparator();
+    profileLabel = new QLabel(bar);
+    profileLabel->setStyleSheet(QStringLiteral("QLabel { font:bold; margin-left: 8px; }"));
+    profileLabelAction = bar->addWidget(profileLabel);
+
+    updateTitle();
 }
 
 DevConfigWindow::~DevConfigWindow()
 {
+    // The dock is hidden while the window goes down; that is no request to undock it. Its
+    // issues point into the pages, so they go first.
+    if (issues) {
+        disconnect(issues, nullptr, this, nullptr);
+        issues->list->clear();
+    }
     qDeleteAll(pages);
     pages.clear();
+    bundle.reset();
+    card.reset();
 }
 
 void DevConfigWindow::show(qlonglong id)
 {
     QMainWindow::show();
-    if (!loadCard(id))
+    if (loadCard(id))
+        updateTitle();
+    else
         close();
 }
 
-void DevConfigWindow::loadFromDevice() {}
-void DevConfigWindow::saveToDevice() {}
-void DevConfigWindow::saveLocal() {}
-void DevConfigWindow::onValidate() {}
-void DevConfigWindow::onRepair() {}
-void DevConfigWindow::onExport() {}
-void DevConfigWindow::registerDevice() {}
-void DevConfigWindow::editRegistration() {}
-void DevConfigWindow::onIssueVisibilityChanged(bool) {}
-
-bool DevConfigWindow::loadCard(qint64)
+bool DevConfigWindow::loadCard(qint64 id)
 {
-    return false;
+    for (QAction* action : qAsConst(actions))
+        action->setVisible(true);
+    profileLabelAction->setVisible(true);
+
+    std::unique_ptr<DeviceCard> loaded;
+    try {
+        loaded = DeviceCard::load(id);
+    } catch (const DeviceException& e) {
+        MessageBox::critical(this, tr(LoadCardTitle), e.message);
+        return card != nullptr;
+    }
+    std::unique_ptr<DeviceParams> params = loaded->params();
+    if (!params) {
+        // A card load accepts only versions a parameter set exists for; should that ever
+        // differ, the window refuses the card instead of laying out pages it cannot fill.
+        MessageBox::critical(this, tr(LoadCardTitle), unsupportedText(loaded->versionText));
+        return card != nullptr;
+    }
+    card = std::move(loaded);
+
+    const QByteArray image = card->config();
+    if (!image.isEmpty())
+        setProfileState(ProfileStored, card->configDate());
+    else
+        setProfileState(ProfileEmpty, Clock::now());
+    haveProfile = !image.isEmpty();
+
+    const DeviceVersion& v = card->version;
+    bundle = BomConfigFactory::instance()->create(v.major, v.minor, v.build, countryFromFlags(v.flags),
+                                                  params->registration.ffdVersion);
+    rebuildPages();
+    for (DeviceWidget* page : qAsConst(pages))
+        page->load(params.get());
+    addressLabel->setText(card->ipAddr());
+    return true;
 }
 
-void DevConfigWindow::setProfileState(int newState, const QDateTime&)
+void DevConfigWindow::setProfileState(int newState, const QDateTime& date)
 {
     state = newState;
+    const QString when = QLocale::system().toString(date, QLocale::ShortFormat);
+    switch (newState) {
+    case ProfileStored:
+        profileLabel->setText(tr("Архивный профиль от ") + when);
+        break;
+    case ProfileRead:
+        profileLabel->setText(tr("Профиль загружен из ККТ ") + when);
+        break;
+    case ProfileWritten:
+        profileLabel->setText(tr("Профиль выгружен в ККТ ") + when);
+        break;
+    default:
+        profileLabel->setText(tr("Пустой профиль"));
+        break;
+    }
 }
 
-bool DevConfigWindow::storeParams(QByteArray&)
+bool DevConfigWindow::storeParams(QByteArray& image)
 {
-    return false;
+    if (!card)
+        return false;
+    std::unique_ptr<DeviceParams> params = card->deviceParams();
+    if (!params)
+        return false;
+    for (DeviceWidget* page : qAsConst(pages))
+        page->store(params.get());
+    params->save(image);
+    return true;
 }
 
-void DevConfigWindow::createPages() {}
-void DevConfigWindow::rebuildPages() {}
-void DevConfigWindow::updateTitle() {}
-void DevConfigWindow::parseDeviceReply(const QByteArray&) {}
+void DevConfigWindow::createPages()
+{
+    if (!bundle)
+        return;
+    const BomConfig& b = *bundle;
+    auto add = [this](DeviceWidget* page, const QString& text) {
+        page->tabs = tabs;
+        tabs->addTab(page, text);
+        pages.append(page);
+    };
+    add(new ConfigTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Конфигурация"));
+    if (b.uiConfig && b.uiConfig->hasMarking())
+        add(new MarkingTab(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Маркировка"));
+    add(new PositionTab(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Должности"));
+    add(new UserTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Пользователи"));
+    add(new DeptTab(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Отделы"));
+#ifdef VELMORA_ALL_CONFIG_PAGES
+    add(new OrgTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Реквизиты организации"));
+    add(new DesignTab(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Дизайн чека"));
+    add(new OfdTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Настройки ОФД"));
+    auto* registration = new RegistrationTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr);
+    connect(registration, &RegistrationTab53::registerDevice, this, &DevConfigWindow::registerDevice);
+    connect(registration, &RegistrationTab53::editRegistration, this, &DevConfigWindow::editRegistration);
+    add(registration, tr("Регистрационные данные"));
+#endif
+}
+
+void DevConfigWindow::rebuildPages()
+{
+    if (issues)
+        issues->list->clear();
+    tabs->setUpdatesEnabled(false);
+    tabs->clear();
+    qDeleteAll(pages);
+    pages.clear();
+    createPages();
+    tabs->setUpdatesEnabled(true);
+    updateTitle();
+}
+
+void DevConfigWindow::updateTitle()
+{
+    if (card)
+        setWindowTitle(tr("Конфигурация ККТ %1").arg(card->serial()));
+    else
+        setWindowTitle(tr("Конфигурация"));
+}
+
+void DevConfigWindow::saveLocal()
+{
+    if (!card)
+        return;
+    QByteArray image;
+    if (!storeParams(image)) {
+        MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
+        return;
+    }
+    // A failed save keeps the profile the card held before, so that neither the label nor
+    // an export shows a profile the database does not have.
+    const QByteArray oldImage = card->config();
+    const QDateTime oldDate = card->configDate();
+    const QDateTime now = Clock::now();
+    card->setVersion(card->version.toString());
+    card->save();
+    card->setConfig(image, now, 0);
+    if (!card->save()) {
+        card->setConfig(oldImage, oldDate, 0);
+        MessageBox::critical(this, windowTitle(), tr("Ошибка сохранения профиля в базе данных"));
+        return;
+    }
+    profileLabel->setText(tr("Архивный профиль от ") + QLocale::system().toString(now, QLocale::ShortFormat));
+}
+
+void DevConfigWindow::onExport()
+{
+    if (!card)
+        return;
+    const QString name = FileDialog::getSaveFileName(this, tr("Имя файла для экспорта"), QString(),
+                                                     tr("Файлы данных (*.dat);;Все файлы (*.*)"));
+    if (name.isEmpty())
+        return;
+    // Written whole or not at all: a failed export leaves any earlier file as it was.
+    QSaveFile file(name);
+    const QByteArray image = card->config();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(image) != image.size()
+        || !file.commit()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        MessageBox::critical(this, windowTitle(), tr("Ошибка: %1").arg(error));
+        return;
+    }
+    MessageBox::information(this, windowTitle(), tr("Данные экспортированы успешно"));
+}
+
+ValidationContext DevConfigWindow::validationContext() const
+{
+    ValidationContext ctx;
+    if (card)
+        ctx.registration = RegistrationData(card->state(), true);
+    ctx.taxSystems = ctx.registration.taxcode;
+    return ctx;
+}
+
+void DevConfigWindow::onValidate()
+{
+    if (issues) {
+        issues->show();
+    } else {
+        issues = new IssueWidget(this);
+        connect(issues, &QDockWidget::visibilityChanged, this, &DevConfigWindow::onIssueVisibilityChanged);
+    }
+    addDockWidget(Qt::BottomDockWidgetArea, issues);
+    issues->show();
+    issues->list->clear();
+
+    ValidationContext ctx = validationContext();
+    for (DeviceWidget* page : qAsConst(pages))
+        page->fillContext(ctx);
+    for (DeviceWidget* page : qAsConst(pages))
+        page->validate(issues, ctx);
+}
+
+void DevConfigWindow::onRepair()
+{
+    ValidationContext ctx = validationContext();
+    for (DeviceWidget* page : qAsConst(pages))
+        page->fillContext(ctx);
+    for (DeviceWidget* page : qAsConst(pages))
+        page->repair(ctx);
+    onValidate();
+}
+
+void DevConfigWindow::onIssueVisibilityChanged(bool visible)
+{
+    if (visible || !issues)
+        return;
+    removeDockWidget(issues);
+    adjustSize();
+}
+
+void DevConfigWindow::loadFromDevice()
+{
+    if (!card)
+        return;
+    const QString title = tr("Загрузка из ККТ");
+    PingChecker checker(NetworkSettings::skipPing());
+    QString address = card->ipAddr();
+    if (checker.ping(address, PingTimeoutMs) != 0) {
+        for (;;) {
+            address = InputIpDialog::getAddress(this, title,
+                                                tr("ККТ по адресу %1 не доступен. Введите адрес:").arg(address),
+                                                QString(), QString());
+            if (address.isEmpty()) {
+                MessageBox::warning(this, title, tr("ККТ по адресу %1 не доступен").arg(card->ipAddr()));
+                return;
+            }
+            if (checker.ping(address, PingTimeoutMs) == 0)
+                break;
+        }
+        card->setIpAddr(address);
+        card->save();
+        addressLabel->setText(address);
+    }
+    controller.setDevice(card->ipAddr(), card->serial());
+    auto* runner = new NetQueryObject(this);
+    connect(runner, &NetQueryObject::finished, this, &DevConfigWindow::onDeviceReply);
+    runner->run(controller.readConfig(), this, tr("Запрос состояния ККТ"), true);
+}
+
+void DevConfigWindow::onDeviceReply(const QByteArray& reply)
+{
+    if (!parseDeviceReply(reply))
+        return;
+    rebuildPages();
+    std::unique_ptr<DeviceParams> params = card->params();
+    if (!params)
+        return;
+    for (DeviceWidget* page : qAsConst(pages))
+        page->load(params.get());
+}
+
+bool DevConfigWindow::parseDeviceReply(const QByteArray& reply)
+{
+    const QString title = tr("Загрузка из ККТ");
+    const Json root = velmora::parseJson(reply);
+    if (!root.is_object()) {
+        MessageBox::critical(this, title, tr("Неверный ответ ККТ"));
+        return false;
+    }
+    const auto info = root.find("hwinfo");
+    const bool hasInfo = info != root.end() && !info->is_null();
+    const auto deviceState = root.find("state");
+    const bool hasState = deviceState != root.end() && !deviceState->is_null();
+    const auto config = root.find("config");
+    const bool hasConfig = config != root.end() && !config->is_null();
+    if (hasConfig && !config->is_string()) {
+        MessageBox::critical(this, title, tr("Неверный ответ ККТ"));
+        return false;
+    }
+
+    // Everything is checked before anything is taken over: a device whose firmware has no
+    // parameter set here changes neither the card nor the device row.
+    DeviceVersion version = card->version;
+    if (hasInfo) {
+        version.fromJson(*info);
+        if (!isSupportedVersion(version.major, version.minor, version.build)) {
+            MessageBox::critical(this, title, unsupportedText(version.toString()));
+            return false;
+        }
+    }
+
+    if (hasInfo) {
+        card->version = version;
+        card->setVersion(version.toString());
+        card->save();
+        std::unique_ptr<DeviceParams> params = card->createParams();
+        bundle = BomConfigFactory::instance()->create(version.major, version.minor, version.build,
+                                                      countryFromFlags(version.flags),
+                                                      params ? params->registration.ffdVersion : 0);
+    }
+    if (hasState)
+        card->setState(*deviceState);
+    // A device that sent no page sent no configuration: that is no profile to hold.
+    const QByteArray image = hasConfig ? QByteArray::fromBase64(QByteArray::fromStdString(config->get<std::string>()))
+                                       : QByteArray();
+    if (!image.isEmpty()) {
+        card->setConfig(image, Clock::now(), 0);
+        setProfileState(ProfileRead, Clock::now());
+        haveProfile = true;
+    }
+    return true;
+}
+
+void DevConfigWindow::saveToDevice()
+{
+    if (!card)
+        return;
+    onValidate();
+    if (issues->issueCount(3) > 0) {
+        MessageBox::critical(this, tr("Выгрузка конфигурации в ККТ"),
+                             tr("Обнаружены критические ошибки. Выгрузка невозможна"));
+        return;
+    }
+    const QString title = tr("Выгрузка в ККТ");
+    PingChecker checker(NetworkSettings::skipPing());
+    if (checker.ping(card->ipAddr(), PingTimeoutMs) != 0) {
+        MessageBox::warning(this, title, tr("ККТ по адресу %1 не доступен").arg(card->ipAddr()));
+        return;
+    }
+    if (!haveProfile
+        && MessageBox::question(this, title,
+                                tr("Нет сохраненного профиля для ККТ. Вы уверены, что хотите выгрузить профиль "
+                                   "настроек по умолчанию? (все данные в ККТ возможно будут потеряны)"))
+            != QMessageBox::Yes)
+        return;
+    QByteArray image;
+    if (!storeParams(image)) {
+        MessageBox::critical(this, title, unsupportedText(card->version.toString()));
+        return;
+    }
+    const bool reboot = UploadSettings::rebootAfterUploadConfig();
+    controller.setDevice(card->ipAddr(), card->serial());
+    auto* runner = new NetQueryObject(this);
+    connect(runner, &NetQueryObject::finished, this, [this, reboot]() { onWritten(reboot); });
+    runner->run(controller.writeConfig(image), this, tr("Выгрузка конфигурации в ККТ"), false);
+}
+
+void DevConfigWindow::onWritten(bool reboot)
+{
+    setProfileState(ProfileWritten, Clock::now());
+    if (reboot) {
+        // The restart is fire-and-forget: the query deletes itself, whatever its outcome.
+        controller.reset()->run();
+        MessageBox::information(this, windowTitle(),
+                                tr("Выгрузка конфигурации успешно завершена\nККТ будет перезагружена"));
+    } else {
+        MessageBox::information(this, windowTitle(), tr("Выгрузка конфигурации успешно завершена"));
+    }
+}
+
+bool DevConfigWindow::registrationParams(std::unique_ptr<DeviceParams>& edited, std::unique_ptr<DeviceParams>& stored)
+{
+    edited = card->createParams();
+    stored = card->params();
+    if (!edited || !stored) {
+        MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
+        return false;
+    }
+    for (DeviceWidget* page : qAsConst(pages))
+        page->store(edited.get());
+    return true;
+}
+
+void DevConfigWindow::registerDevice()
+{
+    if (!card)
+        return;
+    if (state != ProfileRead) {
+        MessageBox::critical(this, windowTitle(), tr("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!"));
+        return;
+    }
+    std::unique_ptr<DeviceParams> params;
+    std::unique_ptr<DeviceParams> stored;
+    if (!registrationParams(params, stored))
+        return;
+    const RegistrationData registration(card->state(), true);
+    if (registration.devContext & RegistrationData::AF_SHIFT_OPEN) {
+        MessageBox::critical(this, windowTitle(),
+                             tr("Смена не закрыта! Закройте смену перед перерегистрацией!\nЕсли вы уверены, что "
+                                "смена на ККТ закрыта - перечитайте данные из ККТ перед перерегистрацией"));
+        return;
+    }
+    const DeviceVersion& v = card->version;
+    Registration wizard(v.major, v.minor, v.build, countryFromFlags(v.flags), stored->registration.ffdVersion, this);
+    wizard.setData(card->id(), card->serial(), params.get(), stored.get(), registration, card->ipAddr());
+    wizard.exec();
+}
+
+void DevConfigWindow::editRegistration()
+{
+    if (!card || !bundle)
+        return;
+    std::unique_ptr<DeviceParams> params;
+    std::unique_ptr<DeviceParams> stored;
+    if (!registrationParams(params, stored))
+        return;
+    const BomConfig& b = *bundle;
+    RegistrationExpert editor(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr);
+    editor.setData(card->id(), card->serial(), organisationInn(params.get()), organisationInn(stored.get()),
+                   RegistrationData(card->state(), true), card->ipAddr());
+    editor.exec();
+}

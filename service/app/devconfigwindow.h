@@ -1,6 +1,7 @@
 #pragma once
 
 #include "netcontroller.h"
+#include "validationcontext.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -58,11 +59,19 @@ private:
     void createPages();
     void rebuildPages();
     void updateTitle();
-    void parseDeviceReply(const QByteArray& reply);
+    // False (and nothing stored) when the reply cannot be applied; the reason has been shown.
+    bool parseDeviceReply(const QByteArray& reply);
+    void onDeviceReply(const QByteArray& reply);
+    void onWritten(bool reboot);
+    ValidationContext validationContext() const;
+    // The pages' contents in a new parameter set of the card's version, and the held one;
+    // false (the refusal shown) when the version has none.
+    bool registrationParams(std::unique_ptr<DeviceParams>& edited, std::unique_ptr<DeviceParams>& stored);
 
     QTabWidget* tabs = nullptr;
     QLabel* addressLabel = nullptr;
     QLabel* profileLabel = nullptr;
+    QAction* profileLabelAction = nullptr;
     QList<QAction*> actions;
     NetController controller;
     std::unique_ptr<DeviceCard> card;

@@ -8,6 +8,8 @@
 #include "logging.h"
 #include "registrationdata.h"
 
+#include <QStringList>
+
 #include <exception>
 
 namespace {
@@ -26,6 +28,32 @@ QString storedAddress(const QByteArray& info, CloudAddress Record::*address)
     } catch (const std::exception& error) {
         VLOG_WARNING(QStringLiteral("stored info unreadable: %1").arg(QString::fromUtf8(error.what())));
         return QString();
+    }
+}
+
+// A stored version text is the DeviceVersion::toString() of the device's last information
+// reply. Besides the numbers it keeps the marks of the debug build, the interface and the
+// country, and the country chooses the layouts of the configuration image: a Kazakh device
+// read back as Russian would get its image rewritten in the wrong layout.
+void readStoredMarks(DeviceVersion& version, const QString& text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    if (words.first().endsWith(QLatin1Char('d'))) {
+        version.debug = true;
+        version.flags |= 0x01;
+    }
+    for (const QString& word : words.mid(1)) {
+        if (word == QLatin1String("Lan")) {
+            version.netInterface = 1;
+        } else if (word == QLatin1String("WiFi")) {
+            version.netInterface = 2;
+            version.flags |= 0x02;
+        } else if (word == QLatin1String("Kz")) {
+            version.country = 1;
+            version.flags |= 0x04;
+        }
     }
 }
 
@@ -74,6 +102,7 @@ DeviceCard::DeviceCard(BomDevice* device)
     if (device->state != PerObject::New)
         profile->select();
     version.parse(device->version().toString());
+    readStoredMarks(version, device->version().toString());
     const QString place = storedAddress(device->info().toByteArray(), &CloudKktInfo::address);
     loadOrganization(orgId(), orgTexts);
     orgTexts.placeAddress = place;

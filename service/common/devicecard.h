@@ -48,8 +48,8 @@ public:
 
     // The stored version text as it was when the card was built.
     QString versionText;
-    // Parsed from versionText; flags (and so the country) read 0 until a window refreshes it
-    // from the device.
+    // Parsed from versionText with its debug, interface and country marks (the flags hold just
+    // those bits) until a window refreshes it from the device.
     DeviceVersion version;
 
     qint64 id() const;

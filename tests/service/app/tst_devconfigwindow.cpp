@@ -1,0 +1,694 @@
+// The configuration window against a temporary store and the fake register: pages by
+// firmware, the profile label, local save and export (and their failures), validation,
+// reading the configuration (supported and unsupported firmware), writing it back with and
+// without a restart, and the gates of the registration dialogs.
+
+#include "appsettings.h"
+#include "bommanager.h"
+#include "clock.h"
+#include "configtab53.h"
+#include "devconfigwindow.h"
+#include "devicecard.h"
+#include "deviceparams.h"
+#include "fakemodelspaged.h"
+#include "fakeregister.h"
+#include "filedialog.h"
+#include "inputipdialog.h"
+#include "issuewidget.h"
+#include "messagebox.h"
+#include "modal.h"
+#include "pingchecker.h"
+#include "registration.h"
+#include "registrationexpert.h"
+#include "storetest.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+const QString Serial = QStringLiteral("00000000000777");
+
+quint16 versionWord(int major, int minor)
+{
+    return quint16((major << 12) | minor);
+}
+
+// What the device answers to the three requests of a configuration read.
+struct DeviceSide {
+    int major = 3;
+    int minor = 64;
+    int build = 120;
+    quint16 flags = 0;
+    quint16 devContext = 0;
+    QByteArray image;
+    bool withImage = true;
+
+    void install(FakeRegister& fake) const
+    {
+        QByteArray info = faketlv::u16(1, versionWord(major, minor)) + faketlv::u16(2, quint16(build))
+            + faketlv::u16(3, flags) + faketlv::u16(22, 256);
+        fake.setHandler(1, [info](const FakeRequest&) { return FakeReply::ok(info); });
+        QByteArray state = faketlv::u16(23, devContext) + faketlv::text(24, "9999078900001234")
+            + faketlv::u8(27, 1) + faketlv::u8(124, 4);
+        fake.setHandler(6, [state](const FakeRequest&) { return FakeReply::ok(state); });
+        auto table = std::make_shared<FakePagedTable>(withImage ? image : QByteArray(), 256);
+        fake.setHandler(7, [table](const FakeRequest& r) { return table->handle(r); });
+    }
+};
+
+// The default image of a firmware, as a device of that firmware would hold it.
+QByteArray defaultImage(const QString& version, quint32 flags = 0)
+{
+    DeviceVersion v;
+    v.parse(version);
+    v.flags = flags;
+    v.country = countryFromFlags(flags);
+    DeviceParams params(v);
+    QByteArray image;
+    params.save(image);
+    return image;
+}
+
+QStringList tabTexts(const DevConfigWindow& window)
+{
+    QStringList texts;
+    auto* tabs = window.findChild<QTabWidget*>();
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
+QAction* action(const DevConfigWindow& window, const QString& text)
+{
+    const QList<QAction*> all = window.findChild<QToolBar*>()->actions();
+    for (QAction* a : all)
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+QString profileText(const DevConfigWindow& window)
+{
+    const QList<QLabel*> labels = window.findChild<QToolBar*>()->findChildren<QLabel*>();
+    return labels.isEmpty() ? QString() : labels.first()->text();
+}
+
+// Exports through the tool bar into a new file: the bytes written, nothing when the export
+// did not report success.
+std::optional<QByteArray> exported(const DevConfigWindow& window)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.dat"));
+    FileDialog::answerNext(path);
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(window, QStringLiteral("Экспорт в файл"))->trigger();
+    QFile file(path);
+    if (MessageBox::lastShown().text != QStringLiteral("Данные экспортированы успешно") || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+QString shortDate(const QDateTime& moment)
+{
+    return QLocale::system().toString(moment, QLocale::ShortFormat);
+}
+
+} // namespace
+
+class TestDevConfigWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void layoutAndPages_data();
+    void layoutAndPages();
+    void cardNotLoadable_data();
+    void cardNotLoadable();
+    void storedProfile_data();
+    void storedProfile();
+    void exportWritesTheHeldImage();
+    void failedExportWritesNothing();
+    void localSave();
+    void failedLocalSaveKeepsTheOldState();
+    void validateAndCloseIssues();
+    void readFromDevice();
+    void readWithoutImage();
+    void readUnsupportedFirmwareStoresNothing();
+    void unreachableAddressCancelled();
+    void writeRefusedOnCriticalIssue();
+    void writeDefaultsNeedsYes();
+    void writeAndReboot_data();
+    void writeAndReboot();
+    void registrationGates();
+    void registrationEditor();
+    void screenshots();
+
+private:
+    qint64 addDevice(const QString& version, const QByteArray& config = QByteArray(),
+                     const QByteArray& state = QByteArray(), const QString& address = QString());
+    // A window showing a stored device; owned by the test.
+    std::unique_ptr<DevConfigWindow> open(qint64 id);
+    // Reads the configuration from the fake register into the window.
+    void read(DevConfigWindow& window, const DeviceSide& device);
+
+    std::unique_ptr<TempStore> store;
+    FakeRegister fake;
+    qint64 orgId = 0;
+};
+
+void TestDevConfigWindow::initTestCase()
+{
+    BomManager::instance()->registerClasses();
+    fake.start();
+}
+
+void TestDevConfigWindow::init()
+{
+    store = std::make_unique<TempStore>();
+    execSql(velmora::db::database(), QStringLiteral("insert into org(name, inn) values ('Орг', '7700000001')"));
+    orgId = scalar(velmora::db::database(), QStringLiteral("select max(id) from org")).toLongLong();
+    MessageBox::clear();
+    FileDialog::clear();
+    fake.clear();
+    Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(10, 20)));
+    NetworkSettings::setSkipPing(true);
+    UploadSettings::setRebootAfterUploadConfig(true);
+}
+
+void TestDevConfigWindow::cleanup()
+{
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    Clock::reset();
+    store.reset();
+}
+
+qint64 TestDevConfigWindow::addDevice(const QString& version, const QByteArray& config, const QByteArray& state,
+                                      const QString& address)
+{
+    QSqlQuery q(velmora::db::database());
+    q.prepare(QStringLiteral("insert into device(serial, version, org_id, ipaddr) values (?, ?, ?, ?)"));
+    q.addBindValue(Serial);
+    q.addBindValue(version);
+    q.addBindValue(orgId);
+    q.addBindValue(address.isNull() ? fake.address() : address);
+    if (!q.exec())
+        qWarning() << q.lastError().text();
+    const qint64 id = q.lastInsertId().toLongLong();
+    if (!isSupportedVersion(version))
+        return id;
+    // The profile row as the program writes it.
+    std::unique_ptr<DeviceCard> card = DeviceCard::load(id);
+    if (!config.isEmpty())
+        card->setConfig(config, QDateTime(QDate(2025, 1, 2), QTime(3, 4)), 0);
+    card->setState(state);
+    if (!card->save())
+        qWarning() << "profile not stored";
+    return id;
+}
+
+std::unique_ptr<DevConfigWindow> TestDevConfigWindow::open(qint64 id)
+{
+    auto window = std::make_unique<DevConfigWindow>();
+    window->show(id);
+    return window;
+}
+
+void TestDevConfigWindow::read(DevConfigWindow& window, const DeviceSide& device)
+{
+    device.install(fake);
+    action(window, QStringLiteral("Загрузка из ККТ"))->trigger();
+}
+
+void TestDevConfigWindow::layoutAndPages_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("marking");
+    QTest::newRow("3.64 has marking") << "3.64.120" << true;
+    QTest::newRow("3.55 has none") << "3.55.10" << false;
+}
+
+void TestDevConfigWindow::layoutAndPages()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, marking);
+    DevConfigWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Конфигурация"));
+    const QList<QAction*> bar = window.findChild<QToolBar*>()->actions();
+    QStringList texts;
+    for (QAction* a : bar)
+        if (!a->isSeparator() && !a->text().isEmpty())
+            texts << a->text();
+    QCOMPARE(texts, (QStringList{"Загрузка из ККТ", "Выгрузка в ККТ", "Сохранить профиль", "Экспорт в файл", "Проверка",
+                                 "Исправление"}));
+    QVERIFY(!action(window, "Проверка")->icon().isNull());
+
+    window.show(addDevice(version));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Конфигурация ККТ %1").arg(Serial));
+    QStringList expected{"Конфигурация", "Маркировка", "Должности", "Пользователи", "Отделы"};
+#if __has_include("orgtab53.h")
+    expected << "Реквизиты организации" << "Дизайн чека" << "Настройки ОФД" << "Регистрационные данные";
+#endif
+    if (!marking)
+        expected.removeAll("Маркировка");
+    QCOMPARE(tabTexts(window), expected);
+    QCOMPARE(window.profileState(), int(DevConfigWindow::ProfileEmpty));
+    QVERIFY(!window.hasProfile());
+    QCOMPARE(profileText(window), QStringLiteral("Пустой профиль"));
+    QCOMPARE(window.statusBar()->findChild<QLabel*>()->text(), fake.address());
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestDevConfigWindow::cardNotLoadable_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no such device") << QString() << "Ошибка чтения конфигурации из базы данных";
+    QTest::newRow("unsupported firmware") << "3.70.1" << "Версия ПО ККТ 3.70.1 не поддерживается";
+}
+
+void TestDevConfigWindow::cardNotLoadable()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, message);
+    const qint64 id = version.isEmpty() ? 4242 : addDevice(version);
+    DevConfigWindow window;
+    MessageBox::answerNext(QMessageBox::Ok);
+    window.show(id);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Загрузка конфигурации ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, message);
+    QVERIFY(!window.isVisible());
+    QVERIFY(tabTexts(window).isEmpty());
+    // Nothing works on a window without a card.
+    action(window, "Сохранить профиль")->trigger();
+    action(window, "Выгрузка в ККТ")->trigger();
+    QMetaObject::invokeMethod(&window, "registerDevice");
+    QCOMPARE(MessageBox::shown().size(), 1);
+}
+
+void TestDevConfigWindow::storedProfile_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<bool>("marking");
+    QTest::newRow("Russian") << "3.64.120 Lan" << 0u << true;
+    QTest::newRow("Kazakh") << "3.64.120 Lan Kz" << 4u << false;
+}
+
+void TestDevConfigWindow::storedProfile()
+{
+    QFETCH(QString, version);
+    QFETCH(quint32, flags);
+    QFETCH(bool, marking);
+    const QByteArray image = defaultImage("3.64.120", flags);
+    const qint64 id = addDevice(version, image);
+    auto window = open(id);
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileStored));
+    QVERIFY(window->hasProfile());
+    QCOMPARE(profileText(*window),
+             QStringLiteral("Архивный профиль от ") + shortDate(QDateTime(QDate(2025, 1, 2), QTime(3, 4))));
+    // The stored version text names the country: the pages and the layouts are the device's.
+    QCOMPARE(tabTexts(*window).contains("Маркировка"), marking);
+    action(*window, "Сохранить профиль")->trigger();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
+                 .toString(),
+             version);
+    // Pages that were not touched write back what they read (the marking page of a Russian
+    // device marks its unset fields).
+    const QByteArray saved = scalar(velmora::db::database(),
+                                    QStringLiteral("select config from profile where dev_id = %1").arg(id))
+                                 .toByteArray();
+    QCOMPARE(saved.size(), image.size());
+    if (!marking)
+        QCOMPARE(saved, image);
+}
+
+void TestDevConfigWindow::exportWritesTheHeldImage()
+{
+    const QByteArray image = defaultImage("3.64.120");
+    auto window = open(addDevice("3.64.120", image));
+    // An edit that was not saved locally is not exported.
+    window->findChild<ConfigTab53*>()->displayModeCombo->setCurrentIndex(-1);
+    QCOMPARE(exported(*window), std::optional<QByteArray>(image));
+
+    // Without a profile: an empty file, and success.
+    auto empty = open(addDevice("3.64.120"));
+    QCOMPARE(exported(*empty), std::optional<QByteArray>(QByteArray()));
+
+    // A cancelled file choice ends it.
+    MessageBox::clear();
+    FileDialog::answerNext(QString());
+    action(*empty, "Экспорт в файл")->trigger();
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestDevConfigWindow::failedExportWritesNothing()
+{
+    QTemporaryDir dir;
+    auto window = open(addDevice("3.64.120", defaultImage("3.64.120")));
+    // A path whose folder does not exist.
+    FileDialog::answerNext(dir.filePath("missing/a.dat"));
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Экспорт в файл")->trigger();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QVERIFY(MessageBox::lastShown().text.startsWith(QStringLiteral("Ошибка: ")));
+    QVERIFY(!QFile::exists(dir.filePath("missing/a.dat")));
+}
+
+void TestDevConfigWindow::localSave()
+{
+    const qint64 id = addDevice("3.64.120");
+    auto window = open(id);
+    read(*window, DeviceSide{3, 64, 120, 0, 0, defaultImage("3.64.120")});
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileRead));
+    Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(11, 0)));
+    action(*window, "Сохранить профиль")->trigger();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(profileText(*window), QStringLiteral("Архивный профиль от ") + shortDate(Clock::now()));
+    // The label changes, the state does not: the profile still counts as read.
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileRead));
+    const QByteArray stored = scalar(velmora::db::database(),
+                                     QStringLiteral("select config from profile where dev_id = %1").arg(id))
+                                  .toByteArray();
+    QVERIFY(!stored.isEmpty());
+    // The image of the pages: exporting now writes what the database holds.
+    QCOMPARE(exported(*window), std::optional<QByteArray>(stored));
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
+                 .toString(),
+             QStringLiteral("3.64.120 Lan"));
+}
+
+void TestDevConfigWindow::failedLocalSaveKeepsTheOldState()
+{
+    const QByteArray image = defaultImage("3.64.120");
+    const qint64 id = addDevice("3.64.120", image);
+    auto window = open(id);
+    const QString label = profileText(*window);
+    QVERIFY(execSql(velmora::db::database(),
+                    QStringLiteral("create trigger refuse before update on profile begin "
+                                   "select raise(abort, 'refused'); end")));
+    window->findChild<ConfigTab53*>()->displayModeCombo->setCurrentIndex(-1);
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Сохранить профиль")->trigger();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(profileText(*window), label);
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select config from profile where dev_id = %1").arg(id))
+                 .toByteArray(),
+             image);
+    // The card still holds the stored image: an export writes it, not the unsaved one.
+    QCOMPARE(exported(*window), std::optional<QByteArray>(image));
+}
+
+void TestDevConfigWindow::validateAndCloseIssues()
+{
+    auto window = open(addDevice("3.64.120", defaultImage("3.64.120")));
+    window->findChild<ConfigTab53*>()->displayModeCombo->setCurrentIndex(-1);
+    action(*window, "Проверка")->trigger();
+    auto* issues = window->findChild<IssueWidget*>();
+    QVERIFY(issues);
+    QCOMPARE(window->dockWidgetArea(issues), Qt::BottomDockWidgetArea);
+    QVERIFY(issues->isVisible());
+    QVERIFY(issues->issueCount(3) >= 1);
+    const int listed = issues->list->count();
+
+    issues->close();
+    QVERIFY(!issues->isVisible());
+    QCOMPARE(window->dockWidgetArea(issues), Qt::NoDockWidgetArea);
+
+    action(*window, "Проверка")->trigger();
+    QCOMPARE(window->findChildren<IssueWidget*>().size(), 1);
+    QVERIFY(issues->isVisible());
+    QCOMPARE(window->dockWidgetArea(issues), Qt::BottomDockWidgetArea);
+    QCOMPARE(issues->list->count(), listed);
+
+    // Repair fills the missing mode and validates again.
+    action(*window, "Исправление")->trigger();
+    QCOMPARE(issues->issueCount(3), 0);
+    QVERIFY(window->findChild<ConfigTab53*>()->displayModeCombo->currentIndex() >= 0);
+}
+
+void TestDevConfigWindow::readFromDevice()
+{
+    // Stored as a Russian 3.55; the device answers as a Kazakh 3.64.
+    const qint64 id = addDevice("3.55.10");
+    auto window = open(id);
+    QVERIFY(!tabTexts(*window).contains("Маркировка"));
+    QPointer<QWidget> oldPage = window->findChild<ConfigTab53*>();
+    const QByteArray image = defaultImage("3.64.120", 4);
+    read(*window, DeviceSide{3, 64, 120, 4, 0, image});
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileRead));
+    QVERIFY(window->hasProfile());
+    QCOMPARE(profileText(*window), QStringLiteral("Профиль загружен из ККТ ") + shortDate(Clock::now()));
+    QVERIFY(oldPage.isNull());
+    QVERIFY(!tabTexts(*window).contains("Маркировка"));
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
+                 .toString(),
+             QStringLiteral("3.64.120 Lan Kz"));
+    // State and image stay in the window until the profile is stored.
+    QVERIFY(scalar(velmora::db::database(), QStringLiteral("select config from profile where dev_id = %1").arg(id))
+                .toByteArray()
+                .isEmpty());
+    const QList<FakeRequest> all = fake.requests();
+    QVERIFY(all.size() >= 3);
+    QCOMPARE(all[0].command, quint16(1));
+    QCOMPARE(all[1].serial, Serial.toLatin1());
+
+    // The same device read as Russian 3.64 gains the marking page.
+    read(*window, DeviceSide{3, 64, 120, 0, 0, defaultImage("3.64.120")});
+    QVERIFY(tabTexts(*window).contains("Маркировка"));
+}
+
+void TestDevConfigWindow::readWithoutImage()
+{
+    const QByteArray image = defaultImage("3.64.120");
+    auto window = open(addDevice("3.64.120", image));
+    const QString label = profileText(*window);
+    DeviceSide device{3, 64, 120, 0, 0, QByteArray()};
+    device.withImage = false;
+    read(*window, device);
+    // An empty page table reads as no image: the held profile and the gate stay as they were.
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileStored));
+    QCOMPARE(profileText(*window), label);
+    MessageBox::answerNext(QMessageBox::Ok);
+    QMetaObject::invokeMethod(window.get(), "registerDevice");
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!"));
+}
+
+void TestDevConfigWindow::readUnsupportedFirmwareStoresNothing()
+{
+    const QByteArray image = defaultImage("3.64.120");
+    const qint64 id = addDevice("3.64.120", image, R"({"dev_context":0,"taxcode":1})");
+    auto window = open(id);
+    const QString label = profileText(*window);
+    QPointer<QWidget> page = window->findChild<ConfigTab53*>();
+    MessageBox::answerNext(QMessageBox::Ok);
+    read(*window, DeviceSide{3, 70, 5, 0, 0x0002, defaultImage("3.64.120")});
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Версия ПО ККТ 3.70.5 Lan не поддерживается"));
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
+                 .toString(),
+             QStringLiteral("3.64.120"));
+    QVERIFY(!page.isNull());
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileStored));
+    QCOMPARE(profileText(*window), label);
+    // The state of the refused reply was not taken over either.
+    action(*window, "Сохранить профиль")->trigger();
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select state from profile where dev_id = %1").arg(id))
+                 .toByteArray(),
+             QByteArray(R"({"dev_context":0,"taxcode":1})"));
+    // The device window can still open it.
+    auto again = open(id);
+    QVERIFY(again->isVisible());
+}
+
+void TestDevConfigWindow::unreachableAddressCancelled()
+{
+    NetworkSettings::setSkipPing(false);
+    // A host name is never pinged and so never answers.
+    const qint64 id = addDevice("3.64.120", QByteArray(), QByteArray(), QStringLiteral("kkt.invalid:8080"));
+    auto window = open(id);
+    testmodal::whenShown<InputIpDialog>([](InputIpDialog* dialog) {
+        QCOMPARE(dialog->label->text(), QStringLiteral("ККТ по адресу kkt.invalid:8080 не доступен. Введите адрес:"));
+        dialog->reject();
+    });
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Загрузка из ККТ")->trigger();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("ККТ по адресу kkt.invalid:8080 не доступен"));
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select ipaddr from device where id = %1").arg(id))
+                 .toString(),
+             QStringLiteral("kkt.invalid:8080"));
+    QVERIFY(fake.requests().isEmpty());
+
+    // Writing asks for no address: a warning, and nothing is sent.
+    MessageBox::clear();
+    action(*window, "Исправление")->trigger();
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Выгрузка в ККТ")->trigger();
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Выгрузка в ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("ККТ по адресу kkt.invalid:8080 не доступен"));
+    QVERIFY(fake.requests().isEmpty());
+}
+
+void TestDevConfigWindow::writeRefusedOnCriticalIssue()
+{
+    auto window = open(addDevice("3.64.120", defaultImage("3.64.120")));
+    window->findChild<ConfigTab53*>()->displayModeCombo->setCurrentIndex(-1);
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Выгрузка в ККТ")->trigger();
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Выгрузка конфигурации в ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Обнаружены критические ошибки. Выгрузка невозможна"));
+    QVERIFY(fake.requests().isEmpty());
+}
+
+void TestDevConfigWindow::writeDefaultsNeedsYes()
+{
+    auto window = open(addDevice("3.64.120"));
+    action(*window, "Исправление")->trigger();
+    QCOMPARE(window->findChild<IssueWidget*>()->issueCount(3), 0);
+    MessageBox::answerNext(QMessageBox::No);
+    action(*window, "Выгрузка в ККТ")->trigger();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Question);
+    QVERIFY(MessageBox::lastShown().text.startsWith(QStringLiteral("Нет сохраненного профиля для ККТ.")));
+    QVERIFY(fake.requests().isEmpty());
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileEmpty));
+}
+
+void TestDevConfigWindow::writeAndReboot_data()
+{
+    QTest::addColumn<bool>("reboot");
+    QTest::newRow("reboot") << true;
+    QTest::newRow("no reboot") << false;
+}
+
+void TestDevConfigWindow::writeAndReboot()
+{
+    QFETCH(bool, reboot);
+    UploadSettings::setRebootAfterUploadConfig(reboot);
+    const QByteArray image = defaultImage("3.64.120");
+    auto window = open(addDevice("3.64.120", image));
+    action(*window, "Исправление")->trigger();
+    FakeInfoModel info;
+    info.pageSize = 256;
+    info.install(fake);
+    FakePagedSink sink(256);
+    sink.install(fake, 8);
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Выгрузка в ККТ")->trigger();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Information);
+    QCOMPARE(MessageBox::lastShown().text,
+             reboot ? QStringLiteral("Выгрузка конфигурации успешно завершена\nККТ будет перезагружена")
+                    : QStringLiteral("Выгрузка конфигурации успешно завершена"));
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileWritten));
+    QCOMPARE(profileText(*window), QStringLiteral("Профиль выгружен в ККТ ") + shortDate(Clock::now()));
+    QVERIFY(sink.faults().isEmpty());
+    // The image of the pages went out; the card still holds the stored one.
+    QCOMPARE(exported(*window), std::optional<QByteArray>(image));
+    action(*window, "Сохранить профиль")->trigger();
+    const QByteArray pages = scalar(velmora::db::database(), QStringLiteral("select config from profile")).toByteArray();
+    QCOMPARE(sink.image().left(pages.size()), pages);
+    if (reboot) {
+        QTRY_COMPARE_WITH_TIMEOUT(fake.requests(15).size(), 1, 20000);
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(fake.requests(15).size(), 0);
+    }
+}
+
+void TestDevConfigWindow::registrationGates()
+{
+    const QByteArray image = defaultImage("3.64.120");
+    auto window = open(addDevice("3.64.120", image));
+    const QString refusal = QStringLiteral("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!");
+    MessageBox::answerNext(QMessageBox::Ok);
+    QMetaObject::invokeMethod(window.get(), "registerDevice");
+    QCOMPARE(MessageBox::lastShown().text, refusal);
+
+    // Read with the shift open: refused with the two-line message.
+    read(*window, DeviceSide{3, 64, 120, 0, 0x0002, image});
+    MessageBox::answerNext(QMessageBox::Ok);
+    QMetaObject::invokeMethod(window.get(), "registerDevice");
+    QVERIFY(MessageBox::lastShown().text.startsWith(QStringLiteral("Смена не закрыта! Закройте смену перед перерегистрацией!\n")));
+
+    // Shift closed and read again: the wizard opens.
+    read(*window, DeviceSide{3, 64, 120, 0, 0, image});
+    bool opened = false;
+    testmodal::whenShown<Registration>([&opened](Registration* wizard) {
+        opened = true;
+        wizard->reject();
+    });
+    QMetaObject::invokeMethod(window.get(), "registerDevice");
+    QVERIFY(opened);
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileRead));
+
+    // After a write, a new read is needed.
+    action(*window, "Исправление")->trigger();
+    FakePagedSink sink(256);
+    sink.install(fake, 8);
+    UploadSettings::setRebootAfterUploadConfig(false);
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Выгрузка в ККТ")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window->profileState(), int(DevConfigWindow::ProfileWritten), 20000);
+    MessageBox::answerNext(QMessageBox::Ok);
+    QMetaObject::invokeMethod(window.get(), "registerDevice");
+    QCOMPARE(MessageBox::lastShown().text, refusal);
+}
+
+void TestDevConfigWindow::registrationEditor()
+{
+    // The editor opens without a read and gets the INN of the pages and of the held image.
+    auto window = open(addDevice("3.64.120", defaultImage("3.64.120")));
+    bool opened = false;
+    testmodal::whenShown<RegistrationExpert>([&opened](RegistrationExpert* editor) {
+        opened = true;
+        editor->reject();
+    });
+    QMetaObject::invokeMethod(window.get(), "editRegistration");
+    QVERIFY(opened);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+// The window of a Russian and of a Kazakh device after a read, with the issue list of a
+// validation; saved as PNG files when VELMORA_SCREENSHOT_DIR names a folder (run under a
+// real X server to look at them).
+void TestDevConfigWindow::screenshots()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    struct Case {
+        QString name;
+        quint16 flags;
+    };
+    for (const Case& c : {Case{QStringLiteral("configwindow_ru"), 0}, Case{QStringLiteral("configwindow_kz"), 4}}) {
+        auto window = open(addDevice("3.64.120"));
+        window->resize(1100, 760);
+        read(*window, DeviceSide{3, 64, 120, c.flags, 0, defaultImage("3.64.120", c.flags)});
+        action(*window, "Проверка")->trigger();
+        QCoreApplication::processEvents();
+        const QPixmap shot = window->grab();
+        QVERIFY(!shot.isNull());
+        if (!folder.isEmpty())
+            QVERIFY(shot.save(folder + QLatin1Char('/') + c.name + QStringLiteral(".png")));
+    }
+}
+
+VELMORA_TEST_GUI_MAIN(TestDevConfigWindow)
+#include "tst_devconfigwindow.moc"
