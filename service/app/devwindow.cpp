@@ -5,6 +5,7 @@
 #include "bomconfig.h"
 #include "bomorganization.h"
 #include "database.h"
+#include "devconfigwindow.h"
 #include "devicecard.h"
 #include "goodswindow.h"
 #include "inputipdialog.h"
@@ -181,8 +182,11 @@ void DevWindow::placeChild(QWidget* child)
 
 void DevWindow::showConfig()
 {
-    // TODO(config window): open DevConfigWindow (service/app/devconfigwindow.h) once it is on
-    // main: new DevConfigWindow(this), placeChild(), then its show(deviceId()).
+    if (!card)
+        return;
+    auto* config = new DevConfigWindow(this);
+    placeChild(config);
+    config->show(deviceId());
 }
 
 void DevWindow::showGoods()

@@ -5,6 +5,7 @@
 
 #include "appfixture.h"
 #include "appsettings.h"
+#include "devconfigwindow.h"
 #include "devwindow.h"
 #include "goodswindow.h"
 #include "inputipdialog.h"
@@ -261,6 +262,14 @@ void TestDevWindow::workingWindows()
     const qint64 id = world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"),
                                        QStringLiteral("10.0.0.5"));
     auto window = open(id);
+
+    window->configButton->click();
+    auto* config = window->findChild<DevConfigWindow*>();
+    QVERIFY(config);
+    QCOMPARE(config->windowModality(), Qt::WindowModal);
+    QPointer<QWidget> closed(config);
+    config->close();
+    QTRY_VERIFY(closed.isNull());
 
     window->goodsButton->click();
     auto* goods = window->findChild<GoodsWindow*>();
