@@ -3,6 +3,7 @@
 #include "appicons.h"
 #include "bomdevice.h"
 #include "bomprofile.h"
+#include "cardtable.h"
 #include "database.h"
 #include "devicecard.h"
 #include "devwindow.h"
@@ -12,16 +13,13 @@
 #include "tableproxymodel.h"
 
 #include <QAction>
-#include <QHeaderView>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlRelationalTableModel>
 #include <QTableView>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -55,34 +53,23 @@ DevTableWidget::DevTableWidget(QWidget* parent) : QWidget(parent)
 
     proxy = new TableProxyModel(true, this);
     proxy->setSourceModel(sourceModel);
-    tableView = new QTableView(this);
-    tableView->setModel(proxy);
-    tableView->setSortingEnabled(true);
-    tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tableView->horizontalHeader()->setStretchLastSection(true);
+    tableView = cardtable::makeView(this, proxy);
     for (const char* column : {"id", "info", "org_id", "name"}) {
         const int index = sourceModel->fieldIndex(QLatin1String(column));
         if (index >= 0)
             tableView->hideColumn(index);
     }
     tableView->hideColumn(orgColumn);
-    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     tableView->setMinimumWidth(320);
     connect(tableView, &QTableView::doubleClicked, this, &DevTableWidget::editDevice);
 
-    auto* toolBar = new QToolBar(this);
-    toolBar->setIconSize(QSize(40, 40));
+    QToolBar* toolBar = cardtable::placeWithBar(this, tableView);
     connect(toolBar->addAction(QIcon(QStringLiteral(":/icons/add_new")), QStringLiteral("Создать карточку ККТ")),
             &QAction::triggered, this, &DevTableWidget::addDevice);
     connect(toolBar->addAction(QIcon(QStringLiteral(":/icons/delete_old")), QStringLiteral("Удалить карточку ККТ")),
             &QAction::triggered, this, &DevTableWidget::removeDevice);
     connect(toolBar->addAction(QIcon(QStringLiteral(":/icons/copy_40")), QStringLiteral("Копировать карточку ККТ")),
             &QAction::triggered, this, &DevTableWidget::cloneDevice);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tableView, 1);
-    layout->addWidget(toolBar, 0);
 }
 
 void DevTableWidget::changeOrganization(int id)
@@ -153,14 +140,7 @@ void DevTableWidget::removeDevice()
     if (MessageBox::question(this, windowTitle(), QStringLiteral("Удалить карточку ККТ зав.номер %1").arg(serial.toString()))
         != QMessageBox::Yes)
         return;
-    sourceModel->removeRows(row, 1);
-    if (!sourceModel->submitAll()) {
-        const QString error = sourceModel->lastError().text();
-        sourceModel->revertAll();
-        sourceModel->select();
-        MessageBox::critical(this, windowTitle(),
-                             QStringLiteral("Ошибка базы данных: карточка ККТ не удалена.\n%1").arg(error));
-    }
+    cardtable::removeRow(this, sourceModel, row, QStringLiteral("Ошибка базы данных: карточка ККТ не удалена."));
 }
 
 QString DevTableWidget::inputSerial()

@@ -2,6 +2,7 @@
 
 #include "appicons.h"
 #include "bomdevice.h"
+#include "cardtable.h"
 #include "bomorganization.h"
 #include "database.h"
 #include "messagebox.h"
@@ -11,16 +12,13 @@
 #include "tableproxymodel.h"
 
 #include <QAction>
-#include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QPointer>
-#include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -58,29 +56,18 @@ OrgTableWidget::OrgTableWidget(QWidget* parent) : QWidget(parent)
     // model unsaved.
     proxy = new TableProxyModel(true, this);
     proxy->setSourceModel(sourceModel);
-    tableView = new QTableView(this);
-    tableView->setModel(proxy);
-    tableView->setSortingEnabled(true);
-    tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tableView->horizontalHeader()->setStretchLastSection(true);
+    tableView = cardtable::makeView(this, proxy);
     tableView->hideColumn(sourceModel->fieldIndex(QStringLiteral("id")));
     tableView->hideColumn(sourceModel->fieldIndex(QStringLiteral("info")));
-    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(tableView, &QTableView::doubleClicked, this, &OrgTableWidget::editOrganization);
     connect(tableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &OrgTableWidget::changeOrganization);
 
-    auto* toolBar = new QToolBar(this);
-    toolBar->setIconSize(QSize(40, 40));
+    QToolBar* toolBar = cardtable::placeWithBar(this, tableView);
     connect(toolBar->addAction(QIcon(QStringLiteral(":/icons/add_new")), QStringLiteral("Создать карточку организации")),
             &QAction::triggered, this, &OrgTableWidget::addOrganization);
     connect(toolBar->addAction(QIcon(QStringLiteral(":/icons/delete_old")), QStringLiteral("Удалить карточку организации")),
             &QAction::triggered, this, &OrgTableWidget::removeOrganization);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tableView, 1);
-    layout->addWidget(toolBar);
 }
 
 void OrgTableWidget::changeOrganization(QModelIndex current, QModelIndex)
@@ -146,12 +133,5 @@ void OrgTableWidget::removeOrganization()
     if (MessageBox::question(this, windowTitle(), organizationRemovalQuestion(name, inn, serials))
         != QMessageBox::Yes)
         return;
-    sourceModel->removeRows(row, 1);
-    if (!sourceModel->submitAll()) {
-        const QString error = sourceModel->lastError().text();
-        sourceModel->revertAll();
-        sourceModel->select();
-        MessageBox::critical(this, windowTitle(),
-                             QStringLiteral("Ошибка базы данных: карточка организации не удалена.\n%1").arg(error));
-    }
+    cardtable::removeRow(this, sourceModel, row, QStringLiteral("Ошибка базы данных: карточка организации не удалена."));
 }

@@ -116,15 +116,8 @@ void RegisterDeviceDialog::validate()
         return;
     }
     if (address.isEmpty()) {
-        BomDeviceBySerial existing(velmora::db::connectionName());
-        existing.setSerial(serial);
-        existing.select();
-        if (existing.state == PerObject::Synced) {
-            MessageBox::warning(this, windowTitle(),
-                                QStringLiteral("ККТ с заводским номером %1 уже зарегистрирован").arg(serial));
-            return;
-        }
-        store(serial, defaultDeviceVersion(), QString());
+        if (!alreadyRegistered(serial))
+            store(serial, defaultDeviceVersion(), QString());
         return;
     }
 
@@ -176,14 +169,20 @@ void RegisterDeviceDialog::onQueryFinished(QByteArray response)
     store(serial, version, address);
 }
 
-void RegisterDeviceDialog::store(const QString& serial, const QString& version, const QString& address)
+bool RegisterDeviceDialog::alreadyRegistered(const QString& serial)
 {
     BomDeviceBySerial existing(velmora::db::connectionName());
     existing.setSerial(serial);
     existing.select();
-    if (existing.state == PerObject::Synced) {
-        MessageBox::warning(this, windowTitle(),
-                            QStringLiteral("ККТ с заводским номером %1 уже зарегистрирован").arg(serial));
+    if (existing.state != PerObject::Synced)
+        return false;
+    MessageBox::warning(this, windowTitle(), QStringLiteral("ККТ с заводским номером %1 уже зарегистрирован").arg(serial));
+    return true;
+}
+
+void RegisterDeviceDialog::store(const QString& serial, const QString& version, const QString& address)
+{
+    if (alreadyRegistered(serial)) {
         accept();
         return;
     }

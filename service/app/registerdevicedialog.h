@@ -31,6 +31,8 @@ public slots:
     void onQueryFinished(QByteArray response);
 
 private:
+    // Shows the warning when a card of that serial is stored already.
+    bool alreadyRegistered(const QString& serial);
     // Stores the card and ends the dialog; a duplicate serial or a database error is
     // reported and keeps it open.
     void store(const QString& serial, const QString& version, const QString& address);
