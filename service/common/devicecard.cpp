@@ -266,6 +266,13 @@ bool DeviceCard::save()
     return profile->state == PerObject::Synced;
 }
 
+bool DeviceCard::saveDevice()
+{
+    VLOG_FUNC();
+    device->save();
+    return device->state == PerObject::Synced;
+}
+
 void DeviceCard::reload()
 {
     if (device->state == PerObject::New)

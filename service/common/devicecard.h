@@ -85,6 +85,8 @@ public:
     // Saves the device, then its profile; true when both are stored. A profile never loaded
     // nor changed is not written, and the result is then false.
     bool save();
+    // Saves the device row alone (address, comment and the like); true when it is stored.
+    bool saveDevice();
     // Reads a stored card's records again; a new card is left alone.
     void reload();
 

@@ -1,0 +1,70 @@
+#include "servicestartup.h"
+
+#include "appidentity.h"
+#include "cloudcontroller.h"
+#include "database.h"
+#include "logging.h"
+#include "mainwindow.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace velmora::service {
+
+QString organizationDomain()
+{
+    return QStringLiteral("velmora.invalid");
+}
+
+int startService(QApplication& app, const QStringList& arguments, const MainLoop& loop)
+{
+    QCoreApplication::setOrganizationName(AppIdentity::organizationName());
+    QCoreApplication::setOrganizationDomain(organizationDomain());
+    QCoreApplication::setApplicationName(AppIdentity::serviceAppName());
+
+    QCommandLineParser parser;
+    const QCommandLineOption noSsl(QStringList{QStringLiteral("n"), QStringLiteral("no-ssl")},
+                                   QStringLiteral("Использование HTTP вместо HTTPS"));
+    parser.addOption(noSsl);
+    parser.process(arguments);
+
+    // The log folder is made only inside an existing data folder: on the very first start
+    // the store makes the data folder later, and the log begins with the next start.
+    const QString appName = QCoreApplication::applicationName();
+    const QString logDir = AppIdentity::dataDir(appName) + QStringLiteral("/logs");
+    if (QDir().mkdir(logDir) || QFileInfo(logDir).isDir())
+        velmora::log::open(logDir + QStringLiteral("/velmoraservice.log"));
+    velmora::log::setMaxSeverity(velmora::log::Severity::None);
+    VLOG_DEBUG(QStringLiteral("log started"));
+
+    const bool plainHttp = parser.isSet(noSsl);
+    CloudController::instance()->setServerFromSettings(plainHttp);
+    if (plainHttp) {
+        // The log is off unless raised: the user who asked for it is told where it matters.
+        std::fprintf(stderr, "velmoraservice: cloud requests use HTTP: logins and passwords travel unencrypted\n");
+    }
+    VLOG_DEBUG(QStringLiteral("use %1").arg(CloudController::instance()->scheme()));
+
+    if (const int rc = openDatabase(appName)) {
+        velmora::db::close();
+        velmora::log::close();
+        return rc;
+    }
+
+    int result = 0;
+    {
+        MainWindow window;
+        window.show();
+        result = loop ? loop(window) : app.exec();
+    }
+    velmora::db::close();
+    velmora::log::close();
+    return result;
+}
+
+} // namespace velmora::service
