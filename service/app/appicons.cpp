@@ -1,4 +1,5 @@
 #include "appicons.h"
+#include "clienttablewindow.h"
 
 #include <QtGlobal>
 
@@ -6,6 +7,7 @@ void initAppIcons()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(appicons);
+        initDirectoryIcons(); // ":/icons/delete_old"
         return true;
     }();
     Q_UNUSED(done);

@@ -1,10 +1,9 @@
 #include "devconfigwindow.h"
+#include "goodsicons.h"
 
 #include "appsettings.h"
 #include "bomconfig.h"
 #include "clock.h"
-#include "configtab53.h"
-#include "depttab.h"
 #include "devicecard.h"
 #include "devicewidget.h"
 #include "filedialog.h"
@@ -20,18 +19,10 @@
 #include "regsummary.h"
 #include "issuewidget.h"
 #include "logging.h"
-#include "markingtab.h"
 #include "messagebox.h"
-#include "positiontab.h"
-#include "usertab53.h"
 
-#if __has_include("orgtab53.h")
-#include "designtab.h"
-#include "ofdtab53.h"
-#include "orgtab53.h"
+#include "configpages.h"
 #include "registrationtab53.h"
-#define VELMORA_ALL_CONFIG_PAGES 1
-#endif
 
 #include <QAction>
 #include <QGridLayout>
@@ -55,9 +46,12 @@ QString unsupportedText(const QString& version)
 
 } // namespace
 
+// The window shares the goods window's and the shift journal's tool icons; only the
+// export icon is its own.
 static void initConfigWindowIcons()
 {
     Q_INIT_RESOURCE(devconfigwindow);
+    initGoodsIcons();
 }
 
 DevConfigWindow::DevConfigWindow(QWidget* parent, Qt::WindowFlags flags)
@@ -203,26 +197,16 @@ void DevConfigWindow::createPages()
     if (!bundle)
         return;
     const BomConfig& b = *bundle;
-    auto add = [this](DeviceWidget* page, const QString& text) {
+    for (const ConfigPage& entry : createConfigPages(b.major, b.minor, b.build, b.country, b.ffdVersion)) {
+        DeviceWidget* page = entry.page;
+        if (auto* registration = qobject_cast<RegistrationTab53*>(page)) {
+            connect(registration, &RegistrationTab53::registerDevice, this, &DevConfigWindow::registerDevice);
+            connect(registration, &RegistrationTab53::editRegistration, this, &DevConfigWindow::editRegistration);
+        }
         page->tabs = tabs;
-        tabs->addTab(page, text);
+        tabs->addTab(page, entry.title);
         pages.append(page);
-    };
-    add(new ConfigTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Конфигурация"));
-    if (b.uiConfig && b.uiConfig->hasMarking())
-        add(new MarkingTab(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Маркировка"));
-    add(new PositionTab(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Должности"));
-    add(new UserTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Пользователи"));
-    add(new DeptTab(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Отделы"));
-#ifdef VELMORA_ALL_CONFIG_PAGES
-    add(new OrgTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Реквизиты организации"));
-    add(new DesignTab(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Дизайн чека"));
-    add(new OfdTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr), tr("Настройки ОФД"));
-    auto* registration = new RegistrationTab53(b.major, b.minor, b.build, b.country, b.ffdVersion, nullptr);
-    connect(registration, &RegistrationTab53::registerDevice, this, &DevConfigWindow::registerDevice);
-    connect(registration, &RegistrationTab53::editRegistration, this, &DevConfigWindow::editRegistration);
-    add(registration, tr("Регистрационные данные"));
-#endif
+    }
 }
 
 void DevConfigWindow::rebuildPages()

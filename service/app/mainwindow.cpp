@@ -2,6 +2,7 @@
 
 #include "appicons.h"
 #include "appidentity.h"
+#include "clienttablewindow.h"
 #include "devtablewidget.h"
 #include "orgtablewidget.h"
 #include "settingsdialog.h"
@@ -69,9 +70,11 @@ void MainWindow::showSettings()
 
 void MainWindow::showClientTable()
 {
-    // TODO(directories): open ClientTableWindow (service/goods) once the agents and clients
-    // directories are on main: parent this window, delete on close, window-modal, show,
-    // moved to pos() + (32, 32).
+    auto* window = new ClientTableWindow(this, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::WindowModal);
+    window->show();
+    window->move(pos() + QPoint(32, 32));
 }
 
 void MainWindow::splitterMoved(int, int)

@@ -17,7 +17,7 @@ QList<ConfigPage> createConfigPages(int major, int minor, int build, int country
     auto add = [&pages](DeviceWidget* page, const char* title) { pages.append({page, QString::fromUtf8(title)}); };
     const int a = major, b = minor, c = build, d = country, f = ffdVersion;
     add(new ConfigTab53(a, b, c, d, f), "Конфигурация");
-    if (config->uiConfig->hasMarking())
+    if (config && config->uiConfig && config->uiConfig->hasMarking())
         add(new MarkingTab(a, b, c, d, f), "Маркировка");
     add(new PositionTab(a, b, c, d, f), "Должности");
     add(new UserTab53(a, b, c, d, f), "Пользователи");

@@ -36,16 +36,6 @@ QDataStream& littleEndian(QDataStream& out)
 
 } // namespace
 
-const QStringList& agentTypeNames()
-{
-    static const QStringList names{
-        QStringLiteral("БАНК. ПЛ. АГЕНТ"), QStringLiteral("БАНК. ПЛ. СУБАГЕНТ"), QStringLiteral("ПЛ. АГЕНТ"),
-        QStringLiteral("ПЛ. СУБАГЕНТ"),    QStringLiteral("ПОВЕРЕННЫЙ"),         QStringLiteral("КОМИССИОНЕР"),
-        QStringLiteral("АГЕНТ"),
-    };
-    return names;
-}
-
 QString agentTypeName(qint64 type)
 {
     return type >= 0 && type < agentTypeNames().size() ? agentTypeNames().at(int(type)) : QString();

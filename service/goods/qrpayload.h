@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agenttypes.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QImage>
@@ -16,8 +18,8 @@ class BomClient;
 // tag, a u16 length and the bytes (all little-endian). Texts go into the fields in
 // Windows-1251, the code page of the directory files and of the registers that scan them.
 
-// The names of the agent types 0 to 6; other stored values have no name.
-const QStringList& agentTypeNames();
+// The name of agent type 0 to 6 (agentTypeNames() of agenttypes.h); other stored values
+// have no name.
 QString agentTypeName(qint64 type);
 
 // Appends one text field; an empty text adds nothing. A text longer than a field can carry

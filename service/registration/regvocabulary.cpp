@@ -19,16 +19,6 @@ const QStringList& taxSystemNames()
     return names;
 }
 
-const QStringList& agentTypeNames()
-{
-    static const QStringList names = {
-        QStringLiteral("БАНК. ПЛ. АГЕНТ"), QStringLiteral("БАНК. ПЛ. СУБАГЕНТ"), QStringLiteral("ПЛ. АГЕНТ"),
-        QStringLiteral("ПЛ. СУБАГЕНТ"),    QStringLiteral("ПОВЕРЕННЫЙ"),         QStringLiteral("КОМИССИОНЕР"),
-        QStringLiteral("АГЕНТ"),
-    };
-    return names;
-}
-
 QStringList namesOfBits(const QStringList& names, quint32 bits)
 {
     QStringList out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agenttypes.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -13,8 +15,7 @@ const QStringList& workModeNames();
 const QStringList& taxSystemNames();
 // Tax-system bits offered as check boxes.
 constexpr quint8 OfferedTaxSystems = 0x37;
-// Agent types (agents), bits 0 to 6.
-const QStringList& agentTypeNames();
+// Agent types (agents), bits 0 to 6: agentTypeNames() of agenttypes.h.
 
 // The names of the set bits of `bits`, in bit order.
 QStringList namesOfBits(const QStringList& names, quint32 bits);

@@ -20,6 +20,7 @@
 #include "pingchecker.h"
 #include "registration.h"
 #include "registrationexpert.h"
+#include "registrationtab53.h"
 #include "storetest.h"
 #include "testenv.h"
 
@@ -261,10 +262,8 @@ void TestDevConfigWindow::layoutAndPages()
 
     window.show(addDevice(version));
     QCOMPARE(window.windowTitle(), QStringLiteral("Конфигурация ККТ %1").arg(Serial));
-    QStringList expected{"Конфигурация", "Маркировка", "Должности", "Пользователи", "Отделы"};
-#if __has_include("orgtab53.h")
-    expected << "Реквизиты организации" << "Дизайн чека" << "Настройки ОФД" << "Регистрационные данные";
-#endif
+    QStringList expected{"Конфигурация", "Маркировка", "Должности", "Пользователи", "Отделы",
+                         "Реквизиты организации", "Дизайн чека", "Настройки ОФД", "Регистрационные данные"};
     if (!marking)
         expected.removeAll("Маркировка");
     QCOMPARE(tabTexts(window), expected);
@@ -619,8 +618,11 @@ void TestDevConfigWindow::registrationGates()
     const QByteArray image = defaultImage("3.64.120");
     auto window = open(addDevice("3.64.120", image));
     const QString refusal = QStringLiteral("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!");
+    // The registration page's button reaches the window's gate.
+    auto* page = window->findChild<RegistrationTab53*>();
+    QVERIFY(page);
     MessageBox::answerNext(QMessageBox::Ok);
-    QMetaObject::invokeMethod(window.get(), "registerDevice");
+    emit page->registerDevice();
     QCOMPARE(MessageBox::lastShown().text, refusal);
 
     // Read with the shift open: refused with the two-line message.

@@ -4,6 +4,7 @@
 // sorting that keeps actions on the right record.
 
 #include "appfixture.h"
+#include "clienttablewindow.h"
 #include "devtablewidget.h"
 #include "mainwindow.h"
 #include "orgrules.h"
@@ -12,6 +13,7 @@
 #include "registerorgdialog.h"
 #include "testenv.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -60,6 +62,7 @@ private slots:
     void closingCardReloadsAndReselects();
     void sortedListKeepsRecords();
     void splitterSwitchesAllDevices();
+    void clientsWindowFromTheToolbar();
 
 private:
     std::unique_ptr<apptest::World> world;
@@ -366,6 +369,28 @@ void TestOrganizations::splitterSwitchesAllDevices()
     QCOMPARE(devices->model()->filter(), QStringLiteral("org_id=%1").arg(a));
     QCOMPARE(devices->model()->rowCount(), 1);
     QVERIFY(devices->view()->isColumnHidden(orgColumn));
+}
+
+// The toolbar's directory action opens the agents and clients window over the main window,
+// window-modal, and the window goes away when closed.
+void TestOrganizations::clientsWindowFromTheToolbar()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAction* clients = nullptr;
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Агенты, контрагенты"))
+            clients = action;
+    QVERIFY(clients);
+    clients->trigger();
+    QPointer<ClientTableWindow> directory = window.findChild<ClientTableWindow*>();
+    QVERIFY(directory);
+    QVERIFY(directory->isVisible());
+    QCOMPARE(directory->windowModality(), Qt::WindowModal);
+    QCOMPARE(directory->pos(), window.pos() + QPoint(32, 32));
+    directory->close();
+    QTRY_VERIFY(directory.isNull());
 }
 
 VELMORA_TEST_GUI_MAIN(TestOrganizations)
