@@ -4,9 +4,13 @@
 // process-wide controller, and task objects as the service sends them.
 
 #include "cloudcontroller.h"
+#include "cloudqueryobject.h"
 #include "fakecloudserver.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QByteArray>
+#include <QTableView>
+#include <QTextDocument>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -65,6 +69,22 @@ inline QStringList seen(const FakeCloudServer& server)
 inline int countOf(const FakeCloudServer& server, const QString& line)
 {
     return seen(server).count(line);
+}
+
+// A point of the link caption that the cell at index shows, in viewport coordinates;
+// (-1, -1) when the cell has no link.
+inline QPoint linkPoint(const QTableView* view, const QModelIndex& index)
+{
+    const QRect rect = view->visualRect(index);
+    QTextDocument document;
+    document.setHtml(index.data().toString());
+    for (int y = 0; y < rect.height(); ++y) {
+        for (int x = 0; x < rect.width(); ++x) {
+            if (!document.documentLayout()->anchorAt(QPointF(x, y)).isEmpty())
+                return rect.topLeft() + QPoint(x + 3, y + 3);
+        }
+    }
+    return QPoint(-1, -1);
 }
 
 } // namespace cloudtest
