@@ -4,6 +4,7 @@
 #include "cloudtasklist.h"
 #include "cloudtasktest.h"
 #include "devicedataprovider.h"
+#include "shiftfixtures.h"
 #include "storetest.h"
 #include "testenv.h"
 
@@ -14,15 +15,9 @@
 
 using namespace cloudtest;
 
-namespace {
+using shiftfixtures::tlv;
 
-QByteArray tlv(quint16 tag, const QByteArray& value)
-{
-    QByteArray item;
-    item.append(char(tag & 0xff)).append(char(tag >> 8));
-    item.append(char(value.size() & 0xff)).append(char(value.size() >> 8));
-    return item + value;
-}
+namespace {
 
 // A device-context blob with every field, the three the stored state leaves out included.
 QByteArray fullContext()
@@ -182,7 +177,6 @@ void TestDeviceDataProvider::candidates_data()
     QTest::addColumn<QString>("configFetch"); // empty: configUpToDate
     QTest::addColumn<QString>("stateFetch");  // empty: none
 
-    const QString day = "2026-12-01";
     const QByteArray read1 = task(1, "raw_config_read", "completed", {}, ts("2026-12-01", 10));
     const QByteArray read2late = task(2, "raw_config_read", "completed", {}, ts("2026-12-01", 11));
     const QByteArray read2same = task(2, "raw_config_read", "completed", {}, ts("2026-12-01", 10));
@@ -210,7 +204,6 @@ void TestDeviceDataProvider::candidates_data()
     QTest::newRow("object of tasks") << QByteArray("{\"b\":" + read1 + ",\"a\":" + read2late + "}")
                                      << "PATCH /api/task/2/get_result" << "";
     QTest::newRow("null") << QByteArray("null") << "" << "";
-    Q_UNUSED(day)
 }
 
 void TestDeviceDataProvider::candidates()
