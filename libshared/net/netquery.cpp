@@ -260,12 +260,24 @@ void NetQuery::bytesWritten(qint64 bytes)
 
 void NetQuery::readyRead()
 {
+    // A slot of this query's signals may spin the event loop (a modal progress dialog does
+    // on every step). A reply that arrives meanwhile is taken into the socket's buffer
+    // without a readyRead of its own, and the device then waits for our next request: so
+    // whatever the socket holds once a step is done is read here.
+    while (takeReply()) {
+        if (ended || !socket || !awaitingReply || socket->bytesAvailable() <= 0)
+            return;
+    }
+}
+
+bool NetQuery::takeReply()
+{
     if (ended || !socket)
-        return;
+        return false;
     if (!awaitingReply) {
         // Bytes nobody asked for.
         abortWith(ProtocolError);
-        return;
+        return false;
     }
     // Never hold more than one frame: one request is outstanding, so a device that sends
     // beyond its frame is not speaking the protocol.
@@ -281,16 +293,16 @@ void NetQuery::readyRead()
     }
     if (need < 0) {
         abortWith(ProtocolError);
-        return;
+        return false;
     }
     if (need > 0) {
         // Part of a frame: the device is still talking, its time starts anew.
         armReplyTimer();
-        return;
+        return false;
     }
     if (socket->bytesAvailable() > 0 || Packet::check(buffer) != Packet::Complete) {
         abortWith(ProtocolError);
-        return;
+        return false;
     }
     awaitingReply = false;
     process();
@@ -298,6 +310,7 @@ void NetQuery::readyRead()
     // that did neither would leave the query waiting for nothing.
     if (!ended && !awaitingReply)
         finish(OperationError);
+    return true;
 }
 
 void NetQuery::stateChanged(QAbstractSocket::SocketState state)

@@ -112,6 +112,8 @@ private slots:
     void replyTimedOut();
 
 private:
+    // Reads and handles one reply; true when a whole frame was handled.
+    bool takeReply();
     // Ends with a code after a fault of the connection or of the byte stream: the socket is
     // dropped without waiting for pending bytes.
     void abortWith(int code);

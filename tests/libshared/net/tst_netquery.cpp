@@ -3,10 +3,12 @@
 // query (busy rule, serial) against the fake register.
 #include "querytest.h"
 #include "netquerygetstate.h"
+#include "netqueryupdate.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QThread>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -66,6 +68,32 @@ private slots:
         QCOMPARE(run.result, 0);
         QCOMPARE(run.response, QByteArray(R"({"fd_serial":"123","taxcode":1})"));
         QCOMPARE(fake->requests(6).size(), 1);
+    }
+
+    // A modal progress dialog spins the event loop inside every progress report. The reply to
+    // the request just sent may arrive then: the socket keeps it without a readyRead of its
+    // own, and the query must still take it instead of waiting for its time-out.
+    void replyArrivingWhileAStepSpinsTheLoopIsTaken()
+    {
+        const QByteArray image(4 * NetQueryUpdate::BlockSize, 'x');
+        auto* query = setUp(new NetQueryUpdate(), *fake, QStringLiteral("0001"), image);
+        query->setReplyTimeout(3000);
+        const FakeRegister* device = fake.get();
+        QObject::connect(query, &NetQuery::updated, query, [device](int block, int) {
+            // The request for this block is on its way: let its reply come in right here.
+            QElapsedTimer waited;
+            waited.start();
+            while (device->requests(NetQueryUpdate::BlockCommand).size() < block && waited.elapsed() < 2000)
+                QThread::msleep(1);
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const QueryRun run = runQuery(query);
+        QCOMPARE(run.result, int(NetQuery::Done));
+        QCOMPARE(fake->requests(NetQueryUpdate::BlockCommand).size(), 4);
+        QVERIFY2(clock.elapsed() < 2500, "a reply was left waiting in the socket");
     }
 
     void badFramesEndWithProtocolError_data()
