@@ -7,6 +7,7 @@
 #include "cloudtasklist.h"
 #include "database.h"
 #include "json.h"
+#include "tags.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
 
@@ -238,7 +239,8 @@ QByteArray DeviceDataProvider::contextToJson(const QByteArray& blob)
     TLVParser parser(TLVDictionaryRegistry::instance().context);
     parser.parse(blob);
     Json state;
-    for (quint16 tag : {20, 22, 23, 24, 21, 25})
+    using namespace tags::context;
+    for (quint16 tag : {DevContext, Agents, FdMode, Taxcode, FdNumber, Regnum})
         parser.setJsonField(state, tag);
     return velmora::dumpJsonBytes(state);
 }
