@@ -221,6 +221,12 @@ bool NetQuery::acceptStatus(quint16 status)
     return false;
 }
 
+bool NetQuery::acceptPartStatus(quint16 status, bool* last)
+{
+    *last = status == StatusLastPart;
+    return acceptStatus(*last ? 0 : status);
+}
+
 void NetQuery::sendRequest(const QByteArray& next)
 {
     buffer.clear();

@@ -25,6 +25,8 @@ public:
 
     // Resends of one request while the device answers "busy".
     static constexpr int MaxBusyResends = 5;
+    // The status of the last part of a transfer in parts.
+    static constexpr quint16 StatusLastPart = 5;
     // A device that stops answering in the middle of an exchange is given up after this long.
     static constexpr int DefaultReplyTimeout = 60000;
 
@@ -91,6 +93,9 @@ protected:
     // The status step every operation shares. True when the status is 0 (the busy counter is
     // reset and the caller goes on); false when the query resent its request or ended.
     bool acceptStatus(quint16 status);
+    // The same for a transfer in parts whose last part comes with status 5: that status
+    // counts as success too, and *last says whether it came.
+    bool acceptPartStatus(quint16 status, bool* last);
     // Makes `next` the current request and sends it on the same connection.
     void sendRequest(const QByteArray& next);
 

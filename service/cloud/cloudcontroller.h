@@ -47,6 +47,16 @@ public:
     void setCredentials(const QString& login, const QString& password);
     QString login() const { return userLogin; }
 
+    // Both credentials as one value, so that a sign-in that fails can put the previous
+    // ones back. Kept in memory only; never written to a log or a file.
+    struct Credentials
+    {
+        QString login;
+        QString password;
+    };
+    Credentials credentials() const { return {userLogin, userPassword}; }
+    void setCredentials(const Credentials& value) { setCredentials(value.login, value.password); }
+
     QNetworkAccessManager* networkManager() const { return manager; }
 
     // Id of the signed-in account; 0 means nobody is signed in. The login dialog sets it.

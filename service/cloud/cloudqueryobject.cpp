@@ -71,6 +71,9 @@ void CloudQueryObject::run(CloudQueryInterface* request)
     });
     connect(request, &CloudQueryInterface::finished, request, &QObject::deleteLater);
     connect(request, &CloudQueryInterface::finished, this, &QObject::deleteLater);
+    // A runner ended before its report (its window closed) takes the request with it: the
+    // request's end aborts the reply instead of leaving it to finish unwatched.
+    connect(this, &QObject::destroyed, request, &QObject::deleteLater);
     request->run();
 }
 

@@ -20,7 +20,8 @@ class CloudQueryObject : public QObject
 public:
     explicit CloudQueryObject(QObject* parent = nullptr);
 
-    // Windowless: returns at once; the outcome comes as finished() or error().
+    // Windowless: returns at once; the outcome comes as finished() or error(). A runner
+    // destroyed before it reports (with its parent window) aborts the request.
     void run(CloudQueryInterface* request);
     // Under a progress dialog with a cancel button: returns when the request has finished
     // or the user has cancelled (then nothing is reported). A failure is shown in a

@@ -1,7 +1,6 @@
 #include "checks.h"
 
 #include <QByteArray>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,31 +41,6 @@ bool isValidUtf8(const char* text)
             return false;
     }
     return true;
-}
-
-namespace {
-
-std::array<quint16, 256> makeCrc16Table()
-{
-    std::array<quint16, 256> table{};
-    for (int i = 0; i < 256; ++i) {
-        quint16 crc = quint16(i << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-        table[size_t(i)] = crc;
-    }
-    return table;
-}
-
-} // namespace
-
-quint16 crc16Ccitt(const uchar* data, quint64 length)
-{
-    static const std::array<quint16, 256> table = makeCrc16Table();
-    quint16 crc = 0xFFFF;
-    for (quint64 i = 0; i < length; ++i)
-        crc = quint16((crc << 8) ^ table[((crc >> 8) ^ data[i]) & 0xFF]);
-    return crc;
 }
 
 bool isValidBarcode(const char* code, bool allowEmpty)

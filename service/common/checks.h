@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crc16.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -8,9 +10,6 @@
 // True when the zero-terminated text is well-formed UTF-8: no overlong forms, no
 // surrogates, nothing above U+10FFFF, no sequence cut short. A null pointer is valid.
 bool isValidUtf8(const char* text);
-
-// CRC-16/CCITT-FALSE: polynomial 0x1021, initial value 0xFFFF, MSB first, no final XOR.
-quint16 crc16Ccitt(const uchar* data, quint64 length);
 
 // A GS1 barcode of 8, 12, 13 or 14 digits with a correct check digit; the empty text
 // passes only with allowEmpty. A null pointer counts as the empty text.

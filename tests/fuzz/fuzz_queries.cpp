@@ -3,15 +3,20 @@
 // loop without asking for a further reply, or crash.
 #include "netqueryapideletegoods.h"
 #include "netqueryapiimportfiscal.h"
+#include "netqueryapiimportreg.h"
 #include "netqueryapireadgoods.h"
 #include "netqueryapiwritegoods.h"
 #include "netqueryclosearchive.h"
+#include "netqueryconfirmationstate.h"
+#include "netqueryconfirmnotification.h"
 #include "netquerycloseshift.h"
 #include "netqueryeditregistration.h"
 #include "netqueryfixzgoods.h"
 #include "netquerygetfdstate.h"
 #include "netquerygetinfo.h"
 #include "netquerygetstate.h"
+#include "netqueryimportnotification.h"
+#include "netquerynotificationstate.h"
 #include "netqueryreadconfig.h"
 #include "netqueryreaddocument.h"
 #include "netqueryreadgoods.h"
@@ -67,7 +72,7 @@ std::unique_ptr<Feeder> makeQuery(int kind, const QByteArray& input)
     QList<QByteArray> items;
     for (int i = 0; i < input.size() / 8; ++i)
         items << input.mid(i * 8, 8);
-    switch (kind % 26) {
+    switch (kind % 31) {
     case 0: return std::make_unique<Probe<NetQueryGetInfo>>(input);
     case 1: return std::make_unique<Probe<NetQueryGetState>>(input);
     case 2: return std::make_unique<Probe<NetQueryRegistration>>(input);
@@ -93,6 +98,11 @@ std::unique_ptr<Feeder> makeQuery(int kind, const QByteArray& input)
     case 22: return std::make_unique<Probe<NetQueryApiDeleteGoods>>(input, quint16(1), quint16(0));
     case 23: return std::make_unique<Probe<NetQueryApiImportFiscal>>(input, 5);
     case 24: return std::make_unique<Probe<NetQueryReadDocument>>(input, quint32(16), quint32(0));
+    case 25: return std::make_unique<Probe<NetQueryApiImportReg>>(input, 1);
+    case 26: return std::make_unique<Probe<NetQueryNotificationState>>(input, quint8(1));
+    case 27: return std::make_unique<Probe<NetQueryConfirmationState>>(input);
+    case 28: return std::make_unique<Probe<NetQueryImportNotification>>(input, quint8(0));
+    case 29: return std::make_unique<Probe<NetQueryConfirmNotification>>(input, 7, quint16(0x1234));
     default: return std::make_unique<Probe<NetQueryReadShiftDocuments>>(input, quint16(1), quint32(900), quint32(100));
     }
 }

@@ -1,3 +1,4 @@
+#include "crc16.h"
 #include "packet.h"
 #include "testenv.h"
 
@@ -30,6 +31,17 @@ private slots:
         QCOMPARE(crc32("abc", 3), 891568578u);
         QCOMPARE(crc32("", 0), 0u);
         QCOMPARE(crc32(nullptr, 5), 0u);
+    }
+
+    void crc16OfKnownInputs()
+    {
+        const QByteArray digits("123456789");
+        const auto* bytes = reinterpret_cast<const uchar*>(digits.constData());
+        QCOMPARE(crc16Ccitt(bytes, 9), quint16(0x29B1));
+        QCOMPARE(crc16Ccitt(bytes, 0), quint16(0xFFFF));
+        QCOMPARE(crc16Ccitt(nullptr, 4), quint16(0xFFFF));
+        // Continued over pieces, the same as over the whole.
+        QCOMPARE(crc16CcittUpdate(crc16Ccitt(bytes, 4), bytes + 4, 5), quint16(0x29B1));
     }
 
     void makeRequests_data()

@@ -143,9 +143,10 @@ void TestCloudQueryObject::requestAndRunnerEndThemselves()
 
 void TestCloudQueryObject::runnerEndedEarlyReportsNothing()
 {
-    FakeCloudAnswer late = FakeCloudAnswer::ok("{}");
-    late.delayMs = 100;
-    server.enqueue(late);
+    // The server holds the request and never answers.
+    FakeCloudAnswer never;
+    never.silent = true;
+    server.enqueue(never);
     QPointer<CloudQueryInterface> request = CloudController::instance()->getKktList();
     auto* owner = new QObject;
     auto* runner = new CloudQueryObject(owner);
@@ -155,7 +156,7 @@ void TestCloudQueryObject::runnerEndedEarlyReportsNothing()
     runner->run(request);
     QTRY_COMPARE(server.requests().size(), 1);
     delete owner; // the window that asked is closed
-    // The request still completes and removes itself; nobody hears of it.
+    // The request goes with its runner: the reply is aborted, nobody hears of it.
     QTRY_VERIFY(!request);
     QCOMPARE(reports, 0);
 }

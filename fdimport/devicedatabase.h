@@ -1,0 +1,82 @@
+#pragma once
+
+#include "devicerecord.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The import tool's registry of cash registers, kept whole in "devices.json" in the
+// "devices" folder of the data folder. One process-wide object (instance()); every change
+// reaches the file through add() or save(), and nothing is saved at exit.
+class DeviceDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Error {
+        NoError = 0,
+        FolderError = 1,   // the registry folder cannot be created
+        NotOpen = 2,       // no registry folder set
+        FileOpenError = 3, // "devices.json" cannot be opened
+        FormatError = 4,   // the file's text is not a JSON array
+        WriteError = 5,    // the file could not be written whole
+        NotFound = 6,      // no record has the serial
+        NotUnique = 7,     // a record with the serial exists
+    };
+
+    explicit DeviceDatabase(QObject* parent = nullptr);
+    ~DeviceDatabase() override;
+
+    // The process-wide registry, made on first use and deleted with the application object.
+    static DeviceDatabase* instance();
+
+    // Creates dataFolder/"devices" when missing, makes it the registry folder and loads the
+    // file into devices().
+    bool open(const QString& dataFolder);
+    // Appends the file's records to list; a missing file adds nothing and is no error. A
+    // file that cannot be read or parsed leaves list as it was and is first copied aside
+    // (keptCopyPath()), so that no later save can destroy what it holds.
+    bool load(QList<DeviceRecord>& list);
+    bool save();
+    // Replaces the file with list, whole or not at all.
+    bool writeFile(const QList<DeviceRecord>& list);
+    // Appends a record with a new serial and saves. When the save fails the record is taken
+    // out again and false comes back with the save's error.
+    bool add(const DeviceRecord& record);
+    // Replaces the first record with the same serial; does not save.
+    bool update(const DeviceRecord& record);
+    // Removes the first record with the serial; does not save.
+    bool remove(const QByteArray& serial);
+
+    int indexOfSerial(const QByteArray& serial) const;
+    int indexOfAddress(const QByteArray& address) const;
+
+    int error() const { return lastError; }
+    QString errorString() const { return errorText(lastError); }
+    static QString errorText(int code);
+
+    const QList<DeviceRecord>& devices() const { return list; }
+    // The registry folder; empty until open() succeeded.
+    QString folder() const { return registryFolder; }
+    QString filePath() const;
+    // Where an unreadable "devices.json" was copied to; empty when none was. When it could
+    // not be copied, writing the file is refused for the rest of the session.
+    QString keptCopyPath() const { return keptCopy; }
+
+    // The file's bytes for a list: a pretty-printed JSON array, indent one blank, keys in
+    // ascending order, no line end after the closing bracket.
+    static QByteArray serialize(const QList<DeviceRecord>& list);
+
+private:
+    bool fail(int code);
+    void keepUnreadableFile();
+
+    int lastError = NoError;
+    QString registryFolder;
+    QList<DeviceRecord> list;
+    QString keptCopy;
+    bool writeRefused = false;
+
+    static DeviceDatabase* self;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "archivefile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A fiscal document archive "Arc_<drive serial>_<first>_<last>.crpt": the fiscal drive's
+// registration data followed by the documents read out of it, each as the device delivered
+// it. Layout, little-endian: "CRPT", int32 block count N, N int32 offsets counted from the
+// start of the data area (the first is 0), then the blocks back to back. A block is u16
+// document type, u16 body length and the body; block 0 is the registration block.
+class FiscalArchive
+{
+public:
+    static constexpr quint16 RegistrationReport = 1;        // fewer than 2 registrations
+    static constexpr quint16 ChangedRegistrationReport = 11; // re-registration
+
+    // The registration block of registration data read from the drive: type 1 below 2
+    // registrations, 11 from 2 on. Empty when the data does not fit the 16-bit length.
+    static QByteArray registrationBlock(quint8 regCount, const QByteArray& data);
+
+    // Starts a new archive holding only the registration block.
+    void start(const QByteArray& regBlock);
+    // Adds a document exactly as the device delivered it (its type and length lead it).
+    void append(const QByteArray& document);
+
+    // Blocks, the registration block included.
+    int blockCount() const { return offsets.size(); }
+    int documentCount() const { return qMax(0, offsets.size() - 1); }
+    bool hasDocuments() const { return offsets.size() > 1; }
+    // The blocks as stored and where each starts.
+    const QByteArray& dataArea() const { return data; }
+    const QList<int>& blockOffsets() const { return offsets; }
+
+    // The whole file.
+    QByteArray bytes() const;
+    // The archive's number of its last document when its first is `first`.
+    uint lastDocument(uint first) const { return first + uint(documentCount()) - 1; }
+
+    static QString fileName(const QByteArray& fdNumber, uint first, uint last);
+
+    // Writes the archive into folder, named by the range of documents it was read from
+    // (first to last), whole or not at all and never over an existing file. An archive
+    // without documents is not written.
+    ArchiveResult write(const QString& folder, const QByteArray& fdNumber, uint first, uint last) const;
+    // The same, the range following from the documents held.
+    ArchiveResult write(const QString& folder, const QByteArray& fdNumber, uint first) const
+    {
+        return write(folder, fdNumber, first, lastDocument(first));
+    }
+
+    // True when a document (u16 type, u16 length, its TLVs) holds a receipt item with a
+    // product marking code. A length past the end of the bytes reads what is there.
+    static bool hasMarkingCodes(const QByteArray& document);
+
+private:
+    QByteArray data;
+    QList<int> offsets;
+};
