@@ -1,14 +1,13 @@
 #include "actionitemdelegate.h"
 #include "actiontableview.h"
+#include "cloudtasktest.h"
 #include "testenv.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QtTest>
 
 // Cells of column 1 are links (through the link delegate); column 0 holds the same kind of
@@ -80,17 +79,7 @@ void TestActionTableView::cleanup()
 // A point of the cell's link caption, in viewport coordinates.
 QPoint TestActionTableView::linkPoint(int row, int column) const
 {
-    const QModelIndex index = model->index(row, column);
-    const QRect rect = view->visualRect(index);
-    QTextDocument document;
-    document.setHtml(model->data(index).toString());
-    for (int y = 0; y < rect.height(); ++y) {
-        for (int x = 0; x < rect.width(); ++x) {
-            if (!document.documentLayout()->anchorAt(QPointF(x, y)).isEmpty())
-                return rect.topLeft() + QPoint(x + 3, y + 3);
-        }
-    }
-    return QPoint(-1, -1);
+    return cloudtest::linkPoint(view, model->index(row, column));
 }
 
 // A point of the cell well away from its caption.

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "cloudtask.h"
+#include "pendingcloudqueries.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QVector>
+
+// Polls one cloud task at a fixed interval and reports each change of its state.
+//
+// Only the answers of the current watch count: a poll still running when the watch stops
+// or another one starts is aborted, and an answer that slips through anyway is ignored.
+// A poll that fails, or whose answer cannot be read as a task, changes nothing; the next
+// tick polls again.
+class CloudTaskWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CloudTaskWatcher(QObject* parent = nullptr);
+    ~CloudTaskWatcher() override;
+
+    // Stops any watch, polls taskId at once and then every interval milliseconds.
+    void startWatch(qint64 taskId, int interval);
+    // Ends the watch and forgets the task; nothing when no watch runs.
+    void stopWatch();
+    // One poll of taskId; its answer counts for the watch running now.
+    void updateState(qint64 taskId);
+
+    // 0 when no watch runs.
+    int timerId() const { return timer; }
+    // The task as last reported; null before the first answer of a watch and after a stop.
+    QSharedPointer<const CloudTask> watchedTask() const { return task; }
+
+signals:
+    void changeState(const QString& newState);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void onReply(quint64 watch, const QByteArray& response);
+
+    int timer = 0;
+    QSharedPointer<CloudTask> task;
+    // The id startWatch was given: polled until the first answer has arrived.
+    qint64 taskId = 0;
+    // Counts the watches, so that a late answer of an earlier one is known as such.
+    quint64 watch = 0;
+    PendingCloudQueries polls;
+};
+
+// The cloud status of one device: a queue of its tasks and one watcher that follows them
+// one at a time, turning each state change into a status message and reporting the end of
+// each task.
+class DeviceCloudStatus : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceCloudStatus(QObject* parent = nullptr);
+    ~DeviceCloudStatus() override;
+
+    // Milliseconds between two polls of the watched task.
+    int pollInterval = 10000;
+
+    // Starts watching the oldest queued task when no watch runs; false when a watch runs or
+    // the queue is empty.
+    bool watchNext();
+
+    const QVector<qint64>& queuedTasks() const { return queue; }
+    CloudTaskWatcher* watcher() const { return taskWatcher; }
+
+signals:
+    void showMessage(const QString& message, int timeout);
+    void showMessage(const QString& message);
+    void clearMessage();
+    void updateLastSeen(const QString& lastSeenString);
+    void errorMessage(const QString& message);
+    void completedTask(const QString& name, const QString& type, qlonglong id);
+    void cancelledTask(const QString& name);
+    void failedTask(const QString& name);
+
+public slots:
+    // Queues the task; it is watched at once when no other one is.
+    void addTask(qlonglong id);
+
+private slots:
+    void displayError(int code, const QString& message);
+    void changeTaskState(const QString& newState);
+
+private:
+    QVector<qint64> queue;
+    CloudTaskWatcher* taskWatcher;
+};
