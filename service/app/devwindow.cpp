@@ -7,6 +7,7 @@
 #include "database.h"
 #include "devconfigwindow.h"
 #include "devicecard.h"
+#include "devicedataprovider.h"
 #include "goodswindow.h"
 #include "inputipdialog.h"
 #include "messagebox.h"
@@ -60,6 +61,7 @@ QString link(const QString& text, const char* placeholder)
 DevWindow::DevWindow(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     initAppIcons();
+    dataProvider = new DeviceDataProvider(this);
     auto* central = new QWidget(this);
     auto* centralLayout = new QVBoxLayout(central);
     tabs = new QTabWidget(central);
@@ -136,8 +138,7 @@ QString DevWindow::commentLink(const QString& comment)
 void DevWindow::show(qlonglong id)
 {
     QMainWindow::show();
-    // TODO(cloud): hand the id to the device data provider (DeviceDataProvider::setDeviceId)
-    // once the cloud client's windows are on main.
+    dataProvider->setDeviceId(id);
     if (!loadCard(id)) {
         close();
         return;

@@ -14,6 +14,8 @@ class QTabWidget;
 // The card of one stored device: its serial number, firmware, organisation, address and
 // comment, and the buttons that open its configuration, goods, shift journal and tools.
 // The address and the comment are changed through their links.
+class DeviceDataProvider;
+
 class DevWindow : public QMainWindow
 {
     Q_OBJECT
@@ -59,5 +61,7 @@ private:
 
     QTabWidget* tabs;
     std::unique_ptr<DeviceCard> card;
+    // Cloud data of the shown device (its stored profile); a child of the window.
+    DeviceDataProvider* dataProvider = nullptr;
     std::unique_ptr<BomConfig> bomConfig;
 };

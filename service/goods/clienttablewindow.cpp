@@ -2,6 +2,7 @@
 
 #include "agenttablewidget.h"
 #include "clienttablewidget.h"
+#include "commonicons.h"
 #include "journalsupport.h"
 
 #include <QIcon>
@@ -14,6 +15,7 @@ void initDirectoryIcons()
     static const bool done = [] {
         Q_INIT_RESOURCE(directory);
         initJournalIcons(); // ":/icons/save"
+        initCommonIcons();  // ":/icons/delete_table"
         return true;
     }();
     Q_UNUSED(done)

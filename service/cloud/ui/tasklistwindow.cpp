@@ -6,6 +6,7 @@
 #include "cloudcontroller.h"
 #include "cloudqueryobject.h"
 #include "cloudtasklist.h"
+#include "commonicons.h"
 #include "json.h"
 #include "messagebox.h"
 
@@ -24,6 +25,7 @@
 static void initCloudTaskResources()
 {
     Q_INIT_RESOURCE(cloudtasks);
+    initCommonIcons(); // ":/icons/delete_table"
 }
 
 TaskListWindow::TaskListWindow(QWidget* parent) : QMainWindow(parent)

@@ -6,6 +6,7 @@
 #include "appfixture.h"
 #include "appsettings.h"
 #include "devconfigwindow.h"
+#include "devicedataprovider.h"
 #include "devwindow.h"
 #include "goodswindow.h"
 #include "inputipdialog.h"
@@ -104,6 +105,10 @@ void TestDevWindow::labels()
     auto window = open(plain);
     QCOMPARE(window->windowTitle(), QStringLiteral("ККТ: 0001"));
     QCOMPARE(window->deviceId(), plain);
+    // The device's cloud data follows the shown device.
+    auto* provider = window->findChild<DeviceDataProvider*>();
+    QVERIFY(provider);
+    QCOMPARE(provider->deviceId(), plain);
     QCOMPARE(window->serialLabel->text(), QStringLiteral("0001"));
     QCOMPARE(window->versionLabel->text(), QStringLiteral("3.64.120"));
     QCOMPARE(window->orgLabel->text(), QStringLiteral("ООО <Альфа>"));
