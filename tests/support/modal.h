@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -13,6 +14,16 @@
 // hands it to the action, which fills it in and accepts or rejects it. A dialog that does
 // not appear within the time ends the test run with a clear message instead of hanging.
 namespace testmodal {
+
+// The one button of `parent` with this exact caption; null when there is none.
+inline QAbstractButton* button(QWidget* parent, const QString& caption)
+{
+    const QList<QAbstractButton*> buttons = parent->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : buttons)
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
 
 template <class T>
 void whenShown(std::function<void(T*)> action, int timeoutMs = 10000)

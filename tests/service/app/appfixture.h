@@ -18,15 +18,7 @@
 
 namespace apptest {
 
-// The one button of `parent` with this exact caption; null when there is none.
-inline QAbstractButton* button(QWidget* parent, const QString& caption)
-{
-    const QList<QAbstractButton*> buttons = parent->findChildren<QAbstractButton*>();
-    for (QAbstractButton* b : buttons)
-        if (b->text() == caption)
-            return b;
-    return nullptr;
-}
+using testmodal::button;
 
 // The body of a device information reply.
 inline QByteArray infoBody(quint16 major, quint16 minor, quint16 build, quint16 flags, const QByteArray& serial)

@@ -17,15 +17,7 @@
 
 namespace toolstest {
 
-// The one button of `parent` with this exact caption; null when there is none.
-inline QAbstractButton* button(QWidget* parent, const QString& caption)
-{
-    const QList<QAbstractButton*> buttons = parent->findChildren<QAbstractButton*>();
-    for (QAbstractButton* b : buttons)
-        if (b->text() == caption)
-            return b;
-    return nullptr;
-}
+using testmodal::button;
 
 // Reboot and fiscal-drive state ping the device first; loopback must answer ICMP.
 inline bool loopbackPings()
