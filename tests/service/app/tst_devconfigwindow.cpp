@@ -10,6 +10,7 @@
 #include "devconfigwindow.h"
 #include "devicecard.h"
 #include "deviceparams.h"
+#include "designtab.h"
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
 #include "filedialog.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -79,6 +81,35 @@ QByteArray defaultImage(const QString& version, quint32 flags = 0)
     v.flags = flags;
     v.country = countryFromFlags(flags);
     DeviceParams params(v);
+    QByteArray image;
+    params.save(image);
+    return image;
+}
+
+// A device set up for work: the default image of a firmware with the organisation and OFD
+// requisites filled in, as a registered cash register holds them. The taxpayer numbers
+// pass the checksum.
+QByteArray workingImage(const QString& version, quint32 flags = 0)
+{
+    DeviceVersion v;
+    v.parse(version);
+    v.flags = flags;
+    v.country = countryFromFlags(flags);
+    DeviceParams params(v);
+    DevOrgInfo& org = *params.orgInfo;
+    toDeviceText(org.conv, QStringLiteral("7700000009"), org.orgInn, sizeof org.orgInn);
+    toDeviceText(org.conv, QStringLiteral("ООО \"Орг\""), org.orgName, sizeof org.orgName);
+    toDeviceText(org.conv, QStringLiteral("г. Москва, ул. Тверская, д. 1"), org.installAddress,
+                 sizeof org.installAddress);
+    toDeviceText(org.conv, QStringLiteral("Торговый зал"), org.settlementPlace, sizeof org.settlementPlace);
+    toDeviceText(org.conv, QStringLiteral("kassa@example.org"), org.orgEmail, sizeof org.orgEmail);
+    DevOfdInfo& ofd = *params.ofdInfo;
+    toDeviceText(ofd.conv, QStringLiteral("7800000002"), ofd.ofdInn, sizeof ofd.ofdInn);
+    toDeviceText(ofd.conv, QStringLiteral("ОФД"), ofd.ofdName, sizeof ofd.ofdName);
+    toDeviceText(ofd.conv, QStringLiteral("ofd.example.org"), ofd.ofdHost, sizeof ofd.ofdHost);
+    ofd.ofdPort = 7777;
+    toDeviceText(ofd.conv, QStringLiteral("check.example.org"), ofd.checkSite, sizeof ofd.checkSite);
+    toDeviceText(ofd.conv, DevOfdInfo::defaultTaxSite(), ofd.taxSite, sizeof ofd.taxSite);
     QByteArray image;
     params.save(image);
     return image;
@@ -183,7 +214,7 @@ void TestDevConfigWindow::initTestCase()
 void TestDevConfigWindow::init()
 {
     store = std::make_unique<TempStore>();
-    execSql(velmora::db::database(), QStringLiteral("insert into org(name, inn) values ('Орг', '7700000001')"));
+    execSql(velmora::db::database(), QStringLiteral("insert into org(name, inn) values ('Орг', '7700000009')"));
     orgId = scalar(velmora::db::database(), QStringLiteral("select max(id) from org")).toLongLong();
     MessageBox::clear();
     FileDialog::clear();
@@ -330,13 +361,24 @@ void TestDevConfigWindow::storedProfile()
                  .toString(),
              version);
     // Pages that were not touched write back what they read (the marking page of a Russian
-    // device marks its unset fields).
+    // device marks its unset fields). The one byte a page puts right: the footer QR size of a
+    // model with the receipt QR code, 0xF0 in a default block, is shown by its spin box as
+    // the largest size 9 and stored as shown.
     const QByteArray saved = scalar(velmora::db::database(),
                                     QStringLiteral("select config from profile where dev_id = %1").arg(id))
                                  .toByteArray();
     QCOMPARE(saved.size(), image.size());
+    QByteArray expected = image;
+    auto* design = window->findChild<DesignTab*>();
+    QVERIFY(design);
+    QVERIFY(design->qrSizeSpin);
+    QCOMPARE(quint8(image.at(DevDesign::QrOffset + 1)), quint8(0xF0));
+    QCOMPARE(design->qrSizeSpin->value(), 9);
+    expected[DevDesign::QrOffset + 1] = char(9);
     if (!marking)
-        QCOMPARE(saved, image);
+        QCOMPARE(saved, expected);
+    else
+        QCOMPARE(saved.mid(DevDesign::QrOffset, 256), expected.mid(DevDesign::QrOffset, 256));
 }
 
 void TestDevConfigWindow::exportWritesTheHeldImage()
@@ -417,7 +459,7 @@ void TestDevConfigWindow::failedLocalSaveKeepsTheOldState()
 
 void TestDevConfigWindow::validateAndCloseIssues()
 {
-    auto window = open(addDevice("3.64.120", defaultImage("3.64.120")));
+    auto window = open(addDevice("3.64.120", workingImage("3.64.120")));
     window->findChild<ConfigTab53*>()->displayModeCombo->setCurrentIndex(-1);
     action(*window, "Проверка")->trigger();
     auto* issues = window->findChild<IssueWidget*>();
@@ -549,7 +591,7 @@ void TestDevConfigWindow::unreachableAddressCancelled()
 
 void TestDevConfigWindow::writeRefusedOnCriticalIssue()
 {
-    auto window = open(addDevice("3.64.120", defaultImage("3.64.120")));
+    auto window = open(addDevice("3.64.120", workingImage("3.64.120")));
     window->findChild<ConfigTab53*>()->displayModeCombo->setCurrentIndex(-1);
     MessageBox::answerNext(QMessageBox::Ok);
     action(*window, "Выгрузка в ККТ")->trigger();
@@ -582,7 +624,7 @@ void TestDevConfigWindow::writeAndReboot()
 {
     QFETCH(bool, reboot);
     UploadSettings::setRebootAfterUploadConfig(reboot);
-    const QByteArray image = defaultImage("3.64.120");
+    const QByteArray image = workingImage("3.64.120");
     auto window = open(addDevice("3.64.120", image));
     action(*window, "Исправление")->trigger();
     FakeInfoModel info;
@@ -615,7 +657,7 @@ void TestDevConfigWindow::writeAndReboot()
 
 void TestDevConfigWindow::registrationGates()
 {
-    const QByteArray image = defaultImage("3.64.120");
+    const QByteArray image = workingImage("3.64.120");
     auto window = open(addDevice("3.64.120", image));
     const QString refusal = QStringLiteral("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!");
     // The registration page's button reaches the window's gate.
