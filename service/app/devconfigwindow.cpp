@@ -1,14 +1,18 @@
 #include "devconfigwindow.h"
-#include "goodsicons.h"
 
 #include "appsettings.h"
 #include "bomconfig.h"
 #include "clock.h"
+#include "configpages.h"
 #include "devicecard.h"
 #include "devicewidget.h"
 #include "filedialog.h"
+#include "goodsicons.h"
 #include "inputipdialog.h"
+#include "issuewidget.h"
 #include "json.h"
+#include "logging.h"
+#include "messagebox.h"
 #include "netqueryobject.h"
 #include "netqueryreadconfig.h"
 #include "netqueryreset.h"
@@ -16,20 +20,15 @@
 #include "pingchecker.h"
 #include "registration.h"
 #include "registrationexpert.h"
-#include "regsummary.h"
-#include "issuewidget.h"
-#include "logging.h"
-#include "messagebox.h"
-
-#include "configpages.h"
 #include "registrationtab53.h"
+#include "regsummary.h"
+#include "wholefile.h"
 
 #include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -264,12 +263,8 @@ void DevConfigWindow::onExport()
     if (name.isEmpty())
         return;
     // Written whole or not at all: a failed export leaves any earlier file as it was.
-    QSaveFile file(name);
-    const QByteArray image = card->config();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(image) != image.size()
-        || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    QString error;
+    if (!writeWholeFile(name, card->config(), &error)) {
         MessageBox::critical(this, windowTitle(), tr("Ошибка: %1").arg(error));
         return;
     }
