@@ -9,6 +9,7 @@ packages=(
     libbenchmark-dev
     xvfb xauth
     openssl
+    qttranslations5-l10n
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "database.h"
 #include "logging.h"
 #include "mainwindow.h"
+#include "qttranslation.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -41,6 +42,9 @@ int startService(QApplication& app, const QStringList& arguments, const MainLoop
         velmora::log::open(logDir + QStringLiteral("/velmoraservice.log"));
     velmora::log::setMaxSeverity(velmora::log::Severity::None);
     VLOG_DEBUG(QStringLiteral("log started"));
+
+    // Before the first box: the store's own questions already use Qt's standard buttons.
+    installQtTranslation(app);
 
     const bool plainHttp = parser.isSet(noSsl);
     CloudController::instance()->setServerFromSettings(plainHttp);

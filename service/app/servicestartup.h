@@ -7,8 +7,8 @@
 class MainWindow;
 class QApplication;
 
-// The service utility's start: names, the one command-line option, the log, the cloud
-// server, the local store, then the main window until the user quits.
+// The service utility's start: names, the one command-line option, the log, Qt's Russian
+// texts, the cloud server, the local store, then the main window until the user quits.
 namespace velmora::service {
 
 // Runs the shown main window and gives the program's result; the program runs the

@@ -36,7 +36,10 @@ void pin(const Options& options)
     qputenv("LC_ALL", options.lang);
     qputenv("TZ", options.tz);
     // Message boxes and file dialogs answer from the test's queue and never wait for a click.
-    qputenv("VELMORA_TEST_DIALOGS", "1");
+    if (options.realDialogs)
+        qunsetenv("VELMORA_TEST_DIALOGS");
+    else
+        qputenv("VELMORA_TEST_DIALOGS", "1");
     tzset();
 }
 

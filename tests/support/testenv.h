@@ -13,6 +13,10 @@ namespace testenv {
 struct Options {
     QByteArray lang = "C.UTF-8";
     QByteArray tz = "UTC";
+    // Message boxes and file dialogs are put on the (offscreen) screen as the programs show
+    // them, instead of answering from the test's queue: for tests of what the real dialogs
+    // read. Such a test closes every dialog itself (tests/support/modal.h).
+    bool realDialogs = false;
 };
 
 // Points ProgramData and XDG_CONFIG_HOME at fresh temporary folders and pins LANG, LC_ALL
@@ -29,6 +33,14 @@ inline Options inZone(const char* zone)
 
 // The temporary root pinned for this process.
 QString root();
+
+// The default options with the real dialogs on screen.
+inline Options withRealDialogs()
+{
+    Options options;
+    options.realDialogs = true;
+    return options;
+}
 
 // The ProgramData folder of this process.
 QString programData();
@@ -62,5 +74,8 @@ bool makeDeviceNode(const QString& path, int minorNumber);
 // and UTC.
 #define VELMORA_TEST_GUILESS_MAIN_IN_ZONE(TestObject, zone)                                    \
     VELMORA_TEST_MAIN_WITH(TestObject, QCoreApplication, testenv::inZone(zone))
+// A GUI test whose message boxes and file dialogs take the real path.
+#define VELMORA_TEST_GUI_MAIN_REAL_DIALOGS(TestObject)                                         \
+    VELMORA_TEST_MAIN_WITH(TestObject, QApplication, testenv::withRealDialogs())
 #define VELMORA_TEST_GUI_MAIN_IN_ZONE(TestObject, zone)                                        \
     VELMORA_TEST_MAIN_WITH(TestObject, QApplication, testenv::inZone(zone))
