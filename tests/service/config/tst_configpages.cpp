@@ -558,26 +558,32 @@ void TestConfigPages::usersHiddenAndDefaultCashier()
     f.page.validate(&issues, ValidationContext());
     QCOMPARE(issueTexts(issues), QStringList{QString::fromUtf8("Не установлен кассир по умолчанию")});
 
-    // Repair picks the first listed user: record 2, not combo index 1.
+    // Repair picks the first listed user, and the byte is its place in the list: 1, although
+    // the hidden first record comes before it.
     f.page.repair(ValidationContext());
     f.page.store(&f.params);
-    QCOMPARE(int(f.params.config->defaultCashier), 2);
+    QCOMPARE(int(f.params.config->defaultCashier), 1);
     f.page.load(&f.params);
     QCOMPARE(f.page.defaultCashierCombo->currentIndex(), 0);
+    QCOMPARE(f.page.defaultCashierCombo->currentText(), QString::fromUtf8("Кассир 2"));
 
-    // The stored default names a record: with the first record hidden, "Админ. 1" (record
-    // 15) is the 14th entry of the combo.
+    // The stored default counts the listed users only: with the first record hidden, 15 is
+    // the 15th entry of the combo, "Админ. 2" (record 16), and goes back as 15.
     f.params.config->defaultCashier = 15;
     f.page.load(&f.params);
-    QCOMPARE(f.page.defaultCashierCombo->currentText(), QString::fromUtf8("Админ. 1"));
+    QCOMPARE(f.page.defaultCashierCombo->currentText(), QString::fromUtf8("Админ. 2"));
     f.page.store(&f.params);
     QCOMPARE(int(f.params.config->defaultCashier), 15);
     // The default cashier is inactive: a warning on the table.
-    f.page.model->setData(f.page.model->index(13, UserTableModel53::Active), false);
+    f.page.model->setData(f.page.model->index(14, UserTableModel53::Active), false);
     issues.list->clear();
     f.page.validate(&issues, ValidationContext());
-    QCOMPARE(issueTexts(issues), QStringList{QString::fromUtf8("Пользователь по умолчанию (Админ. 1) не активен")});
+    QCOMPARE(issueTexts(issues), QStringList{QString::fromUtf8("Пользователь по умолчанию (Админ. 2) не активен")});
     QCOMPARE(issues.issueCount(2), 1);
+    // A number beyond the listed users chooses none.
+    f.params.config->defaultCashier = 16;
+    f.page.load(&f.params);
+    QCOMPARE(f.page.defaultCashierCombo->currentIndex(), -1);
 }
 
 void TestConfigPages::usersPasswordNeverShown()
