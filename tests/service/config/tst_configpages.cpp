@@ -106,6 +106,8 @@ private slots:
     void markingRowsByModel();
     void markingTemplateRoundTrip();
     void markingValidateAndRepair();
+    void markingTextsThatCannotBeStored_data();
+    void markingTextsThatCannotBeStored();
     void markingOldBuildSubKinds();
     void markingUnits();
 
@@ -332,12 +334,44 @@ void TestConfigPages::generalLimitsAndTexts()
     QCOMPARE(f.page.tradeRulesBox->maxQuantityEdit->text(), QStringLiteral("2.12"));
     QCOMPARE(f.page.vendingNumberEdit->text(), QStringLiteral("A-17"));
 
-    // An empty number clears the field; a limit that is no number keeps the stored limit.
+    // An empty number clears the field.
     f.page.vendingNumberEdit->clear();
-    f.page.tradeRulesBox->maxPriceEdit->setText(QString());
     f.page.store(&f.params);
     QCOMPARE(QByteArray(f.params.config->machineNumber, 21), QByteArray(21, '\0'));
-    QCOMPARE(f.params.config->maxPrice, qint64(1234500));
+    IssueWidget issues;
+    QVERIFY(f.page.checkStorable(&issues));
+    QCOMPARE(issues.list->count(), 0);
+
+    // A limit that is no number, or too large for the device, is a critical issue naming
+    // its field, and nothing is stored from it: the user is not shown an empty field while
+    // the device keeps another limit.
+    TradeRulesBox& box = *f.page.tradeRulesBox;
+    const struct {
+        QLineEdit* edit;
+        QString text;
+        qint64* member;
+        QString issue;
+    } cases[] = {
+        {box.maxPriceEdit, QString(), &f.params.config->maxPrice, "Макс. цена содержит некорректное значение"},
+        {box.maxDepositEdit, "abc", &f.params.config->maxDeposit, "Макс. депозит содержит некорректное значение"},
+        {box.maxQuantityEdit, "99999999999999999999", &f.params.config->maxQuantity,
+         "Макс. кол-во содержит некорректное значение"},
+    };
+    for (const auto& c : cases) {
+        const QString good = c.edit->text();
+        const qint64 before = *c.member;
+        c.edit->setText(c.text);
+        issues.list->clear();
+        f.page.validate(&issues, ValidationContext());
+        QCOMPARE(issueTexts(issues), QStringList{c.issue});
+        QCOMPARE(issues.issueCount(3), 1);
+        issues.list->clear();
+        QVERIFY(!f.page.checkStorable(&issues));
+        QCOMPARE(issueTexts(issues), QStringList{c.issue});
+        f.page.store(&f.params);
+        QCOMPARE(*c.member, before);
+        c.edit->setText(good);
+    }
 }
 
 void TestConfigPages::generalBufferedInputKeptByModel_data()
@@ -492,6 +526,62 @@ void TestConfigPages::markingValidateAndRepair()
     w.nameEdit->setText(QStringLiteral("Cheese"));
     f.page.repair(ValidationContext());
     QCOMPARE(w.nameEdit->text(), QString::fromUtf8("Маркированный товар"));
+}
+
+void TestConfigPages::markingTextsThatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("issue");
+    QTest::newRow("empty price") << "price" << "" << "Цена содержит некорректное значение";
+    QTest::newRow("price no number") << "price" << "12a" << "Цена содержит некорректное значение";
+    QTest::newRow("price too large") << "price" << "99999999999999999999"
+                                     << "Цена содержит некорректное значение";
+    QTest::newRow("empty excise") << "excise" << "" << "Акциз содержит некорректное значение";
+    // The excise field of this record holds at most 42949672.95.
+    QTest::newRow("excise too large") << "excise" << "50000000" << "Акциз содержит некорректное значение";
+    QTest::newRow("barcode of 15 digits") << "barcode" << "400638133393112"
+                                          << "Штрихкод содержит некорректное значение";
+    QTest::newRow("barcode with a letter") << "barcode" << "40063813339A1"
+                                           << "Штрихкод содержит некорректное значение";
+}
+
+void TestConfigPages::markingTextsThatCannotBeStored()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, issue);
+    Fixture<MarkingTab> f(64);
+    DevGoods& g = *f.params.marking->goods;
+    g.setBarcode(GoodEan13);
+    g.setPrice(12.34);
+    g.setAmount(1.5);
+    toDeviceText(g.conv, QString::fromUtf8("Маркированный сыр"), g.goodsName, 84);
+    toDeviceText(g.conv, QStringLiteral("123"), g.code, 5);
+    f.page.load(&f.params);
+    GoodsWidget& w = *f.page.goodsWidget;
+    IssueWidget issues;
+    f.page.validate(&issues, ValidationContext());
+    QCOMPARE(issues.list->count(), 0);
+    QVERIFY(f.page.checkStorable(&issues));
+
+    QLineEdit* edit = field == "price" ? w.priceEdit : field == "excise" ? w.exciseEdit : w.barcodeEdit;
+    edit->setText(text);
+    // Nothing is stored from the text: no barcode cut to what fits.
+    const QByteArray before = f.image();
+    f.page.store(&f.params);
+    QCOMPARE(g.barcode(), QByteArray(GoodEan13));
+    QCOMPARE(g.price, qint64(123400));
+    QCOMPARE(g.amount(), 1.5);
+    QCOMPARE(f.image(), before);
+    // And the page says so, on the way to the device and before any store: the old value
+    // is not passed off as the one shown.
+    f.page.validate(&issues, ValidationContext());
+    QCOMPARE(issueTexts(issues), QStringList{issue});
+    QCOMPARE(issues.issueCount(3), 1);
+    issues.list->clear();
+    QVERIFY(!f.page.checkStorable(&issues));
+    QCOMPARE(issueTexts(issues), QStringList{issue});
 }
 
 void TestConfigPages::markingOldBuildSubKinds()
