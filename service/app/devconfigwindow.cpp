@@ -17,6 +17,7 @@
 #include "netqueryreadconfig.h"
 #include "netqueryreset.h"
 #include "netquerywriteconfig.h"
+#include "openeditors.h"
 #include "pingchecker.h"
 #include "registration.h"
 #include "registrationexpert.h"
@@ -66,6 +67,8 @@ DevConfigWindow::DevConfigWindow(QWidget* parent, Qt::WindowFlags flags)
 
     statusBar()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     addressLabel = new QLabel(this);
+    // The address is stored text, never markup.
+    addressLabel->setTextFormat(Qt::PlainText);
     addressLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     addressLabel->setMinimumSize(addressLabel->fontMetrics().size(0, QStringLiteral(" 000.000.000.000 ")));
     statusBar()->addPermanentWidget(addressLabel);
@@ -233,6 +236,10 @@ void DevConfigWindow::saveLocal()
 {
     if (!card)
         return;
+    commitEdits();
+    // Nothing is saved rather than a profile that differs from what the pages show.
+    if (!pagesStorable())
+        return;
     QByteArray image;
     if (!storeParams(image)) {
         MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
@@ -258,6 +265,7 @@ void DevConfigWindow::onExport()
 {
     if (!card)
         return;
+    commitEdits();
     const QString name = FileDialog::getSaveFileName(this, tr("Имя файла для экспорта"), QString(),
                                                      tr("Файлы данных (*.dat);;Все файлы (*.*)"));
     if (name.isEmpty())
@@ -280,7 +288,7 @@ ValidationContext DevConfigWindow::validationContext() const
     return ctx;
 }
 
-void DevConfigWindow::onValidate()
+void DevConfigWindow::openIssueList()
 {
     if (issues) {
         issues->show();
@@ -291,6 +299,31 @@ void DevConfigWindow::onValidate()
     addDockWidget(Qt::BottomDockWidgetArea, issues);
     issues->show();
     issues->list->clear();
+}
+
+void DevConfigWindow::commitEdits()
+{
+    commitOpenEditors(tabs);
+}
+
+bool DevConfigWindow::pagesStorable()
+{
+    bool storable = true;
+    for (DeviceWidget* page : qAsConst(pages))
+        storable = page->checkStorable(nullptr) && storable;
+    if (storable)
+        return true;
+    openIssueList();
+    for (DeviceWidget* page : qAsConst(pages))
+        page->checkStorable(issues);
+    MessageBox::critical(this, windowTitle(), tr("Обнаружены некорректные значения. Профиль не сохранен"));
+    return false;
+}
+
+void DevConfigWindow::onValidate()
+{
+    commitEdits();
+    openIssueList();
 
     ValidationContext ctx = validationContext();
     for (DeviceWidget* page : qAsConst(pages))
@@ -301,6 +334,7 @@ void DevConfigWindow::onValidate()
 
 void DevConfigWindow::onRepair()
 {
+    commitEdits();
     ValidationContext ctx = validationContext();
     for (DeviceWidget* page : qAsConst(pages))
         page->fillContext(ctx);
@@ -414,6 +448,7 @@ void DevConfigWindow::saveToDevice()
 {
     if (!card)
         return;
+    // The validation commits open editors before anything is checked or stored.
     onValidate();
     if (issues->issueCount(3) > 0) {
         MessageBox::critical(this, tr("Выгрузка конфигурации в ККТ"),
@@ -465,6 +500,7 @@ bool DevConfigWindow::registrationParams(std::unique_ptr<DeviceParams>& edited, 
         MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
         return false;
     }
+    commitEdits();
     for (DeviceWidget* page : qAsConst(pages))
         page->store(edited.get());
     return true;

@@ -64,6 +64,15 @@ private:
     void onDeviceReply(const QByteArray& reply);
     void onWritten(bool reboot);
     ValidationContext validationContext() const;
+    // The issue list, created on first use, docked at the bottom, shown and emptied.
+    void openIssueList();
+    // Commits what the cell editors of the pages still hold. Every action that stores,
+    // validates, repairs, saves, writes or exports starts with it: the tool bar takes no
+    // focus, so an editor is still open when its action runs.
+    void commitEdits();
+    // False, with the offending fields listed and the refusal shown, when a page holds a
+    // text it cannot store.
+    bool pagesStorable();
     // The pages' contents in a new parameter set of the card's version, and the held one;
     // false (the refusal shown) when the version has none.
     bool registrationParams(std::unique_ptr<DeviceParams>& edited, std::unique_ptr<DeviceParams>& stored);

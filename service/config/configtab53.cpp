@@ -47,7 +47,7 @@ QSpinBox* narrowSpin(int minimum, int maximum, QWidget* parent)
 }
 
 // A limit text into its block member; a text that is not a number leaves the member as
-// it was loaded rather than writing a made-up limit.
+// it was loaded rather than writing a made-up limit (checkStorable reports such a text).
 void storeAmount(const QString& text, qint64& member)
 {
     qint64 v = 0;
@@ -233,6 +233,29 @@ void ConfigTab53::validate(IssueWidget* issues, const ValidationContext&)
         addIssue(issues, mainModeCombo, QString::fromUtf8("Не установлен основной режим торговли"), 3);
     if (paymentBox->mask() == 0)
         addIssue(issues, paymentBox, QString::fromUtf8("Не задан ни один вид оплаты"), 3);
+    checkStorable(issues);
+}
+
+bool ConfigTab53::checkStorable(IssueWidget* issues)
+{
+    const struct {
+        QLineEdit* edit;
+        const char* name;
+    } limits[] = {
+        {tradeRulesBox->maxPriceEdit, "Макс. цена"},
+        {tradeRulesBox->maxDepositEdit, "Макс. депозит"},
+        {tradeRulesBox->maxQuantityEdit, "Макс. кол-во"},
+    };
+    bool storable = true;
+    for (const auto& limit : limits) {
+        qint64 value = 0;
+        if (amountFromText(limit.edit->text(), value))
+            continue;
+        addIssue(issues, limit.edit,
+                 QString::fromUtf8("%1 содержит некорректное значение").arg(QString::fromUtf8(limit.name)), 3);
+        storable = false;
+    }
+    return storable;
 }
 
 void ConfigTab53::repair(const ValidationContext&)

@@ -24,6 +24,8 @@ public:
 
     void validate(IssueWidget* issues, const ValidationContext& ctx) override;
     void repair(const ValidationContext& ctx) override;
+    // A trade limit that is no amount the block can hold.
+    bool checkStorable(IssueWidget* issues) override;
 
     QSpinBox* sensitivitySpin;
     QSpinBox* powerOffSpin;

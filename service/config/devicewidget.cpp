@@ -32,6 +32,11 @@ void DeviceWidget::fillContext(ValidationContext&) {}
 
 void DeviceWidget::repair(const ValidationContext&) {}
 
+bool DeviceWidget::checkStorable(IssueWidget*)
+{
+    return true;
+}
+
 QString DeviceWidget::refusal(const DeviceParams* params) const
 {
     if (!params)

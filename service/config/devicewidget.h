@@ -47,6 +47,10 @@ public:
     virtual void fillContext(ValidationContext& ctx);
     // Fills obviously missing values of the page's controls.
     virtual void repair(const ValidationContext& ctx);
+    // Adds a critical issue for every field whose text store() cannot take over (it writes
+    // nothing from such a field, so the stored bytes would not be what the page shows);
+    // true when there is none. The default page has no such field.
+    virtual bool checkStorable(IssueWidget* issues);
 
     // True when params holds blocks of a firmware whose layouts are known and of the page's
     // own model (minor version and country choose the blocks): only then do the page's

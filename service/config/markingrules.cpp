@@ -73,3 +73,8 @@ PageIssues goodsTemplateIssues(const GoodsTemplate& g, int build)
         add(3, "Некорректный признак товара");
     return out;
 }
+
+bool packableBarcode(const QString& text)
+{
+    return text.size() <= 14 && allDigits(text);
+}

@@ -23,3 +23,7 @@ int basisPosition(int build, int subject, int code);
 
 // The template's problems, each on the template as a whole (target 0).
 PageIssues goodsTemplateIssues(const GoodsTemplate& goods, int build);
+
+// True when the template record keeps a barcode text whole: empty, or digits only and no
+// more than the 14 the record packs.
+bool packableBarcode(const QString& text);

@@ -10,6 +10,18 @@
 #include <QGridLayout>
 #include <QLineEdit>
 
+namespace {
+
+// Issue targets besides the template as a whole (0).
+enum Target { TemplateTarget = 0, PriceTarget, ExciseTarget, BarcodeTarget };
+
+QString badValue(const char* field)
+{
+    return QString::fromUtf8("%1 содержит некорректное значение").arg(QString::fromUtf8(field));
+}
+
+} // namespace
+
 MarkingTab::MarkingTab(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
     : DeviceWidget(major, minor, build, country, ffdVersion, parent)
 {
@@ -46,13 +58,11 @@ void MarkingTab::storePage(DeviceParams* params)
     const GoodsWidget& w = *goodsWidget;
     g.goodsNumber = 0;
     toDeviceText(g.conv, w.codeEdit->text().trimmed(), g.code, sizeof g.code);
-    // Only digits can be packed; anything else stays as it was (validation reports it).
-    const QByteArray barcode = w.barcodeEdit->text().trimmed().toLatin1();
-    bool digits = true;
-    for (char ch : barcode)
-        digits = digits && ch >= '0' && ch <= '9';
-    if (digits)
-        g.setBarcode(barcode);
+    // Only a code the record keeps whole is packed; anything else stays as it was
+    // (checkStorable reports it), never a code cut to what fits.
+    const QString barcode = w.barcodeEdit->text().trimmed();
+    if (packableBarcode(barcode))
+        g.setBarcode(barcode.toLatin1());
     toDeviceText(g.conv, w.nameEdit->text().trimmed(), g.goodsName, sizeof g.goodsName);
     double price = 0;
     if (decimalFromText(w.priceEdit->text(), price))
@@ -113,10 +123,57 @@ GoodsTemplate MarkingTab::currentTemplate() const
     return t;
 }
 
+void MarkingTab::addTemplateIssues(IssueWidget* issues, const PageIssues& found)
+{
+    addIssues(issues, found, nullptr, [this](int target) -> QWidget* {
+        switch (target) {
+        case PriceTarget:
+            return goodsWidget->priceEdit;
+        case ExciseTarget:
+            return goodsWidget->exciseEdit;
+        case BarcodeTarget:
+            return goodsWidget->barcodeEdit;
+        default:
+            return goodsWidget;
+        }
+    });
+}
+
+PageIssues MarkingTab::amountIssues() const
+{
+    // Tried on a template record of the page's own model: each record generation holds
+    // its own range (the newest keeps the excise in 32 bits).
+    DeviceVersion model;
+    model.major = config->major;
+    model.minor = config->minor;
+    model.build = config->build;
+    model.country = config->country;
+    DeviceParams scratch(model);
+    DevGoods& record = *scratch.marking->goods;
+    PageIssues out;
+    double value = 0;
+    if (!decimalFromText(goodsWidget->priceEdit->text(), value) || !record.setPrice(value))
+        out.append(PageIssue::control(PriceTarget, 3, badValue("Цена")));
+    const QLineEdit* excise = goodsWidget->exciseEdit;
+    if (excise && (!decimalFromText(excise->text(), value) || !record.setAmount(value)))
+        out.append(PageIssue::control(ExciseTarget, 3, badValue("Акциз")));
+    return out;
+}
+
 void MarkingTab::validate(IssueWidget* issues, const ValidationContext&)
 {
-    addIssues(issues, goodsTemplateIssues(currentTemplate(), config->build), nullptr,
-              [this](int) -> QWidget* { return goodsWidget; });
+    // A barcode that cannot be packed is no valid barcode either: the template's own check
+    // reports it.
+    addTemplateIssues(issues, goodsTemplateIssues(currentTemplate(), config->build) + amountIssues());
+}
+
+bool MarkingTab::checkStorable(IssueWidget* issues)
+{
+    PageIssues found = amountIssues();
+    if (!packableBarcode(goodsWidget->barcodeEdit->text().trimmed()))
+        found.append(PageIssue::control(BarcodeTarget, 3, badValue("Штрихкод")));
+    addTemplateIssues(issues, found);
+    return found.isEmpty();
 }
 
 void MarkingTab::repair(const ValidationContext&)

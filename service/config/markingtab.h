@@ -17,6 +17,9 @@ public:
 
     void validate(IssueWidget* issues, const ValidationContext& ctx) override;
     void repair(const ValidationContext& ctx) override;
+    // A price or excise that is no amount the template record can hold, or a barcode it
+    // cannot pack whole.
+    bool checkStorable(IssueWidget* issues) override;
 
     GoodsWidget* goodsWidget;
     CfgMarkingBox* markingBox;
@@ -27,4 +30,7 @@ protected:
 
 private:
     GoodsTemplate currentTemplate() const;
+    // Price and excise texts the template record of the page's model cannot take.
+    PageIssues amountIssues() const;
+    void addTemplateIssues(IssueWidget* issues, const PageIssues& found);
 };

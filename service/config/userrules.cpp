@@ -78,15 +78,14 @@ void storeItems(const QList<UserItem>& rows, DevUsers& users)
         itemToRecord(rows.at(k), users.users[listed.at(k)]);
 }
 
-int defaultCashierRow(const DevUsers& users, int number)
+int defaultCashierRow(int number, int rows)
 {
-    return number > 0 ? listedRecords(users).indexOf(number - 1) : -1;
+    return number > 0 && number <= rows ? number - 1 : -1;
 }
 
-quint8 defaultCashierNumber(const DevUsers& users, int row)
+quint8 defaultCashierNumber(int row)
 {
-    const QList<int> listed = listedRecords(users);
-    return row >= 0 && row < listed.size() ? quint8(listed.at(row) + 1) : 0;
+    return row >= 0 && row < 255 ? quint8(row + 1) : 0;
 }
 
 PageIssues issues(const UserTableModel53& model, int defaultRow, const BomConfig& config)

@@ -32,11 +32,12 @@ QList<UserItem> listedItems(const DevUsers& users);
 // Row k into the k-th listed record of users; rows beyond the listed records are dropped.
 void storeItems(const QList<UserItem>& rows, DevUsers& users);
 
-// The default cashier is kept as a record number (1-based, 0 none): the row of the listed
-// record it names, -1 for none and for a hidden record.
-int defaultCashierRow(const DevUsers& users, int number);
-// The record number of listed row `row`; 0 when there is no such row.
-quint8 defaultCashierNumber(const DevUsers& users, int row);
+// The default cashier is kept as a position in the list of users that are not hidden
+// (1-based, 0 none); hidden records are not counted. The row of `number` among `rows`
+// listed users; -1 for none and for a number beyond the list.
+int defaultCashierRow(int number, int rows);
+// The number kept for listed row `row`; 0 for none.
+quint8 defaultCashierNumber(int row);
 
 // Default cashier first, then for every row the duplicate code, the malformed code and the
 // bad INN, as the table shows them.

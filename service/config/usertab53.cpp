@@ -44,7 +44,7 @@ void UserTab53::loadPage(DeviceParams* params)
     defaultCashierCombo->clear();
     for (const UserItem& u : rows)
         defaultCashierCombo->addItem(u.name);
-    defaultCashierCombo->setCurrentIndex(userrules::defaultCashierRow(users, params->config->defaultCashier));
+    defaultCashierCombo->setCurrentIndex(userrules::defaultCashierRow(params->config->defaultCashier, rows.size()));
     defaultCashierCombo->setMaximumWidth(defaultCashierCombo->minimumSizeHint().width());
 
     QStringList positions;
@@ -64,7 +64,7 @@ void UserTab53::loadPage(DeviceParams* params)
 void UserTab53::storePage(DeviceParams* params)
 {
     userrules::storeItems(model->users(), *params->users);
-    params->config->defaultCashier = userrules::defaultCashierNumber(*params->users, defaultCashierCombo->currentIndex());
+    params->config->defaultCashier = userrules::defaultCashierNumber(defaultCashierCombo->currentIndex());
 }
 
 void UserTab53::validate(IssueWidget* issues, const ValidationContext&)

@@ -11,30 +11,41 @@
 #include "devicecard.h"
 #include "deviceparams.h"
 #include "designtab.h"
+#include "depttab.h"
+#include "depttablemodel.h"
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
 #include "filedialog.h"
+#include "goodswidget.h"
 #include "inputipdialog.h"
 #include "issuewidget.h"
+#include "markingtab.h"
 #include "messagebox.h"
 #include "modal.h"
 #include "pingchecker.h"
+#include "positionlistmodel.h"
+#include "positiontab.h"
 #include "registration.h"
 #include "registrationexpert.h"
 #include "registrationtab53.h"
 #include "storetest.h"
 #include "testenv.h"
+#include "traderulesbox.h"
+#include "usertab53.h"
+#include "usertablemodel53.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPointer>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -154,6 +165,21 @@ std::optional<QByteArray> exported(const DevConfigWindow& window)
     return file.readAll();
 }
 
+QStringList issueTexts(const DevConfigWindow& window)
+{
+    QStringList texts;
+    auto* issues = window.findChild<IssueWidget*>();
+    for (int i = 0; issues && i < issues->list->count(); ++i)
+        texts << issues->list->item(i)->text();
+    return texts;
+}
+
+QByteArray profileImage(qint64 id)
+{
+    return scalar(velmora::db::database(), QStringLiteral("select config from profile where dev_id = %1").arg(id))
+        .toByteArray();
+}
+
 QString shortDate(const QDateTime& moment)
 {
     return QLocale::system().toString(moment, QLocale::ShortFormat);
@@ -180,6 +206,11 @@ private slots:
     void localSave();
     void failedLocalSaveKeepsTheOldState();
     void validateAndCloseIssues();
+    void openEditorIsCommitted_data();
+    void openEditorIsCommitted();
+    void openEditorIsCommittedBeforeChecks();
+    void textsThatCannotBeStoredAreRefused_data();
+    void textsThatCannotBeStoredAreRefused();
     void readFromDevice();
     void readWithoutImage();
     void readUnsupportedFirmwareStoresNothing();
@@ -199,6 +230,8 @@ private:
     std::unique_ptr<DevConfigWindow> open(qint64 id);
     // Reads the configuration from the fake register into the window.
     void read(DevConfigWindow& window, const DeviceSide& device);
+    // Makes the fake register take a configuration write; the sink keeps what it got.
+    std::unique_ptr<FakePagedSink> takeWrites();
 
     std::unique_ptr<TempStore> store;
     FakeRegister fake;
@@ -268,6 +301,16 @@ void TestDevConfigWindow::read(DevConfigWindow& window, const DeviceSide& device
     action(window, QStringLiteral("Загрузка из ККТ"))->trigger();
 }
 
+std::unique_ptr<FakePagedSink> TestDevConfigWindow::takeWrites()
+{
+    FakeInfoModel info;
+    info.pageSize = 256;
+    info.install(fake);
+    auto sink = std::make_unique<FakePagedSink>(256);
+    sink->install(fake, 8);
+    return sink;
+}
+
 void TestDevConfigWindow::layoutAndPages_data()
 {
     QTest::addColumn<QString>("version");
@@ -302,6 +345,8 @@ void TestDevConfigWindow::layoutAndPages()
     QVERIFY(!window.hasProfile());
     QCOMPARE(profileText(window), QStringLiteral("Пустой профиль"));
     QCOMPARE(window.statusBar()->findChild<QLabel*>()->text(), fake.address());
+    // The address is stored text, never markup.
+    QCOMPARE(window.statusBar()->findChild<QLabel*>()->textFormat(), Qt::PlainText);
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
@@ -485,6 +530,155 @@ void TestDevConfigWindow::validateAndCloseIssues()
     QVERIFY(window->findChild<ConfigTab53*>()->displayModeCombo->currentIndex() >= 0);
 }
 
+void TestDevConfigWindow::openEditorIsCommitted_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("act");
+    for (const char* page : {"users", "departments", "positions"})
+        for (const char* act : {"save", "write"})
+            QTest::newRow((QByteArray(page) + ' ' + act).constData()) << page << act;
+}
+
+// A name typed into a table cell whose editor is still open when a tool-bar action runs
+// (the tool bar takes no focus): the profile and the device get the typed name.
+void TestDevConfigWindow::openEditorIsCommitted()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, act);
+    UploadSettings::setRebootAfterUploadConfig(false);
+    const qint64 id = addDevice("3.64.120", workingImage("3.64.120"));
+    auto window = open(id);
+    action(*window, "Исправление")->trigger();
+    QCOMPARE(window->findChild<IssueWidget*>()->issueCount(3), 0);
+
+    QWidget* tab = nullptr;
+    QAbstractItemView* view = nullptr;
+    QModelIndex cell;
+    if (page == "users") {
+        auto* users = window->findChild<UserTab53*>();
+        tab = users;
+        view = users->view;
+        cell = users->model->index(0, UserTableModel53::Name);
+    } else if (page == "departments") {
+        auto* depts = window->findChild<DeptTab*>();
+        tab = depts;
+        view = depts->view;
+        cell = depts->model->index(0, 0);
+    } else {
+        auto* positions = window->findChild<PositionTab*>();
+        tab = positions;
+        view = positions->view;
+        cell = positions->model->index(0);
+    }
+    window->findChild<QTabWidget*>()->setCurrentWidget(tab);
+    view->edit(cell);
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    const QString typed = QString::fromUtf8("Новое имя");
+    editor->setText(typed);
+
+    QByteArray image;
+    if (act == "save") {
+        action(*window, "Сохранить профиль")->trigger();
+        QVERIFY(MessageBox::shown().isEmpty());
+        image = profileImage(id);
+    } else {
+        std::unique_ptr<FakePagedSink> sink = takeWrites();
+        MessageBox::answerNext(QMessageBox::Ok);
+        action(*window, "Выгрузка в ККТ")->trigger();
+        QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Выгрузка конфигурации успешно завершена"));
+        image = sink->image();
+    }
+    DeviceVersion v;
+    v.parse(QStringLiteral("3.64.120"));
+    DeviceParams params(v);
+    params.load(image, OrganisationTexts());
+    QString stored;
+    if (page == "users")
+        stored = fromDeviceText(nullptr, params.users->users[0].shortName, 14);
+    else if (page == "departments")
+        stored = fromDeviceText(nullptr, params.departments->departments[0].deptName, 12);
+    else
+        stored = params.positions->name(0);
+    QCOMPARE(stored, typed);
+    // The table shows what went out.
+    QCOMPARE(cell.data().toString(), typed);
+}
+
+// Validation and repair look at what the cells hold, open editors included.
+void TestDevConfigWindow::openEditorIsCommittedBeforeChecks()
+{
+    auto window = open(addDevice("3.64.120", workingImage("3.64.120")));
+    action(*window, "Исправление")->trigger();
+    auto* users = window->findChild<UserTab53*>();
+    const QString code = users->model->index(0, UserTableModel53::Code).data().toString();
+    QVERIFY(!code.isEmpty());
+    window->findChild<QTabWidget*>()->setCurrentWidget(users);
+    // The second user gets the first user's code, still in its editor.
+    const QModelIndex second = users->model->index(1, UserTableModel53::Code);
+    users->view->edit(second);
+    auto* editor = users->view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText(code);
+    action(*window, "Проверка")->trigger();
+    QCOMPARE(issueTexts(*window), QStringList{QStringLiteral("Дублирование Штрихкода %1").arg(code)});
+
+    // Repair works on the committed cells too: it empties the repeated code.
+    users->view->edit(second);
+    editor = users->view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText(code);
+    action(*window, "Исправление")->trigger();
+    QVERIFY(issueTexts(*window).isEmpty());
+    QCOMPARE(second.data().toString(), QString());
+}
+
+void TestDevConfigWindow::textsThatCannotBeStoredAreRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("issue");
+    QTest::newRow("empty limit") << "limit" << "" << "Макс. цена содержит некорректное значение";
+    QTest::newRow("price no number") << "price" << "abc" << "Цена содержит некорректное значение";
+    QTest::newRow("barcode of 15 digits") << "barcode" << "400638133393112"
+                                          << "Штрихкод содержит некорректное значение";
+}
+
+// A text the pages cannot store is refused by every action that would store it, with the
+// page's issue listed; the profile keeps what it held and the device gets nothing.
+void TestDevConfigWindow::textsThatCannotBeStoredAreRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, issue);
+    const QByteArray image = workingImage("3.64.120");
+    const qint64 id = addDevice("3.64.120", image);
+    auto window = open(id);
+    action(*window, "Исправление")->trigger();
+    QCOMPARE(window->findChild<IssueWidget*>()->issueCount(3), 0);
+    GoodsWidget& goods = *window->findChild<MarkingTab*>()->goodsWidget;
+    QLineEdit* edit = field == "limit" ? window->findChild<ConfigTab53*>()->tradeRulesBox->maxPriceEdit
+                      : field == "price" ? goods.priceEdit
+                                         : goods.barcodeEdit;
+    edit->setText(text);
+    const QString label = profileText(*window);
+
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Сохранить профиль")->trigger();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Обнаружены некорректные значения. Профиль не сохранен"));
+    QVERIFY(window->findChild<IssueWidget*>()->isVisible());
+    QCOMPARE(issueTexts(*window), QStringList{issue});
+    QCOMPARE(profileImage(id), image);
+    QCOMPARE(profileText(*window), label);
+
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Выгрузка в ККТ")->trigger();
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Обнаружены критические ошибки. Выгрузка невозможна"));
+    QCOMPARE(issueTexts(*window), QStringList{issue});
+    QVERIFY(fake.requests().isEmpty());
+}
+
 void TestDevConfigWindow::readFromDevice()
 {
     // Stored as a Russian 3.55; the device answers as a Kazakh 3.64.
@@ -627,11 +821,7 @@ void TestDevConfigWindow::writeAndReboot()
     const QByteArray image = workingImage("3.64.120");
     auto window = open(addDevice("3.64.120", image));
     action(*window, "Исправление")->trigger();
-    FakeInfoModel info;
-    info.pageSize = 256;
-    info.install(fake);
-    FakePagedSink sink(256);
-    sink.install(fake, 8);
+    std::unique_ptr<FakePagedSink> sink = takeWrites();
     MessageBox::answerNext(QMessageBox::Ok);
     action(*window, "Выгрузка в ККТ")->trigger();
     QCOMPARE(MessageBox::shown().size(), 1);
@@ -641,12 +831,12 @@ void TestDevConfigWindow::writeAndReboot()
                     : QStringLiteral("Выгрузка конфигурации успешно завершена"));
     QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileWritten));
     QCOMPARE(profileText(*window), QStringLiteral("Профиль выгружен в ККТ ") + shortDate(Clock::now()));
-    QVERIFY(sink.faults().isEmpty());
+    QVERIFY(sink->faults().isEmpty());
     // The image of the pages went out; the card still holds the stored one.
     QCOMPARE(exported(*window), std::optional<QByteArray>(image));
     action(*window, "Сохранить профиль")->trigger();
     const QByteArray pages = scalar(velmora::db::database(), QStringLiteral("select config from profile")).toByteArray();
-    QCOMPARE(sink.image().left(pages.size()), pages);
+    QCOMPARE(sink->image().left(pages.size()), pages);
     if (reboot) {
         QTRY_COMPARE_WITH_TIMEOUT(fake.requests(15).size(), 1, 20000);
     } else {

@@ -106,6 +106,8 @@ private slots:
     void markingRowsByModel();
     void markingTemplateRoundTrip();
     void markingValidateAndRepair();
+    void markingTextsThatCannotBeStored_data();
+    void markingTextsThatCannotBeStored();
     void markingOldBuildSubKinds();
     void markingUnits();
 
@@ -332,12 +334,44 @@ void TestConfigPages::generalLimitsAndTexts()
     QCOMPARE(f.page.tradeRulesBox->maxQuantityEdit->text(), QStringLiteral("2.12"));
     QCOMPARE(f.page.vendingNumberEdit->text(), QStringLiteral("A-17"));
 
-    // An empty number clears the field; a limit that is no number keeps the stored limit.
+    // An empty number clears the field.
     f.page.vendingNumberEdit->clear();
-    f.page.tradeRulesBox->maxPriceEdit->setText(QString());
     f.page.store(&f.params);
     QCOMPARE(QByteArray(f.params.config->machineNumber, 21), QByteArray(21, '\0'));
-    QCOMPARE(f.params.config->maxPrice, qint64(1234500));
+    IssueWidget issues;
+    QVERIFY(f.page.checkStorable(&issues));
+    QCOMPARE(issues.list->count(), 0);
+
+    // A limit that is no number, or too large for the device, is a critical issue naming
+    // its field, and nothing is stored from it: the user is not shown an empty field while
+    // the device keeps another limit.
+    TradeRulesBox& box = *f.page.tradeRulesBox;
+    const struct {
+        QLineEdit* edit;
+        QString text;
+        qint64* member;
+        QString issue;
+    } cases[] = {
+        {box.maxPriceEdit, QString(), &f.params.config->maxPrice, "Макс. цена содержит некорректное значение"},
+        {box.maxDepositEdit, "abc", &f.params.config->maxDeposit, "Макс. депозит содержит некорректное значение"},
+        {box.maxQuantityEdit, "99999999999999999999", &f.params.config->maxQuantity,
+         "Макс. кол-во содержит некорректное значение"},
+    };
+    for (const auto& c : cases) {
+        const QString good = c.edit->text();
+        const qint64 before = *c.member;
+        c.edit->setText(c.text);
+        issues.list->clear();
+        f.page.validate(&issues, ValidationContext());
+        QCOMPARE(issueTexts(issues), QStringList{c.issue});
+        QCOMPARE(issues.issueCount(3), 1);
+        issues.list->clear();
+        QVERIFY(!f.page.checkStorable(&issues));
+        QCOMPARE(issueTexts(issues), QStringList{c.issue});
+        f.page.store(&f.params);
+        QCOMPARE(*c.member, before);
+        c.edit->setText(good);
+    }
 }
 
 void TestConfigPages::generalBufferedInputKeptByModel_data()
@@ -494,6 +528,62 @@ void TestConfigPages::markingValidateAndRepair()
     QCOMPARE(w.nameEdit->text(), QString::fromUtf8("Маркированный товар"));
 }
 
+void TestConfigPages::markingTextsThatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("issue");
+    QTest::newRow("empty price") << "price" << "" << "Цена содержит некорректное значение";
+    QTest::newRow("price no number") << "price" << "12a" << "Цена содержит некорректное значение";
+    QTest::newRow("price too large") << "price" << "99999999999999999999"
+                                     << "Цена содержит некорректное значение";
+    QTest::newRow("empty excise") << "excise" << "" << "Акциз содержит некорректное значение";
+    // The excise field of this record holds at most 42949672.95.
+    QTest::newRow("excise too large") << "excise" << "50000000" << "Акциз содержит некорректное значение";
+    QTest::newRow("barcode of 15 digits") << "barcode" << "400638133393112"
+                                          << "Штрихкод содержит некорректное значение";
+    QTest::newRow("barcode with a letter") << "barcode" << "40063813339A1"
+                                           << "Штрихкод содержит некорректное значение";
+}
+
+void TestConfigPages::markingTextsThatCannotBeStored()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, issue);
+    Fixture<MarkingTab> f(64);
+    DevGoods& g = *f.params.marking->goods;
+    g.setBarcode(GoodEan13);
+    g.setPrice(12.34);
+    g.setAmount(1.5);
+    toDeviceText(g.conv, QString::fromUtf8("Маркированный сыр"), g.goodsName, 84);
+    toDeviceText(g.conv, QStringLiteral("123"), g.code, 5);
+    f.page.load(&f.params);
+    GoodsWidget& w = *f.page.goodsWidget;
+    IssueWidget issues;
+    f.page.validate(&issues, ValidationContext());
+    QCOMPARE(issues.list->count(), 0);
+    QVERIFY(f.page.checkStorable(&issues));
+
+    QLineEdit* edit = field == "price" ? w.priceEdit : field == "excise" ? w.exciseEdit : w.barcodeEdit;
+    edit->setText(text);
+    // Nothing is stored from the text: no barcode cut to what fits.
+    const QByteArray before = f.image();
+    f.page.store(&f.params);
+    QCOMPARE(g.barcode(), QByteArray(GoodEan13));
+    QCOMPARE(g.price, qint64(123400));
+    QCOMPARE(g.amount(), 1.5);
+    QCOMPARE(f.image(), before);
+    // And the page says so, on the way to the device and before any store: the old value
+    // is not passed off as the one shown.
+    f.page.validate(&issues, ValidationContext());
+    QCOMPARE(issueTexts(issues), QStringList{issue});
+    QCOMPARE(issues.issueCount(3), 1);
+    issues.list->clear();
+    QVERIFY(!f.page.checkStorable(&issues));
+    QCOMPARE(issueTexts(issues), QStringList{issue});
+}
+
 void TestConfigPages::markingOldBuildSubKinds()
 {
     Fixture<MarkingTab> f(59, 0, 70);
@@ -558,26 +648,32 @@ void TestConfigPages::usersHiddenAndDefaultCashier()
     f.page.validate(&issues, ValidationContext());
     QCOMPARE(issueTexts(issues), QStringList{QString::fromUtf8("Не установлен кассир по умолчанию")});
 
-    // Repair picks the first listed user: record 2, not combo index 1.
+    // Repair picks the first listed user, and the byte is its place in the list: 1, although
+    // the hidden first record comes before it.
     f.page.repair(ValidationContext());
     f.page.store(&f.params);
-    QCOMPARE(int(f.params.config->defaultCashier), 2);
+    QCOMPARE(int(f.params.config->defaultCashier), 1);
     f.page.load(&f.params);
     QCOMPARE(f.page.defaultCashierCombo->currentIndex(), 0);
+    QCOMPARE(f.page.defaultCashierCombo->currentText(), QString::fromUtf8("Кассир 2"));
 
-    // The stored default names a record: with the first record hidden, "Админ. 1" (record
-    // 15) is the 14th entry of the combo.
+    // The stored default counts the listed users only: with the first record hidden, 15 is
+    // the 15th entry of the combo, "Админ. 2" (record 16), and goes back as 15.
     f.params.config->defaultCashier = 15;
     f.page.load(&f.params);
-    QCOMPARE(f.page.defaultCashierCombo->currentText(), QString::fromUtf8("Админ. 1"));
+    QCOMPARE(f.page.defaultCashierCombo->currentText(), QString::fromUtf8("Админ. 2"));
     f.page.store(&f.params);
     QCOMPARE(int(f.params.config->defaultCashier), 15);
     // The default cashier is inactive: a warning on the table.
-    f.page.model->setData(f.page.model->index(13, UserTableModel53::Active), false);
+    f.page.model->setData(f.page.model->index(14, UserTableModel53::Active), false);
     issues.list->clear();
     f.page.validate(&issues, ValidationContext());
-    QCOMPARE(issueTexts(issues), QStringList{QString::fromUtf8("Пользователь по умолчанию (Админ. 1) не активен")});
+    QCOMPARE(issueTexts(issues), QStringList{QString::fromUtf8("Пользователь по умолчанию (Админ. 2) не активен")});
     QCOMPARE(issues.issueCount(2), 1);
+    // A number beyond the listed users chooses none.
+    f.params.config->defaultCashier = 16;
+    f.page.load(&f.params);
+    QCOMPARE(f.page.defaultCashierCombo->currentIndex(), -1);
 }
 
 void TestConfigPages::usersPasswordNeverShown()

@@ -70,7 +70,7 @@ private slots:
     void usersListedSkipHidden();
     void usersStoreLeavesHiddenRecords();
     void usersStoreTextsAndFlags();
-    void defaultCashierByRecordNumber();
+    void defaultCashierByListPosition();
     void userIssues();
     void userRepair();
     void userModel();
@@ -278,24 +278,20 @@ void TestConfigRules::usersStoreTextsAndFlags()
     QCOMPARE(userrules::itemFromRecord(record).password, QStringLiteral(" 12 "));
 }
 
-void TestConfigRules::defaultCashierByRecordNumber()
+void TestConfigRules::defaultCashierByListPosition()
 {
-    DevUsers users(nullptr);
-    users.users[0].flags |= userrules::HiddenFlag;
-    users.users[3].flags |= userrules::HiddenFlag;
-    // Record 15 ("Админ. 1") is the 13th listed user (row 12).
-    QCOMPARE(userrules::defaultCashierRow(users, 15), 12);
-    QCOMPARE(userrules::defaultCashierNumber(users, 12), quint8(15));
-    QCOMPARE(userrules::defaultCashierRow(users, 2), 0);
-    QCOMPARE(userrules::defaultCashierNumber(users, 0), quint8(2));
-    // None, a hidden record and numbers beyond the block name no row.
-    QCOMPARE(userrules::defaultCashierRow(users, 0), -1);
-    QCOMPARE(userrules::defaultCashierRow(users, 1), -1);
-    QCOMPARE(userrules::defaultCashierRow(users, 4), -1);
-    QCOMPARE(userrules::defaultCashierRow(users, 17), -1);
-    QCOMPARE(userrules::defaultCashierRow(users, 255), -1);
-    QCOMPARE(userrules::defaultCashierNumber(users, -1), quint8(0));
-    QCOMPARE(userrules::defaultCashierNumber(users, 14), quint8(0));
+    // The byte is the position in the list of users that are not hidden, counted from 1;
+    // hidden records do not count, whatever record the position falls on.
+    QCOMPARE(userrules::defaultCashierRow(15, 13), -1);
+    QCOMPARE(userrules::defaultCashierRow(13, 13), 12);
+    QCOMPARE(userrules::defaultCashierNumber(12), quint8(13));
+    QCOMPARE(userrules::defaultCashierRow(1, 13), 0);
+    QCOMPARE(userrules::defaultCashierNumber(0), quint8(1));
+    // None, and numbers beyond the list, name no row.
+    QCOMPARE(userrules::defaultCashierRow(0, 13), -1);
+    QCOMPARE(userrules::defaultCashierRow(14, 13), -1);
+    QCOMPARE(userrules::defaultCashierRow(255, 13), -1);
+    QCOMPARE(userrules::defaultCashierNumber(-1), quint8(0));
 }
 
 void TestConfigRules::userIssues()
