@@ -58,6 +58,27 @@ int createTemporary(const QByteArray& target, QByteArray* temporary)
     return -1;
 }
 
+// True when the name comes back as it was written: a character the locale's encoding drops
+// or replaces would send the data to another file.
+bool keepsItsName(const QString& path)
+{
+    return !path.contains(QChar::ReplacementCharacter) && QFile::decodeName(QFile::encodeName(path)) == path;
+}
+
+// Renames without ever replacing what stands at the new name; errno tells why not.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link never replaces either.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
 } // namespace
 
 WholeFile::WholeFile(const QString& path, Mode mode) : path(path), mode(mode) {}
@@ -86,10 +107,8 @@ bool WholeFile::open()
         fail(ENOENT);
         return false;
     }
-    // The name must come back as it was written: a character the locale's encoding drops or
-    // replaces would send the data to another file.
     const QByteArray name = QFile::encodeName(path);
-    if (path.contains(QChar::ReplacementCharacter) || QFile::decodeName(name) != path) {
+    if (!keepsItsName(path)) {
         fail(EILSEQ);
         return false;
     }
@@ -180,15 +199,7 @@ QIODevice* WholeFile::device()
 
 bool WholeFile::placeNew()
 {
-    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: a hard link never replaces either.
-    if (::link(temporary.constData(), target.constData()) != 0)
-        return false;
-    ::unlink(temporary.constData());
-    return true;
+    return renameNoReplace(temporary, target);
 }
 
 bool WholeFile::commit()
@@ -254,4 +265,20 @@ bool writeWholeFile(const QString& path, const QByteArray& data, QString* errorT
     if (!written && errorText)
         *errorText = file.errorString();
     return written;
+}
+
+bool renameWithoutReplacing(const QString& from, const QString& to, QString* errorText)
+{
+    for (const QString& name : {from, to}) {
+        if (name.isEmpty() || !keepsItsName(name)) {
+            if (errorText)
+                *errorText = qt_error_string(name.isEmpty() ? ENOENT : EILSEQ);
+            return false;
+        }
+    }
+    if (renameNoReplace(QFile::encodeName(from), QFile::encodeName(to)))
+        return true;
+    if (errorText)
+        *errorText = qt_error_string(errno);
+    return false;
 }

@@ -65,3 +65,8 @@ private:
 
 // Writes data whole or not at all in the Replace mode; false with the error text.
 bool writeWholeFile(const QString& path, const QByteArray& data, QString* errorText = nullptr);
+
+// Gives a finished file its name in the same file system, as CreateNew does: whatever
+// already stands at the name (a file, a link, a dangling link) is never replaced, and the
+// rename fails instead. False with the error text.
+bool renameWithoutReplacing(const QString& from, const QString& to, QString* errorText = nullptr);

@@ -4,30 +4,64 @@
 #include "clock.h"
 #include "database.h"
 #include "logging.h"
+#include "wholefile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryFile>
+
+#include <unistd.h>
 
 namespace velmora::db {
+
+namespace {
+
+// SQLite leaves the copy it wrote unsynced: it reaches the disk before it takes its name.
+bool syncToDisk(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+}
+
+} // namespace
 
 int backup(const QString& path)
 {
     VLOG_FUNC();
-    makePrivatePath(QFileInfo(path).absolutePath());
+    const QFileInfo target(path);
+    makePrivatePath(target.absolutePath());
+    // The copy is written under a temporary name beside its own and takes its name only when
+    // whole: a copy cut short (a full disk, a killed program) never stands under a backup
+    // name, where it would count as done. A failed copy removes its temporary file.
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!part.open()) {
+        VLOG_DEBUG(QStringLiteral("%1: %2").arg(path, part.errorString()));
+        return int(QSqlError::ConnectionError);
+    }
+    part.close();
     QSqlDatabase db = localDatabase();
     QSqlQuery query(db);
     bool ok = query.prepare(QStringLiteral("VACUUM into :f"));
     if (ok) {
-        query.bindValue(QStringLiteral(":f"), path);
+        query.bindValue(QStringLiteral(":f"), part.fileName());
         ok = query.exec();
     }
-    if (ok)
-        return 0;
-    VLOG_DEBUG(query.lastError().text());
-    return failureType(query.lastError(), db);
+    if (!ok) {
+        VLOG_DEBUG(query.lastError().text());
+        return failureType(query.lastError(), db);
+    }
+    // A name already taken is never replaced: a second critical copy within the same second
+    // fails, as the copy into an existing file always did.
+    QString error = QStringLiteral("the copy cannot be synced");
+    if (!syncToDisk(part.fileName()) || !renameWithoutReplacing(part.fileName(), target.absoluteFilePath(), &error)) {
+        VLOG_DEBUG(QStringLiteral("%1: %2").arg(path, error));
+        return int(QSqlError::ConnectionError);
+    }
+    part.setAutoRemove(false);
+    return 0;
 }
 
 } // namespace velmora::db

@@ -15,8 +15,10 @@
 namespace velmora::db {
 
 // A consistent, compact copy of "local" (whatever is current) written to path by
-// "VACUUM into"; the folder is created (readable by the user only) when missing. SQLite
-// refuses a target that exists and is not empty.
+// "VACUUM into"; the folder is created (readable by the user only) when missing. The copy
+// is written whole under a temporary name in the same folder and then renamed: path holds
+// a complete copy or nothing of this call. Anything standing at path already makes it
+// fail (1, as the driver reports a copy it cannot write).
 int backup(const QString& path);
 
 } // namespace velmora::db

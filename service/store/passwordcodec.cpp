@@ -2,6 +2,7 @@
 
 #include "appidentity.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtEndian>
 #include <cstdlib>
@@ -66,10 +67,24 @@ void decipher(quint32* v, quint32 n, const quint32 k[4])
     }
 }
 
+// Overwrites memory that held plain text before it goes back; unlike a plain memset, the
+// compiler never drops these writes as dead.
+void wipe(void* data, size_t size)
+{
+    if (data && size > 0)
+        explicit_bzero(data, size);
+}
+
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty())
+        wipe(bytes.data(), size_t(bytes.size()));
+}
+
 // The words held plain text: they are wiped before the memory goes back.
 void release(quint32* v, quint32 words)
 {
-    std::memset(v, 0, size_t(words) * sizeof(quint32));
+    wipe(v, size_t(words) * sizeof(quint32));
     std::free(v);
 }
 
@@ -153,9 +168,12 @@ QByteArray passwordKey()
     return key.leftJustified(16, '\0', true);
 }
 
+// Every buffer that holds the password in the clear is wiped before it is released: the
+// UTF-8 bytes going in, the deciphered bytes coming out, the cipher's words.
 QString encodePassword(const QString& password)
 {
-    const QByteArray plain = password.toUtf8();
+    QByteArray plain = password.toUtf8();
+    const auto wipePlain = qScopeGuard([&plain] { wipe(plain); });
     const QByteArray key = passwordKey();
     int length = 0;
     char* cipher = xxteaEncrypt(plain.constData(), plain.size(), key.constData(), &length);
@@ -175,6 +193,7 @@ QString decodePassword(const QString& stored)
     if (!plain)
         return QString();
     const QString password = QString::fromUtf8(plain, length);
+    wipe(plain, size_t(length));
     std::free(plain);
     return password;
 }

@@ -154,17 +154,24 @@ struct Step {
     int (*run)();
     unsigned int from; // runs for files of version from..to
     unsigned int to;
+    const char* what = nullptr; // what the user is told failed
 };
 
 // In the order they run. Agents tables of versions 5 and 6 lack the supplier's taxpayer id;
 // older files get the table whole from the start-up's table statements.
 const Step Steps[] = {
-    {velmora::db::addCommentColumn, 1, 1}, {velmora::db::addOfdTable, 1, 2},
-    {velmora::db::addUnitColumn, 1, 3},    {velmora::db::addAgentTable, 1, 4},
-    {velmora::db::addClientTable, 1, 5},   {velmora::db::addSuppInnColumn, 5, 6},
-    {velmora::db::addLogoColumn, 1, 7},    {velmora::db::addExciseColumn, 1, 8},
-    {velmora::db::addCountryColumn, 1, 9}, {velmora::db::addUnitIdColumn, 1, 9},
-    {velmora::db::addOismTable, 1, 10},    {velmora::db::addOkpTable, 1, 10},
+    {velmora::db::addCommentColumn, 1, 1, "добавление столбца comment в таблицу device"},
+    {velmora::db::addOfdTable, 1, 2, "создание таблицы ofd"},
+    {velmora::db::addUnitColumn, 1, 3, "добавление столбца unit в таблицу goods"},
+    {velmora::db::addAgentTable, 1, 4, "создание таблицы agents"},
+    {velmora::db::addClientTable, 1, 5, "создание таблицы clients"},
+    {velmora::db::addSuppInnColumn, 5, 6, "добавление столбца inn_ship в таблицу agents"},
+    {velmora::db::addLogoColumn, 1, 7, "добавление столбца logo в таблицу profile"},
+    {velmora::db::addExciseColumn, 1, 8, "добавление столбца excise в таблицу goods"},
+    {velmora::db::addCountryColumn, 1, 9, "добавление столбца country в таблицу goods"},
+    {velmora::db::addUnitIdColumn, 1, 9, "добавление столбца unit_id в таблицу goods"},
+    {velmora::db::addOismTable, 1, 10, "создание таблицы oism"},
+    {velmora::db::addOkpTable, 1, 10, "создание таблицы okp"},
 };
 
 QString title()
@@ -172,23 +179,55 @@ QString title()
     return QString::fromUtf8(velmora::db::VersionTitle);
 }
 
-// The damaged file (and any journal of it) is moved into the backup folder under a name
-// with the time, never deleted: it may still hold what the user cannot afford to lose.
-bool moveAside(const QString& appName, const QString& path)
+QString shown(const QString& path)
 {
-    const QString folder = backupDir(appName);
-    if (!velmora::db::makePrivatePath(folder))
+    return QDir::toNativeSeparators(path);
+}
+
+// True when no table of "local" holds a row: a file made by this start, or left by a first
+// start whose question was declined. Nothing in it is worth keeping.
+bool holdsNothing()
+{
+    QSqlDatabase db = velmora::db::localDatabase();
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("select name from sqlite_master where type = 'table'")))
         return false;
-    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddTHHmmss"));
-    QString target = folder + QStringLiteral("/damaged_%1.db").arg(stamp);
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = folder + QStringLiteral("/damaged_%1_%2.db").arg(stamp).arg(n);
-    if (QFileInfo::exists(path) && !QFile::rename(path, target))
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    if (tables.lastError().isValid())
         return false;
-    // A journal left beside a new file would be played back into it.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const QString side = path + QLatin1String(suffix);
-        if (QFileInfo::exists(side) && !QFile::rename(side, target + QLatin1String(suffix)))
+    for (const QString& name : qAsConst(names)) {
+        QSqlQuery rows(db);
+        // The names come from the file: quoted as identifiers.
+        const QString quoted = QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        if (!rows.exec(QStringLiteral("select 1 from \"%1\" limit 1").arg(quoted)) || rows.next())
+            return false;
+    }
+    return true;
+}
+
+// Frees the name for a new file, together with any journal of the old one (a journal left
+// beside a new file would be played back into it). A file that holds something is moved into
+// the backup folder under a name with the time, never deleted: it may still hold what the
+// user cannot afford to lose. One that holds nothing is removed.
+bool clearAway(const QString& appName, const QString& path, bool keep)
+{
+    QString target;
+    if (keep) {
+        const QString folder = backupDir(appName);
+        if (!velmora::db::makePrivatePath(folder))
+            return false;
+        const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddTHHmmss"));
+        target = folder + QStringLiteral("/damaged_%1.db").arg(stamp);
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = folder + QStringLiteral("/damaged_%1_%2.db").arg(stamp).arg(n);
+    }
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString file = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(file))
+            continue;
+        if (!(keep ? QFile::rename(file, target + QLatin1String(suffix)) : QFile::remove(file)))
             return false;
     }
     return true;
@@ -200,8 +239,9 @@ int recreate(const QString& appName, const QString& path)
                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes)
         return -1;
+    const bool keep = !holdsNothing();
     velmora::db::close();
-    if (!moveAside(appName, path)) {
+    if (!clearAway(appName, path, keep)) {
         MessageBox::plain(nullptr, appName, QStringLiteral("Не могу удалить файл БД"));
         return -1;
     }
@@ -209,12 +249,19 @@ int recreate(const QString& appName, const QString& path)
         MessageBox::plain(nullptr, appName, QStringLiteral("Ошибка инициализации БД %1").arg(rc));
         return -1;
     }
-    if (const int rc = velmora::db::setVersion(velmora::db::SchemaVersion))
+    if (const int rc = velmora::db::setVersion(velmora::db::SchemaVersion)) {
+        MessageBox::critical(nullptr, title(),
+                             QStringLiteral("Не удалось записать версию %1 в новую БД %2 (код %3).")
+                                 .arg(QString::number(velmora::db::SchemaVersion), shown(path), QString::number(rc)),
+                             QMessageBox::Ok);
         return rc;
+    }
     velmora::db::useLocal();
     return 0;
 }
 
+// Every way a conversion can fail ends in one critical box that says what failed and where
+// the critical copy is; the result stays the failure's error type.
 int convert(const QString& appName, const QString& path, unsigned int version)
 {
     const auto answer = MessageBox::question(
@@ -223,41 +270,49 @@ int convert(const QString& appName, const QString& path, unsigned int version)
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes)
         return -1;
+    const QString from = QString::number(version);
+    const QString to = QString::number(velmora::db::SchemaVersion);
     QString backupPath;
-    if (const int rc = criticalBackup(appName, backupPath))
+    if (const int rc = criticalBackup(appName, backupPath)) {
+        MessageBox::critical(nullptr, title(),
+                             QStringLiteral("Не удалось создать резервную копию БД в папке %1 перед конвертацией из версии %2 в %3 "
+                                            "(код %4).\nБД не изменена.")
+                                 .arg(shown(backupDir(appName)), from, to, QString::number(rc)),
+                             QMessageBox::Ok);
         return rc;
+    }
     int rc = 0;
+    QString failed;
     for (const Step& step : Steps) {
-        if (version >= step.from && version <= step.to && (rc = step.run()) != 0)
+        if (version >= step.from && version <= step.to && (rc = step.run()) != 0) {
+            failed = step.what ? QString::fromUtf8(step.what)
+                               : QStringLiteral("шаг %1").arg(int(&step - Steps) + 1);
             break;
+        }
     }
     // The version write is part of the conversion: a file that keeps its old number after
     // its tables changed would be converted again at the next start.
-    if (rc == 0)
-        rc = velmora::db::setVersion(velmora::db::SchemaVersion);
-    if (rc != 0) {
-        velmora::db::close();
-        velmora::db::replaceFile(backupPath, path);
-        return rc;
+    if (rc == 0 && (rc = velmora::db::setVersion(velmora::db::SchemaVersion)) != 0)
+        failed = QStringLiteral("запись версии БД %1").arg(to);
+    if (rc == 0) {
+        velmora::db::useLocal();
+        return 0;
     }
-    velmora::db::useLocal();
-    return 0;
+    velmora::db::close();
+    QString text = QStringLiteral("Не удалось конвертировать БД из версии %1 в %2: ошибка на шаге «%3» (код %4).\n")
+                       .arg(from, to, failed, QString::number(rc));
+    if (velmora::db::replaceFile(backupPath, path))
+        text += QStringLiteral("БД восстановлена из резервной копии %1.").arg(shown(backupPath));
+    else
+        text += QStringLiteral("Восстановить БД из резервной копии не удалось: файл %1 оставлен как есть.\nРезервная копия: %2")
+                    .arg(shown(path), shown(backupPath));
+    MessageBox::critical(nullptr, title(), text, QMessageBox::Ok);
+    return rc;
 }
 
-} // namespace
-
-QString databaseFilePath(const QString& appName)
+// The version check on the opened file: recreate, refuse, take or convert it.
+int prepare(const QString& appName, const QString& path)
 {
-    return QDir(AppIdentity::dataDir(appName)).absoluteFilePath(QStringLiteral("velmoraservice.db"));
-}
-
-int openDatabase(const QString& appName)
-{
-    VLOG_FUNC();
-    BomManager::instance()->registerClasses();
-    const QString path = databaseFilePath(appName);
-    velmora::db::init(path);
-    rotateBackups(appName);
     const unsigned int version = velmora::db::getVersion();
     if (version == 0)
         return recreate(appName, path);
@@ -274,4 +329,26 @@ int openDatabase(const QString& appName)
         return 0;
     }
     return convert(appName, path, version);
+}
+
+} // namespace
+
+QString databaseFilePath(const QString& appName)
+{
+    return QDir(AppIdentity::dataDir(appName)).absoluteFilePath(QStringLiteral("velmoraservice.db"));
+}
+
+int openDatabase(const QString& appName)
+{
+    VLOG_FUNC();
+    BomManager::instance()->registerClasses();
+    const QString path = databaseFilePath(appName);
+    velmora::db::init(path);
+    const int result = prepare(appName, path);
+    // The day's copies are of the file as the program goes to work with it: new or converted,
+    // at the current version. A file about to be recreated or converted, or one the program
+    // cannot use, gets none (a conversion has its critical copy).
+    if (result == 0)
+        rotateBackups(appName);
+    return result;
 }

@@ -42,9 +42,10 @@ bool replaceFile(const QString& src, const QString& dst);
 // The absolute path of "velmoraservice.db" in the program's data folder.
 QString databaseFilePath(const QString& appName);
 
-// The whole start-up check. 0: "local" is current at the program's version. -1: the user
-// declined, the file is of a newer program, or it could not be recreated. 1-4: the SQL error
-// type of the failed version write after a recreation, of the critical copy, or of the
-// conversion step that failed (the file is then restored from the critical copy). Any
-// result but 0 ends the program.
+// The whole start-up check. 0: "local" is current at the program's version, and the day's
+// backups are taken of it. -1: the user declined, the file is of a newer program, or it
+// could not be recreated. 1-4: the SQL error type of the failed version write after a
+// recreation, of the critical copy, or of the conversion step or version write that failed
+// (the file is then restored from the critical copy). Every failure is told in a message
+// box before the result comes back; any result but 0 ends the program.
 int openDatabase(const QString& appName);

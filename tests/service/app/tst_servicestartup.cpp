@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QtTest>
 
 using velmora::service::startService;
@@ -56,6 +57,7 @@ private slots:
     void firstStartAsksThenShowsMainWindow();
     void refusedStore_data();
     void refusedStore();
+    void failedConversionIsTold();
     void cloudScheme_data();
     void cloudScheme();
 };
@@ -129,6 +131,42 @@ void TestServiceStartup::refusedStore()
     QFile::remove(path);
     MessageBox::answerNext(QMessageBox::Yes);
     QCOMPARE(startService(application(), {QStringLiteral("velmoraservice")}, [](MainWindow&) { return 0; }), 0);
+}
+
+void TestServiceStartup::failedConversionIsTold()
+{
+    // An older store whose critical copy cannot be written: the backup folder's name is
+    // taken by a file.
+    const QString path = databaseFilePath(AppIdentity::serviceAppName());
+    setUserVersion(path, 9);
+    const QString backup = dataDir() + QStringLiteral("/backup");
+    QVERIFY(QDir(backup).removeRecursively());
+    {
+        QFile blocker(backup);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    // Whatever happens, the tests after this one find a current store.
+    const auto restore = qScopeGuard([&path, &backup] {
+        QFile::remove(backup);
+        MessageBox::clear();
+        if (QFileInfo::exists(path))
+            setUserVersion(path, 11);
+    });
+
+    MessageBox::answerNext(QMessageBox::Yes);
+    MessageBox::answerNext(QMessageBox::Ok);
+    bool ran = false;
+    const int rc = startService(application(), {QStringLiteral("velmoraservice")}, [&ran](MainWindow&) {
+        ran = true;
+        return 0;
+    });
+    QVERIFY(!ran);
+    QVERIFY(rc >= 1 && rc <= 4);
+    // The question, then one critical box that carries the exit code.
+    QCOMPARE(MessageBox::shown().size(), 2);
+    const MessageBox::Shown box = MessageBox::lastShown();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains(QStringLiteral("(код %1)").arg(rc)), qPrintable(box.text));
 }
 
 void TestServiceStartup::cloudScheme_data()

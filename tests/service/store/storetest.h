@@ -2,6 +2,8 @@
 
 #include "database.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -60,4 +62,15 @@ inline QVariant scalar(const QSqlDatabase& db, const QString& text)
 {
     const QList<QVariantList> rows = rowsOf(db, text);
     return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+}
+
+// Every file under a folder, hidden ones included, as sorted paths relative to it.
+inline QStringList filesUnder(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
 }

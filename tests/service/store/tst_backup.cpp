@@ -9,6 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 int appCounter = 0;
@@ -29,16 +32,8 @@ struct BackupStore {
         Clock::reset();
     }
 
-    // Every file under the backup folder, as paths relative to it.
-    QStringList files() const
-    {
-        QStringList out;
-        QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << QDir(dir).relativeFilePath(it.next());
-        out.sort();
-        return out;
-    }
+    // Every file under the backup folder, hidden ones included.
+    QStringList files() const { return filesUnder(dir); }
 
     void place(const QStringList& relative) const
     {
@@ -55,6 +50,30 @@ void setToday(const QDate& date, const QTime& time = QTime(9, 30))
 {
     Clock::setFixed(QDateTime(date, time, Qt::LocalTime));
 }
+
+// While it lives, no file of this process grows past the limit: a write beyond it fails as
+// on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler)(int) = nullptr;
+};
 
 } // namespace
 
@@ -156,9 +175,44 @@ private slots:
         QString again;
         QVERIFY(criticalBackup(store.app, again) != 0);
         QCOMPARE(again, path);
+        // The refused copy leaves nothing behind, under any name.
+        QCOMPARE(store.files(), QStringList{"critical_backup_20240131T153045.bak"});
         Clock::advance(1);
         QCOMPARE(criticalBackup(store.app, again), 0);
         QCOMPARE(QFileInfo(again).fileName(), QString("critical_backup_20240131T153046.bak"));
+    }
+
+    void cutCopyLeavesNoBackupName()
+    {
+        BackupStore store;
+        const QSqlDatabase db = velmora::db::localDatabase();
+        QVERIFY(execSql(db, "create table filler(data blob)"));
+        for (int i = 0; i < 64; ++i)
+            QVERIFY(execSql(db, "insert into filler values (randomblob(4096))"));
+        store.place({"velmora_backup_20240409.bak"});
+        setToday(QDate(2024, 4, 16));
+        {
+            // The disk fills in the middle of every copy.
+            FileSizeLimit full(64 * 1024);
+            QVERIFY(rotateBackups(store.app) != 0);
+            QString critical;
+            QVERIFY(criticalBackup(store.app, critical) != 0);
+            QVERIFY(!critical.isEmpty());
+        }
+        // Nothing under a backup name, nothing half-written under another, last week's copy kept.
+        QCOMPARE(store.files(), QStringList{"velmora_backup_20240409.bak"});
+
+        // With room again the day's copy is made: the cut one did not count as done.
+        QCOMPARE(rotateBackups(store.app), 0);
+        QCOMPARE(store.files(), QStringList{"velmora_backup_20240416.bak"});
+        QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "copy");
+        copy.setDatabaseName(store.dir + "/velmora_backup_20240416.bak");
+        QVERIFY(copy.open());
+        QCOMPARE(scalar(copy, "select count(*) from filler").toInt(), 64);
+        QCOMPARE(scalar(copy, "PRAGMA integrity_check").toString(), QString("ok"));
+        copy.close();
+        copy = QSqlDatabase();
+        QSqlDatabase::removeDatabase("copy");
     }
 
     void failedCopyRemovesNothing()

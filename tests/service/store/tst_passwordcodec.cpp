@@ -4,9 +4,38 @@
 
 #include <QSettings>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
+// The sanitizer's allocator lets a test look at every block just before it is released;
+// without a sanitizer these are absent and the test that needs them is skipped.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*)) __attribute__((weak));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void*) __attribute__((weak));
+
 namespace {
+
+// Counts released blocks that still hold the watched bytes. The hook runs inside the
+// allocator: it must not allocate.
+struct ReleaseWatch {
+    std::atomic<bool> on{false};
+    const char* needle = nullptr;
+    size_t needleSize = 0;
+    std::atomic<int> found{0};
+} watch;
+
+void onAllocate(const volatile void*, size_t) {}
+
+void onRelease(const volatile void* block)
+{
+    if (!watch.on.load() || !block)
+        return;
+    const auto* begin = const_cast<const char*>(static_cast<const volatile char*>(block));
+    const char* end = begin + __sanitizer_get_allocated_size(block);
+    if (std::search(begin, end, watch.needle, watch.needle + watch.needleSize) != end)
+        ++watch.found;
+}
 
 // XXTEA as its authors published it (Corrected Block TEA), kept apart from the code under
 // test: encodes n words in place.
@@ -148,6 +177,31 @@ private slots:
         broken.insert(4, "\r\n");
         broken.insert(9, " *");
         QCOMPARE(velmora::db::decodePassword(broken), QString("секрет"));
+    }
+
+    void plainTextIsWipedBeforeRelease()
+    {
+        if (!__sanitizer_install_malloc_and_free_hooks || !__sanitizer_get_allocated_size)
+            QSKIP("needs the sanitizer's allocator");
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(onAllocate, onRelease) != 0;
+        QVERIFY(installed);
+        const QString password = QStringLiteral("секрет-Kassa-0417!");
+        const QByteArray plain = password.toUtf8();
+        velmora::db::passwordKey(); // the settings store is read once before watching
+        watch.needle = plain.constData();
+        watch.needleSize = size_t(plain.size());
+
+        watch.found = 0;
+        watch.on = true;
+        const QString stored = velmora::db::encodePassword(password);
+        watch.on = false;
+        QCOMPARE(watch.found.load(), 0);
+
+        watch.on = true;
+        const QString decoded = velmora::db::decodePassword(stored);
+        watch.on = false;
+        QCOMPARE(watch.found.load(), 0);
+        QCOMPARE(decoded, password);
     }
 
     void keyFromTheSetting()

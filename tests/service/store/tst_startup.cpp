@@ -12,6 +12,11 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 int appCounter = 0;
@@ -97,6 +102,87 @@ QStringList filesIn(const QString& dir, const QString& pattern)
     return QDir(dir).entryList({pattern}, QDir::Files, QDir::Name);
 }
 
+// A folder in which nothing new can be made while the object lives: the owner's write
+// permission taken away, and for a user whom permissions do not stop, the immutable flag.
+// closed() tells whether it worked here.
+class ClosedFolder
+{
+public:
+    explicit ClosedFolder(const QString& path) : path(path), before(QFile::permissions(path))
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+        if (!refusesNewFiles())
+            immutable = setImmutable(true);
+    }
+    ~ClosedFolder() { reopen(); }
+
+    bool closed() const { return refusesNewFiles(); }
+    void reopen()
+    {
+        if (immutable)
+            setImmutable(false);
+        immutable = false;
+        QFile::setPermissions(path, before);
+    }
+
+private:
+    bool refusesNewFiles() const
+    {
+        QFile probe(path + "/.probe");
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    QString path;
+    QFileDevice::Permissions before;
+    bool immutable = false;
+};
+
+// Opens a copy or a database file on a connection of the test's own.
+struct FileDb {
+    QSqlDatabase db;
+    explicit FileDb(const QString& path)
+    {
+        db = QSqlDatabase::addDatabase("QSQLITE", "filedb");
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        db.open();
+    }
+    ~FileDb()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("filedb");
+    }
+};
+
+// The one critical box a failed conversion ends with.
+void expectConversionFailureBox(int result)
+{
+    QCOMPARE(MessageBox::shown().size(), 2);
+    const MessageBox::Shown box = MessageBox::lastShown();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, QString("Проверка версии БД"));
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(box.text.contains(QString("(код %1)").arg(result)), qPrintable(box.text));
+}
+
 // Each case: a data folder of its own, the clock fixed, the store closed afterwards.
 struct Start {
     QString app = newApp();
@@ -169,6 +255,8 @@ private slots:
             QCOMPARE(result, -1);
             QCOMPARE(velmora::db::getVersion(), version);
             QVERIFY(critical.isEmpty());
+            // No day's copy of a file the program cannot work with.
+            QVERIFY(filesIn(backupDir(start.app), "velmora_backup_*.bak").isEmpty());
             QVERIFY(velmora::db::connectionName() != "local" || !velmora::db::database().isValid());
             return;
         }
@@ -176,6 +264,13 @@ private slots:
         QCOMPARE(velmora::db::getVersion(), 11u);
         QCOMPARE(velmora::db::connectionName(), QString("local"));
         QCOMPARE(critical, QStringList{"critical_backup_20240416T100000.bak"});
+        // The day's copy is of the converted file.
+        {
+            FileDb copy(backupDir(start.app) + "/velmora_backup_20240416.bak");
+            QCOMPARE(scalar(copy.db, "PRAGMA user_version").toInt(), 11);
+            QVERIFY(columnsOf(copy.db, "goods").contains("unit_id"));
+            QCOMPARE(scalar(copy.db, "select name from goods").toString(), QString("Товар"));
+        }
         QVERIFY(columnsOf(db, "device").contains("comment"));
         for (const char* column : {"unit", "unit_id", "excise", "country"})
             QVERIFY2(columnsOf(db, "goods").contains(column), column);
@@ -259,6 +354,33 @@ private slots:
         QCOMPARE(velmora::db::getVersion(), 11u);
         QCOMPARE(velmora::db::connectionName(), QString("local"));
         QCOMPARE(QFile::permissions(QFileInfo(start.path).path()) & 0x0077, QFileDevice::Permissions());
+
+        // Nothing is moved aside: the one copy is the day's, a whole database of this version
+        // with every table of the file.
+        const QString dataDir = AppIdentity::dataDir(start.app);
+        QCOMPARE(filesUnder(dataDir), QStringList({"backup/velmora_backup_20240416.bak", "velmoraservice.db"}));
+        const QSqlDatabase live = velmora::db::localDatabase();
+        const QString tables = "select name from sqlite_master where type='table' order by name";
+        FileDb copy(backupDir(start.app) + "/velmora_backup_20240416.bak");
+        QCOMPARE(scalar(copy.db, "PRAGMA user_version").toInt(), 11);
+        QCOMPARE(scalar(copy.db, "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(rowsOf(copy.db, tables), rowsOf(live, tables));
+        QVERIFY(rowsOf(copy.db, tables).size() >= 10);
+    }
+
+    void declinedFirstStartThenAccepted()
+    {
+        // The file a declined first start leaves holds nothing: the next start, accepted,
+        // makes it anew without moving anything aside.
+        Start start;
+        MessageBox::answerNext(QMessageBox::No);
+        QCOMPARE(openDatabase(start.app), -1);
+        velmora::db::close();
+        MessageBox::answerNext(QMessageBox::Yes);
+        QCOMPARE(openDatabase(start.app), 0);
+        QCOMPARE(velmora::db::getVersion(), 11u);
+        QCOMPARE(filesUnder(AppIdentity::dataDir(start.app)),
+                 QStringList({"backup/velmora_backup_20240416.bak", "velmoraservice.db"}));
     }
 
     void missingFileDeclined()
@@ -325,8 +447,15 @@ private slots:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         MessageBox::answerNext(QMessageBox::Yes);
+        MessageBox::answerNext(QMessageBox::Ok);
         const int result = openDatabase(start.app);
         QVERIFY(result >= 1 && result <= 4);
+        expectConversionFailureBox(result);
+        QCOMPARE(MessageBox::lastShown().text,
+                 QString("Не удалось создать резервную копию БД в папке %1 перед конвертацией из версии 9 в 11 (код %2).\n"
+                         "БД не изменена.")
+                     .arg(backupDir(start.app))
+                     .arg(result));
         QCOMPARE(velmora::db::getVersion(), 9u);
         QVERIFY(!columnsOf(velmora::db::localDatabase(), "goods").contains("country"));
     }
@@ -342,9 +471,16 @@ private slots:
         statements.replaceInStrings("references device(id)", "references device_data(id)");
         QVERIFY(onFile(start.path, statements));
         MessageBox::answerNext(QMessageBox::Yes);
+        MessageBox::answerNext(QMessageBox::Ok);
         QCOMPARE(openDatabase(start.app), 2);
         QVERIFY(!QSqlDatabase::contains("local"));
         const QString critical = backupDir(start.app) + "/critical_backup_20240416T100000.bak";
+        expectConversionFailureBox(2);
+        QCOMPARE(MessageBox::lastShown().text,
+                 QString("Не удалось конвертировать БД из версии 1 в 11: ошибка на шаге "
+                         "«добавление столбца comment в таблицу device» (код 2).\n"
+                         "БД восстановлена из резервной копии %1.")
+                     .arg(critical));
         QCOMPARE(bytesOf(start.path), bytesOf(critical));
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
         db.setDatabaseName(start.path);
@@ -371,8 +507,13 @@ private slots:
         QVERIFY(execSql(other, "create table if not exists okp(id integer primary key autoincrement, name text, url text, port integer)"));
         QVERIFY(execSql(other, "begin immediate"));
         MessageBox::answerNext(QMessageBox::Yes);
+        MessageBox::answerNext(QMessageBox::Ok);
         const int result = openDatabase(start.app);
         QVERIFY(result >= 1 && result <= 4);
+        expectConversionFailureBox(result);
+        QVERIFY2(MessageBox::lastShown().text.contains("«запись версии БД 11»"), qPrintable(MessageBox::lastShown().text));
+        QVERIFY(MessageBox::lastShown().text.endsWith(
+            QString("БД восстановлена из резервной копии %1/critical_backup_20240416T100000.bak.").arg(backupDir(start.app))));
         execSql(other, "rollback");
         other.close();
         other = QSqlDatabase();
@@ -380,6 +521,37 @@ private slots:
         const QString critical = backupDir(start.app) + "/critical_backup_20240416T100000.bak";
         QCOMPARE(bytesOf(start.path), bytesOf(critical));
         QVERIFY(!QSqlDatabase::contains("local"));
+    }
+
+    void failedRestoreIsTold()
+    {
+        // The data folder takes no new file: the conversion cannot write its journal, and the
+        // critical copy cannot be put back in place of the file.
+        Start start;
+        QVERIFY(onFile(start.path, fixture(10)));
+        QVERIFY(QDir().mkpath(backupDir(start.app)));
+        const QByteArray before = bytesOf(start.path);
+        ClosedFolder folder(QFileInfo(start.path).path());
+        if (!folder.closed())
+            QSKIP("no way to close a folder to this user");
+        MessageBox::answerNext(QMessageBox::Yes);
+        MessageBox::answerNext(QMessageBox::Ok);
+        const int result = openDatabase(start.app);
+        folder.reopen();
+        QVERIFY(result >= 1 && result <= 4);
+        expectConversionFailureBox(result);
+        const QString critical = backupDir(start.app) + "/critical_backup_20240416T100000.bak";
+        QCOMPARE(MessageBox::lastShown().text,
+                 QString("Не удалось конвертировать БД из версии 10 в 11: ошибка на шаге «создание таблицы oism» (код %1).\n"
+                         "Восстановить БД из резервной копии не удалось: файл %2 оставлен как есть.\n"
+                         "Резервная копия: %3")
+                     .arg(result)
+                     .arg(start.path, critical));
+        // The copy named in the box is there, whole.
+        FileDb copy(critical);
+        QCOMPARE(scalar(copy.db, "PRAGMA user_version").toInt(), 10);
+        QCOMPARE(scalar(copy.db, "select serial from device").toString(), QString("0001234567"));
+        QCOMPARE(bytesOf(start.path), before);
     }
 
     void replaceFileKeepsTheTargetOnFailure()
