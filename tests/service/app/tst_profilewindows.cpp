@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -64,6 +65,7 @@ private slots:
     void localSaveAfterLogo();
     void providerAndWindows();
     void commentAfterReadKeepsTheVersion();
+    void windowsOpenedBeforeTheProfileRow();
 
 private:
     // The device window of the stored device, with its configuration and tools windows
@@ -225,6 +227,27 @@ void TestProfileWindows::commentAfterReadKeepsTheVersion()
              QStringLiteral("касса 1"));
     QCOMPARE(scalar(world->db(), QStringLiteral("select version from device where id = %1").arg(id)).toString(),
              version);
+    QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestProfileWindows::windowsOpenedBeforeTheProfileRow()
+{
+    // A device without a profile row: the windows open on none.
+    execSql(world->db(), QStringLiteral("delete from profile where dev_id = %1").arg(id));
+    openWindows();
+    auto* provider = device->findChild<DeviceDataProvider*>();
+    const QByteArray image = saveLocally();
+    QVERIFY(!image.isEmpty());
+
+    // The row the configuration window stored takes the logo and the state too.
+    const QByteArray logo = storeLogo(16);
+    QCOMPARE(logo, tools->logoPage()->deviceLogo().toDeviceData());
+    QSignalSpy stored(provider, &DeviceDataProvider::stateUpdated);
+    provider->updateState(QByteArray("{\"taxcode\":2}"), Clock::now());
+    QCOMPARE(stored.count(), 1);
+    QCOMPARE(column(QStringLiteral("state")).toByteArray(), QByteArray("{\"taxcode\":2}"));
+    QCOMPARE(column(QStringLiteral("logo")).toByteArray(), logo);
+    QCOMPARE(column(QStringLiteral("config")).toByteArray(), image);
     QVERIFY(MessageBox::shown().isEmpty());
 }
 
