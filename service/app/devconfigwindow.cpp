@@ -370,8 +370,13 @@ void DevConfigWindow::loadFromDevice()
             if (checker.ping(address, PingTimeoutMs) == 0)
                 break;
         }
+        // An address the database does not keep is neither shown nor used: the read stops.
         card->setIpAddr(address);
-        card->save();
+        if (!card->saveDevice()) {
+            card->reloadDevice();
+            MessageBox::critical(this, title, tr("Ошибка базы данных: адрес не сохранен."));
+            return;
+        }
         addressLabel->setText(address);
     }
     controller.setDevice(card->ipAddr(), card->serial());
@@ -423,9 +428,15 @@ bool DevConfigWindow::parseDeviceReply(const QByteArray& reply)
     }
 
     if (hasInfo) {
-        card->version = version;
+        // The device row takes the version first: a version the database does not keep takes
+        // nothing of the reply over.
         card->setVersion(version.toString());
-        card->save();
+        if (!card->saveDevice()) {
+            card->reloadDevice();
+            MessageBox::critical(this, title, tr("Ошибка базы данных: версия ПО ККТ не сохранена."));
+            return false;
+        }
+        card->version = version;
         std::unique_ptr<DeviceParams> params = card->createParams();
         bundle = BomConfigFactory::instance()->create(version.major, version.minor, version.build,
                                                       countryFromFlags(version.flags),

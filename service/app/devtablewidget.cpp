@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QSqlRelationalTableModel>
 #include <QTableView>
@@ -190,25 +191,30 @@ void DevTableWidget::cloneDevice()
     QByteArray image;
     params->save(image);
 
+    // The copy is stored whole or not at all: the device row, its key from the sequence and
+    // its profile in one transaction.
+    QSqlDatabase db = velmora::db::database();
+    if (!db.transaction()) {
+        MessageBox::critical(this, windowTitle(), QString::fromUtf8(DatabaseError));
+        return;
+    }
     BomDevice device(velmora::db::connectionName());
     device.setSerial(serial);
     device.setVersion(card->versionText);
     device.setOrgId(card->orgId());
     device.setModified(true);
     device.save();
-    if (device.state != PerObject::Synced) {
-        MessageBox::critical(this, windowTitle(), QString::fromUtf8(DatabaseError));
-        return;
+    bool stored = device.state == PerObject::Synced;
+    if (stored) {
+        BomProfile profile(device.connection);
+        profile.setDevId(device.id());
+        profile.setConfig(image);
+        profile.setModified(true);
+        profile.save();
+        stored = profile.state == PerObject::Synced;
     }
-    BomProfile profile(device.connection);
-    profile.setDevId(device.id());
-    profile.setConfig(image);
-    profile.setModified(true);
-    profile.save();
-    if (profile.state != PerObject::Synced) {
-        // No device card without its profile is left behind.
-        device.remove();
-        device.save();
+    if (!stored || !db.commit()) {
+        db.rollback();
         MessageBox::critical(this, windowTitle(), QString::fromUtf8(DatabaseError));
     }
 }

@@ -277,8 +277,14 @@ void DeviceCard::reload()
 {
     if (device->state == PerObject::New)
         return;
-    device->select();
+    reloadDevice();
     profile->select();
+}
+
+void DeviceCard::reloadDevice()
+{
+    if (device->state != PerObject::New)
+        device->select();
 }
 
 std::unique_ptr<DeviceParams> DeviceCard::createParams() const

@@ -89,6 +89,9 @@ public:
     bool saveDevice();
     // Reads a stored card's records again; a new card is left alone.
     void reload();
+    // Reads a stored card's device row again, dropping device values set and not stored;
+    // the profile stays as held. A new card is left alone.
+    void reloadDevice();
 
     // A configuration model with default contents for the card's version; null outside the
     // versions a model exists for.

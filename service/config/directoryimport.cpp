@@ -12,7 +12,6 @@
 #include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTextCodec>
 #include <QWidget>
 
@@ -130,19 +129,6 @@ bool readRows(Kind kind, const QString& fileName, const QByteArray& data, TableW
     return true;
 }
 
-const char* tableOf(Kind kind)
-{
-    return kind == Kind::Ofd ? "ofd" : "oism";
-}
-
-int rowCount(Kind kind)
-{
-    QSqlQuery query(velmora::db::localDatabase());
-    if (!query.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(tableOf(kind)))) || !query.next())
-        return 0;
-    return query.value(0).toInt();
-}
-
 } // namespace
 
 QString listFolder()
@@ -170,8 +156,8 @@ QByteArray toUtf8(const QByteArray& raw)
     return QTextCodec::codecForName("Windows-1251")->toUnicode(raw).toUtf8();
 }
 
-Result replaceTable(Kind kind, const QString& fileName, const QByteArray& data,
-                    const std::function<bool(int stored)>& proceed)
+Result addRows(Kind kind, const QString& fileName, const QByteArray& data,
+               const std::function<bool(int stored)>& proceed)
 {
     Result result;
     QSqlDatabase db = velmora::db::localDatabase();
@@ -182,12 +168,7 @@ Result replaceTable(Kind kind, const QString& fileName, const QByteArray& data,
     TableWriter writer(proceed);
     bool complete = false;
     try {
-        QSqlQuery clear(db);
-        if (!clear.exec(QStringLiteral("delete from %1").arg(QLatin1String(tableOf(kind))))) {
-            writer.error = clear.lastError().text();
-        } else {
-            complete = readRows(kind, fileName, data, writer, result);
-        }
+        complete = readRows(kind, fileName, data, writer, result);
     } catch (const std::exception& e) {
         // The CSV reader's format errors (io::error::base) name the file, line and column.
         writer.error = QString::fromUtf8(e.what());
@@ -220,22 +201,12 @@ bool importListFile(QWidget* parent, Kind kind)
     const QByteArray raw = file.readAll();
     file.close();
 
-    const int existing = rowCount(kind);
-    if (existing > 0
-        && MessageBox::question(parent, fileTitle,
-                                QString::fromUtf8("Строки справочника (%1) будут заменены строками файла %2. "
-                                                  "Продолжить?")
-                                    .arg(existing)
-                                    .arg(QFileInfo(file).fileName()))
-               != QMessageBox::Yes)
-        return false;
-
     const QByteArray data = toUtf8(raw);
     QProgressDialog progress(fileTitle, QString::fromUtf8("Прервать"), 1, qMax(1, int(data.count('\n'))), parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setValue(1);
-    const Result result = replaceTable(kind, QFileInfo(file).fileName(), data, [&progress](int stored) {
+    const Result result = addRows(kind, QFileInfo(file).fileName(), data, [&progress](int stored) {
         if (progress.wasCanceled())
             return false;
         progress.setValue(qMin(stored, progress.maximum()));

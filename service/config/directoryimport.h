@@ -9,9 +9,10 @@
 class QWidget;
 
 // Filling the OFD operator and marking-server directories from the list files that ship
-// beside the program ("ofd_list.csv", "oism_list.csv"). A list replaces the directory's
-// rows as a whole: the rows are written inside one transaction, and a format error, a
-// database error or a cancel leaves the directory as it was.
+// beside the program ("ofd_list.csv", "oism_list.csv"). A list adds its rows to those the
+// directory holds (operators or servers typed in by hand stay; loading a list twice lists
+// its rows twice). The rows are written inside one transaction: a format error, a database
+// error or a cancel leaves the directory as it was.
 namespace directoryimport {
 
 enum class Kind {
@@ -41,17 +42,16 @@ struct Result {
     QString error;
 };
 
-// Replaces the rows of the kind's table in the local database with the rows of data
-// (UTF-8 CSV with a header naming the kind's columns in any order; other columns are
-// ignored). proceed is asked after each stored row with the number stored so far; false
+// Adds the rows of data (UTF-8 CSV with a header naming the kind's columns in any order;
+// other columns are ignored) to the kind's table in the local database; the rows already
+// there stay. proceed is asked after each stored row with the number stored so far; false
 // cancels. Only a Done result changes the table.
-Result replaceTable(Kind kind, const QString& fileName, const QByteArray& data,
-                    const std::function<bool(int stored)>& proceed = {});
+Result addRows(Kind kind, const QString& fileName, const QByteArray& data,
+               const std::function<bool(int stored)>& proceed = {});
 
-// The import as the directory dialog runs it: reads the kind's list file, asks before it
-// replaces rows the directory holds, shows its progress with a cancel button and reports
-// failures and skipped rows in message boxes titled after parent. True when the table
-// changed.
+// The import as the directory dialog runs it: reads the kind's list file, adds its rows
+// under a progress dialog with a cancel button and reports failures and skipped rows in
+// message boxes titled after parent. True when the table changed.
 bool importListFile(QWidget* parent, Kind kind);
 
 } // namespace directoryimport

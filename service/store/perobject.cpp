@@ -21,6 +21,17 @@ void PerObject::clear()
         if (property.userType() == QMetaType::QVariant && property.isWritable())
             property.write(this, QVariant());
     }
+    clearChanged();
+}
+
+int PerObject::storedPropertyIndex(const QMetaObject& meta, const char* getter)
+{
+    QByteArray name(getter);
+    if (!name.isEmpty() && name.at(0) >= 'a' && name.at(0) <= 'z')
+        name[0] = char(name.at(0) - 'a' + 'A');
+    const int index = meta.indexOfProperty(name.constData());
+    Q_ASSERT_X(index >= 0, meta.className(), "a stored value without its Q_PROPERTY");
+    return index;
 }
 
 bool PerObject::select()

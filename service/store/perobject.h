@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QSharedPointer>
 #include <QSqlError>
@@ -59,9 +60,10 @@ public:
     // unchanged, when no row matches or a statement fails.
     virtual bool select();
     // Insert, Update or Delete by the state. True after a success: the state is then Synced
-    // (Deleted after a delete). An update or delete that finds no row fails. In New, Deleted
-    // and Synced nothing is written and the result is false. Callers judge the outcome by
-    // the state.
+    // (Deleted after a delete). An insert writes every value; an update writes the values
+    // set since the record last matched its row and then holds the row's other values as
+    // stored now. An update or delete that finds no row fails. In New, Deleted and Synced
+    // nothing is written and the result is false. Callers judge the outcome by the state.
     virtual bool save();
     // Gives a new record its key before its first insert; records numbered by the database
     // keep this one, which does nothing.
@@ -70,6 +72,22 @@ public:
     // false: the record is declared equal to its row (Synced). true: New becomes Insert
     // after newOID(), Synced becomes Update, other states stay.
     void setModified(bool modified);
+
+    // Whether the stored value behind the property at propertyIndex (an index of the
+    // record's meta-object) was set since the record last matched its row: read by select(),
+    // written by save(), or emptied by clear(). An update writes these values only; the
+    // row's other columns keep what they hold, whoever stored it.
+    bool isChanged(int propertyIndex) const
+    {
+        return m_everyValueChanged
+            || (propertyIndex >= 0 && propertyIndex < 64 && (m_changed >> propertyIndex & 1) != 0);
+    }
+    // The record matches its row again: no value awaits writing.
+    void clearChanged()
+    {
+        m_changed = 0;
+        m_everyValueChanged = false;
+    }
     // Marks the row for deletion by the next save().
     void remove()
     {
@@ -96,16 +114,38 @@ protected:
             member = value;
     }
 
+    // Notes a value set through its setter, whether or not it differs from the one held: a
+    // value the caller sets is the caller's to store.
+    void markChanged(int propertyIndex)
+    {
+        if (propertyIndex >= 0 && propertyIndex < 64)
+            m_changed |= quint64(1) << propertyIndex;
+        else
+            m_everyValueChanged = true; // beyond the mask: every value is written, as is safe
+    }
+    // The index in meta of the property a stored value's getter reads: the getter's name
+    // with its first letter in upper case (getter devId, property DevId).
+    static int storedPropertyIndex(const QMetaObject& meta, const char* getter);
+
 private:
     LastSqlError m_lastError;
+    quint64 m_changed = 0;
+    bool m_everyValueChanged = false;
 };
 
 // Declares one stored value: the QVariant member behind a Qt property and its accessors.
-// The class also names the property with Q_PROPERTY(QVariant Name READ getter WRITE setter).
+// The class also names the property with Q_PROPERTY(QVariant Name READ getter WRITE setter),
+// Name being the getter's name with its first letter in upper case. The setter notes the
+// value as changed, so that the next update writes it.
 #define VELMORA_STORED_VALUE(getter, setter)                                                   \
 public:                                                                                        \
     QVariant getter() const { return m_##getter; }                                             \
-    void setter(const QVariant& value) { assignValue(m_##getter, value); }                     \
+    void setter(const QVariant& value)                                                         \
+    {                                                                                          \
+        static const int index = storedPropertyIndex(staticMetaObject, #getter);               \
+        assignValue(m_##getter, value);                                                        \
+        markChanged(index);                                                                    \
+    }                                                                                          \
                                                                                                \
 private:                                                                                       \
     QVariant m_##getter;

@@ -169,7 +169,6 @@ struct ClassPlan {
     QVector<Field> keyFields;
     StatementText selectText;
     StatementText insertText;
-    StatementText updateText;
     StatementText deleteText;
 };
 
@@ -209,7 +208,6 @@ const ClassPlan& planFor(const QObject* object)
         plan.keyFields = fieldsOf(filterByFlags(plan.all, BomManager::KeyFlag), meta);
         plan.selectText = StatementText(perobjects::selectText(plan.all));
         plan.insertText = StatementText(perobjects::insertText(plan.all));
-        plan.updateText = StatementText(perobjects::updateText(plan.all));
         plan.deleteText = StatementText(perobjects::deleteText(plan.all));
         it = plans.insert(meta, plan);
     }
@@ -279,6 +277,11 @@ void perobjects::releaseStatements(const QString& connection)
 BomQuery::BomQuery(const QString& connection)
     : m_connection(connection)
 {
+}
+
+const QString& BomQuery::connection() const
+{
+    return m_connection;
 }
 
 BomQuery::~BomQuery()
@@ -384,6 +387,64 @@ void BomQuery::readValues(QObject* object, const MappingList& list)
     }
 }
 
+namespace {
+
+// A savepoint on a connection: a transaction of its own, or a part of the one the caller
+// holds. Rolled back unless released.
+class Savepoint
+{
+public:
+    explicit Savepoint(const QString& connection)
+        : db(QSqlDatabase::database(connection, true))
+    {
+        open = run("savepoint perobject_update");
+    }
+    ~Savepoint()
+    {
+        if (open)
+            rollback();
+    }
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    bool isOpen() const { return open; }
+    QSqlError error() const { return failure; }
+
+    // Keeps what was written since; false (the savepoint still open) when that fails.
+    bool release()
+    {
+        if (!run("release savepoint perobject_update"))
+            return false;
+        open = false;
+        return true;
+    }
+
+private:
+    void rollback()
+    {
+        run("rollback to savepoint perobject_update");
+        run("release savepoint perobject_update");
+        open = false;
+    }
+
+    bool run(const char* text)
+    {
+        QSqlQuery query(db);
+        if (query.exec(QLatin1String(text)))
+            return true;
+        const QSqlError error = query.lastError();
+        failure = QSqlError(error.driverText(), error.databaseText(),
+                            QSqlError::ErrorType(velmora::db::failureType(error, db)), error.nativeErrorCode());
+        return false;
+    }
+
+    QSqlDatabase db;
+    bool open = false;
+    QSqlError failure;
+};
+
+} // namespace
+
 namespace perobjects {
 
 bool QueryObject::run(PerObject* object, const StatementText& statement, const QVector<Field>& bound)
@@ -400,10 +461,11 @@ bool QueryObject::run(PerObject* object, const StatementText& statement, const Q
     return true;
 }
 
-bool QueryObject::selectRow(PerObject* object)
+// Reads the record's row (by its keys) as the current row of the query; false when there
+// is none or a step failed, lastError telling which.
+bool QueryObject::findRow(PerObject* object, const StatementText& selectText, const QVector<Field>& keyFields)
 {
-    const ClassPlan& plan = planFor(object);
-    if (!run(object, plan.selectText, plan.keyFields))
+    if (!run(object, selectText, keyFields))
         return false;
     if (!query().next()) {
         // No row is no error; a step that failed is.
@@ -413,7 +475,16 @@ bool QueryObject::selectRow(PerObject* object)
         object->setLastError(error);
         return false;
     }
+    return true;
+}
+
+bool QueryObject::selectRow(PerObject* object)
+{
+    const ClassPlan& plan = planFor(object);
+    if (!findRow(object, plan.selectText, plan.keyFields))
+        return false;
     readFields(query(), object, plan.allFields);
+    object->clearChanged();
     markSynced(object);
     object->clearLastError();
     return true;
@@ -434,27 +505,76 @@ bool QueryObject::insertRow(PerObject* object)
                 key.write(object, id);
         }
     }
+    object->clearChanged();
     markSynced(object);
     object->clearLastError();
     return true;
 }
 
-// An update or delete that found no row to change has not stored the record.
-bool QueryObject::changeRow(PerObject* object, const StatementText& statement, const QVector<Field>& bound)
+// An update or delete that found no row to change has not stored the record. sync moves
+// the record's state on success.
+bool QueryObject::changeRow(PerObject* object, const StatementText& statement, const QVector<Field>& bound,
+                            bool sync)
 {
     if (!run(object, statement, bound))
         return false;
     object->clearLastError();
     if (query().numRowsAffected() <= 0)
         return false;
-    markSynced(object);
+    if (sync)
+        markSynced(object);
     return true;
 }
 
+// An update writes the values set since the record last matched its row, and nothing
+// else: a record kept across user actions (a window's profile or device row) holds stale
+// copies of the columns other windows store meanwhile, and writing those back would undo
+// their saves. Inside one savepoint the row is read again and the set values written; the
+// record then takes the row's other values, so that it matches the row once more.
 bool QueryObject::updateRow(PerObject* object)
 {
     const ClassPlan& plan = planFor(object);
-    return changeRow(object, plan.updateText, plan.allFields);
+    Savepoint savepoint(connection());
+    if (!savepoint.isOpen()) {
+        VLOG_DEBUG(savepoint.error().text());
+        object->setLastError(savepoint.error());
+        return false;
+    }
+    if (!findRow(object, plan.selectText, plan.keyFields))
+        return false;
+    QVector<QVariant> stored(plan.allFields.size());
+    const QSqlRecord row = query().record();
+    MappingList written;
+    QVector<Field> bound;
+    for (int i = 0; i < plan.allFields.size(); ++i) {
+        const Field& f = plan.allFields.at(i);
+        const int index = row.indexOf(f.column);
+        stored[i] = index >= 0 ? query().value(index) : QVariant();
+        const bool key = plan.all.at(i).column->flags & BomManager::KeyFlag;
+        if (key || (f.property.isValid() && object->isChanged(f.property.propertyIndex()))) {
+            written.append(plan.all.at(i));
+            bound.append(f);
+        }
+    }
+    query().finish();
+    if (written.size() > plan.keyFields.size()
+        && !changeRow(object, StatementText(updateText(written)), bound, false))
+        return false;
+    if (!savepoint.release()) {
+        VLOG_DEBUG(savepoint.error().text());
+        object->setLastError(savepoint.error());
+        return false;
+    }
+    for (int i = 0; i < plan.allFields.size(); ++i) {
+        const Field& f = plan.allFields.at(i);
+        if (f.property.isValid() && !(plan.all.at(i).column->flags & BomManager::KeyFlag)
+            && !object->isChanged(f.property.propertyIndex()))
+            f.property.write(object, stored.at(i));
+    }
+    object->clearChanged();
+    markSynced(object);
+    object->clearLastError();
+    return true;
 }
 
 bool QueryObject::deleteRow(PerObject* object)

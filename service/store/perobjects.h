@@ -84,6 +84,7 @@ protected:
     bool prepare(const QString& text) { return prepare(StatementText(text)); }
     bool exec();
     QSqlQuery& query() { return *m_query; }
+    const QString& connection() const;
     QSqlError lastError() const;
     // Logs the error at debug severity and returns it.
     QSqlError fail();
@@ -119,7 +120,8 @@ public:
 
 private:
     bool run(PerObject* object, const StatementText& statement, const QVector<Field>& bound);
-    bool changeRow(PerObject* object, const StatementText& statement, const QVector<Field>& bound);
+    bool findRow(PerObject* object, const StatementText& selectText, const QVector<Field>& keyFields);
+    bool changeRow(PerObject* object, const StatementText& statement, const QVector<Field>& bound, bool sync = true);
 };
 
 class QueryCollection : protected BomQuery

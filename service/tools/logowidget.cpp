@@ -107,9 +107,18 @@ void LogoWidget::showLogo()
     }
 }
 
+bool LogoWidget::hasProfileRow()
+{
+    // A page opened before the device had a profile row looks again: another window (a
+    // local save of the configuration) may have stored it since.
+    if (profile->state == PerObject::New)
+        profile->select();
+    return profile->state == PerObject::Synced;
+}
+
 void LogoWidget::storeLogo()
 {
-    if (profile->state != PerObject::Synced)
+    if (!hasProfileRow())
         return;
     profile->setLogo(logo.toDeviceData());
     profile->setModified(true);
@@ -202,7 +211,7 @@ void LogoWidget::deleteLogo()
     if (MessageBox::question(this, DeleteTitle, QStringLiteral("Подтвердите удаление логотипа из БД"))
         != QMessageBox::Yes)
         return;
-    if (profile->state == PerObject::Synced) {
+    if (hasProfileRow()) {
         profile->setLogo(DeviceLogo().toDeviceData());
         profile->setModified(true);
         profile->save();

@@ -39,6 +39,8 @@ private:
     void showLogo();
     // The held logo into the stored profile, when the device has a profile row.
     void storeLogo();
+    // Whether the device has a profile row the page can write its logo into.
+    bool hasProfileRow();
 
     QImage image;
     QLabel* preview = nullptr;

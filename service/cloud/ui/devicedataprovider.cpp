@@ -70,9 +70,18 @@ void DeviceDataProvider::rememberStored()
     knownStateTime = record->stateDate().toDateTime();
 }
 
+void DeviceDataProvider::takeStoredRow()
+{
+    // A device that had no profile when it was shown may have one now, stored by another
+    // window: the values go into that row rather than into a second one.
+    if (record->state == PerObject::New)
+        record->select();
+}
+
 void DeviceDataProvider::updateConfig(const QByteArray& config, const QDateTime& date,
                                       qlonglong taskId)
 {
+    takeStoredRow();
     record->setConfig(config);
     record->setConfigDate(date);
     record->setConfigTask(taskId);
@@ -91,6 +100,7 @@ void DeviceDataProvider::updateConfig(const QByteArray& config, const QDateTime&
 
 void DeviceDataProvider::updateState(const QByteArray& state, const QDateTime& date)
 {
+    takeStoredRow();
     record->setDevState(state);
     record->setStateDate(date);
     record->setModified(true);

@@ -215,6 +215,8 @@ private slots:
     void readWithoutImage();
     void readUnsupportedFirmwareStoresNothing();
     void unreachableAddressCancelled();
+    void refusedAddressSaveKeepsTheOldAddress();
+    void refusedVersionSaveTakesNothingOver();
     void writeRefusedOnCriticalIssue();
     void writeDefaultsNeedsYes();
     void writeAndReboot_data();
@@ -781,6 +783,58 @@ void TestDevConfigWindow::unreachableAddressCancelled()
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Выгрузка в ККТ"));
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("ККТ по адресу kkt.invalid:8080 не доступен"));
     QVERIFY(fake.requests().isEmpty());
+}
+
+void TestDevConfigWindow::refusedAddressSaveKeepsTheOldAddress()
+{
+    if (PingChecker(false).ping(QStringLiteral("127.0.0.1"), 1000) != 0)
+        QSKIP("loopback does not answer ICMP here");
+    NetworkSettings::setSkipPing(false);
+    const qint64 id = addDevice("3.64.120", QByteArray(), QByteArray(), QStringLiteral("kkt.invalid:8080"));
+    auto window = open(id);
+    execSql(velmora::db::database(),
+            QStringLiteral("create trigger refuse before update on device begin select raise(abort, 'refused'); end"));
+    const QString typed = fake.address();
+    testmodal::whenShown<InputIpDialog>([typed](InputIpDialog* dialog) {
+        dialog->edit->setText(typed);
+        dialog->accept();
+    });
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Загрузка из ККТ")->trigger();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Загрузка из ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка базы данных: адрес не сохранен."));
+    // The address shown and held is the stored one, and nothing was read.
+    QCOMPARE(window->statusBar()->findChild<QLabel*>()->text(), QStringLiteral("kkt.invalid:8080"));
+    QVERIFY(fake.requests().isEmpty());
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileEmpty));
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select ipaddr from device where id = %1").arg(id))
+                 .toString(),
+             QStringLiteral("kkt.invalid:8080"));
+}
+
+void TestDevConfigWindow::refusedVersionSaveTakesNothingOver()
+{
+    const QByteArray image = defaultImage("3.64.120");
+    const qint64 id = addDevice("3.64.120", image);
+    auto window = open(id);
+    const QString label = profileText(*window);
+    execSql(velmora::db::database(),
+            QStringLiteral("create trigger refuse before update on device begin select raise(abort, 'refused'); end"));
+    MessageBox::answerNext(QMessageBox::Ok);
+    read(*window, DeviceSide{3, 64, 121, 0, 0, workingImage("3.64.120")});
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Загрузка из ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка базы данных: версия ПО ККТ не сохранена."));
+    // Nothing of the reply is taken over: the profile is the stored one.
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileStored));
+    QCOMPARE(profileText(*window), label);
+    QCOMPARE(exported(*window), std::optional<QByteArray>(image));
+    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
+                 .toString(),
+             QStringLiteral("3.64.120"));
 }
 
 void TestDevConfigWindow::writeRefusedOnCriticalIssue()

@@ -33,6 +33,7 @@ private slots:
     void cloneAsksAgainForEmptySerial();
     void cloneRefusals_data();
     void cloneRefusals();
+    void cloneRolledBackWithoutProfile_data();
     void cloneRolledBackWithoutProfile();
     void oneWindowPerDevice();
 
@@ -202,18 +203,32 @@ void TestDevTable::cloneRefusals()
     QCOMPARE(world->count(QStringLiteral("device")), 2);
 }
 
+void TestDevTable::cloneRolledBackWithoutProfile_data()
+{
+    QTest::addColumn<QStringList>("refused");
+    QTest::newRow("profile refused") << QStringList{"profile insert"};
+    // Nothing has to be deleted again: the copy is stored whole or not at all.
+    QTest::newRow("profile and deletes refused") << QStringList{"profile insert", "device delete"};
+}
+
 void TestDevTable::cloneRolledBackWithoutProfile()
 {
+    QFETCH(QStringList, refused);
     world->addDevice(orgId, QStringLiteral("0001"));
-    world->refuse(QStringLiteral("profile"), QStringLiteral("insert"));
+    const QVariant sequence = scalar(world->db(), QStringLiteral("select seq from sqlite_sequence where name = 'device'"));
+    for (const QString& statement : refused)
+        world->refuse(statement.section(' ', 0, 0), statement.section(' ', 1));
     auto widget = table(QStringLiteral("0001"));
     answerInput(QStringLiteral("0009"));
     MessageBox::answerNext(QMessageBox::Ok);
     QMetaObject::invokeMethod(widget.get(), "cloneDevice");
+    QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка базы данных"));
-    QCOMPARE(world->count(QStringLiteral("device")), 1);
     QCOMPARE(world->count(QStringLiteral("device"), QStringLiteral("serial = '0009'")), 0);
+    QCOMPARE(world->count(QStringLiteral("device")), 1);
+    QCOMPARE(world->count(QStringLiteral("profile")), 1);
+    QCOMPARE(scalar(world->db(), QStringLiteral("select seq from sqlite_sequence where name = 'device'")), sequence);
 }
 
 void TestDevTable::oneWindowPerDevice()

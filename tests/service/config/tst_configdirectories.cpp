@@ -163,7 +163,7 @@ void TestConfigDirectories::encodings()
     const QByteArray utf8 = directoryimport::toUtf8(raw);
     QCOMPARE(QString::fromUtf8(utf8).remove(QChar(0xFEFF)),
              QString::fromUtf8("name;url;port\nОператор «Тест»;ofd.ru;1\n"));
-    const Result r = directoryimport::replaceTable(Kind::Oism, QStringLiteral("oism_list.csv"), utf8);
+    const Result r = directoryimport::addRows(Kind::Oism, QStringLiteral("oism_list.csv"), utf8);
     QCOMPARE(r.outcome, Result::Done);
     QCOMPARE(rows("oism", "name"), QList<QStringList>({{QString::fromUtf8("Оператор «Тест»")}}));
 }
@@ -175,18 +175,20 @@ void TestConfigDirectories::importColumnsInAnyOrder()
                             "check.ru;x;\"Quoted; \"\"name\"\"\";7777;ofd.ru;7707083893\r\n"
                             " spaced ;;Second;;ofd2.ru;500100732259";
     QList<int> seen;
-    const Result r = directoryimport::replaceTable(Kind::Ofd, QStringLiteral("ofd_list.csv"), data,
-                                                   [&seen](int stored) {
-                                                       seen.append(stored);
+    const Result r = directoryimport::addRows(Kind::Ofd, QStringLiteral("ofd_list.csv"), data,
+                                              [&seen](int stored) {
+                                                  seen.append(stored);
                                                        return true;
                                                    });
-    // The second row has no port: skipped, not stored with port 0.
+    // The second row has no port: skipped, not stored with port 0. The row already there
+    // stays.
     QCOMPARE(r.outcome, Result::Done);
     QCOMPARE(r.stored, 1);
     QCOMPARE(r.skippedLines, QList<int>({5}));
     QCOMPARE(seen, QList<int>({1}));
     QCOMPARE(rows("ofd", "name, inn, site, url, port"),
-             QList<QStringList>({{"Quoted; \"name\"", "7707083893", "check.ru", "ofd.ru", "7777"}}));
+             QList<QStringList>({{"Old", "7707083893", "check.ru", "ofd.ru", "7777"},
+                                 {"Quoted; \"name\"", "7707083893", "check.ru", "ofd.ru", "7777"}}));
 }
 
 void TestConfigDirectories::importBadPortsSkipped()
@@ -197,7 +199,7 @@ void TestConfigDirectories::importBadPortsSkipped()
                             "c;h3;0\n"
                             "d;h4;1\n"
                             "e;h5;4294967295\n";
-    const Result r = directoryimport::replaceTable(Kind::Oism, QStringLiteral("oism_list.csv"), data);
+    const Result r = directoryimport::addRows(Kind::Oism, QStringLiteral("oism_list.csv"), data);
     QCOMPARE(r.outcome, Result::Done);
     QCOMPARE(r.stored, 2);
     QCOMPARE(r.skippedLines, QList<int>({2, 4, 6}));
@@ -222,7 +224,7 @@ void TestConfigDirectories::importErrorKeepsOldRows()
 {
     QFETCH(QByteArray, data);
     addOfd(QStringLiteral("Old"));
-    const Result r = directoryimport::replaceTable(Kind::Ofd, QStringLiteral("ofd_list.csv"), data);
+    const Result r = directoryimport::addRows(Kind::Ofd, QStringLiteral("ofd_list.csv"), data);
     QCOMPARE(r.outcome, Result::Failed);
     QVERIFY(!r.error.isEmpty());
     QCOMPARE(r.stored, 0);
@@ -236,9 +238,9 @@ void TestConfigDirectories::importCancelKeepsOldRows()
     for (int i = 1; i <= 6; ++i)
         data += QByteArray::number(i) + ";u;1;n" + QByteArray::number(i) + ";s\n";
     QList<int> seen;
-    const Result r = directoryimport::replaceTable(Kind::Ofd, QStringLiteral("ofd_list.csv"), data,
-                                                   [&seen](int stored) {
-                                                       seen.append(stored);
+    const Result r = directoryimport::addRows(Kind::Ofd, QStringLiteral("ofd_list.csv"), data,
+                                              [&seen](int stored) {
+                                                  seen.append(stored);
                                                        return stored < 3;
                                                    });
     QCOMPARE(r.outcome, Result::Cancelled);
@@ -249,13 +251,13 @@ void TestConfigDirectories::importCancelKeepsOldRows()
 void TestConfigDirectories::importOismWritesOnlyOism()
 {
     QVERIFY(exec(QStringLiteral("insert into okp(name, url, port) values('okp', 'okp.ru', 1)")));
-    const Result r = directoryimport::replaceTable(Kind::Oism, QStringLiteral("oism_list.csv"),
-                                                   "port;name;url;comment\n19101;Main;oism.ru;x\n");
+    const Result r = directoryimport::addRows(Kind::Oism, QStringLiteral("oism_list.csv"),
+                                              "port;name;url;comment\n19101;Main;oism.ru;x\n");
     QCOMPARE(r.outcome, Result::Done);
     QCOMPARE(rows("oism", "name, url, port"), QList<QStringList>({{"Main", "oism.ru", "19101"}}));
     QCOMPARE(rows("okp", "name"), QList<QStringList>({{"okp"}}));
-    const Result noUrl = directoryimport::replaceTable(Kind::Oism, QStringLiteral("oism_list.csv"),
-                                                       "port;name;comment\n19101;Main;x\n");
+    const Result noUrl = directoryimport::addRows(Kind::Oism, QStringLiteral("oism_list.csv"),
+                                                  "port;name;comment\n19101;Main;x\n");
     QCOMPARE(noUrl.outcome, Result::Failed);
     QCOMPARE(rows("oism", "name"), QList<QStringList>({{"Main"}}));
 }
@@ -286,24 +288,31 @@ void TestConfigDirectories::importFromListFile()
     QCOMPARE(dialog.model->rowCount(), 1);
     QCOMPARE(dialog.model->index(0, OfdDialog::Name).data().toString(), QString::fromUtf8("Первый"));
 
-    // Rows are there: the import asks before it replaces them.
-    MessageBox::answerNext(QMessageBox::No);
+    // Rows are there, one typed in by hand: the import asks nothing and adds the file's
+    // rows to them.
+    QVERIFY(exec(QStringLiteral("insert into ofd(name, inn, site, url, port) values('Ручной', '1', 's', 'u', 1)")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(OfdList);
+    file.close();
+    MessageBox::clear();
     dialog.loadButton->click();
-    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Question);
-    QCOMPARE(rows("ofd", "name").size(), 1);
+    QVERIFY(MessageBox::shown().isEmpty());
+    const QList<QStringList> both = {{QString::fromUtf8("Первый")}, {QString::fromUtf8("Ручной")}, {"First"}, {"Second"}};
+    QCOMPARE(rows("ofd", "name"), both);
+    QCOMPARE(dialog.model->rowCount(), 4);
 
     // A format error: the table stays as it was.
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(OfdList + "1;u;x;n;s\n");
     file.close();
-    MessageBox::answerNext(QMessageBox::Yes);
     MessageBox::answerNext(QMessageBox::Ok);
     dialog.loadButton->click();
+    QCOMPARE(MessageBox::shown().size(), 1);
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::lastShown().title, QString::fromUtf8("Справочник ОФД"));
     QCOMPARE(MessageBox::lastShown().text, QString::fromUtf8("Ошибка при загрузке"));
     QVERIFY(MessageBox::lastShown().informativeText.contains(QStringLiteral("ofd_list.csv")));
-    QCOMPARE(rows("ofd", "name"), QList<QStringList>({{QString::fromUtf8("Первый")}}));
+    QCOMPARE(rows("ofd", "name"), both);
 
     // A cancel while the rows are stored keeps the old ones as well.
     QByteArray many = "inn;url;port;name;site\n";
@@ -319,11 +328,10 @@ void TestConfigDirectories::importFromListFile()
                 progress->cancel();
     });
     canceller.start(0);
-    MessageBox::answerNext(QMessageBox::Yes);
     dialog.loadButton->click();
     canceller.stop();
-    QCOMPARE(rows("ofd", "name"), QList<QStringList>({{QString::fromUtf8("Первый")}}));
-    QCOMPARE(dialog.model->rowCount(), 1);
+    QCOMPARE(rows("ofd", "name"), both);
+    QCOMPARE(dialog.model->rowCount(), 4);
 }
 
 void TestConfigDirectories::importOverLongDirectory()
@@ -337,11 +345,14 @@ void TestConfigDirectories::importOverLongDirectory()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(OfdList);
     file.close();
-    MessageBox::answerNext(QMessageBox::Yes);
     dialog.loadButton->click();
-    QVERIFY2(MessageBox::lastShown().text.contains(QStringLiteral("(300)")), qPrintable(MessageBox::lastShown().text));
-    QCOMPARE(rows("ofd", "name"), QList<QStringList>({{"First"}, {"Second"}}));
-    QCOMPARE(dialog.model->rowCount(), 2);
+    QVERIFY(MessageBox::shown().isEmpty());
+    const QList<QStringList> stored = rows("ofd", "name");
+    QCOMPARE(stored.size(), 302);
+    QCOMPARE(stored.first(), QStringList({"op1"}));
+    QCOMPARE(stored.mid(300), QList<QStringList>({{"First"}, {"Second"}}));
+    // The view shows the table again from its first rows.
+    QCOMPARE(dialog.model->index(0, OfdDialog::Name).data().toString(), QStringLiteral("op1"));
 }
 
 void TestConfigDirectories::ofdDialogLayout()
@@ -573,6 +584,13 @@ void TestConfigDirectories::oismDialogByType()
     oism.loadButton->click();
     QCOMPARE(oism.model->rowCount(), 1);
     QCOMPARE(oism.model->index(0, OismDialog::Url).data().toString(), QStringLiteral("oism.example.ru"));
+    // A server typed in by hand stays; loading the list again adds its rows again.
+    QVERIFY(exec(QStringLiteral("insert into oism(name, url, port) values('Ручной', 'my.oism', 1)")));
+    oism.loadButton->click();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(rows("oism", "name"),
+             QList<QStringList>({{"Main"}, {QString::fromUtf8("Ручной")}, {"Main"}}));
+    QCOMPARE(oism.model->rowCount(), 3);
 }
 
 void TestConfigDirectories::oismPicksCutToFields()

@@ -10,6 +10,9 @@
 #include "storetest.h"
 #include "testenv.h"
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // A procedure with one input and one output; the store's SQLite has no procedures.
@@ -525,6 +528,168 @@ private slots:
         procedure.executed = true;
         procedure.clear();
         QVERIFY(!procedure.executed);
+    }
+
+    // Two records of one row, each holding what it read: each save writes what its own
+    // action set and leaves what the other stored. The saved record then holds the row.
+    void updateWritesWhatItsActionSet()
+    {
+        TempStore store;
+        QVERIFY(execSql(velmora::db::database(), "insert into org(id, name, inn) values (1, 'o', '1')"));
+        QVERIFY(execSql(velmora::db::database(),
+                        "insert into device(id, serial, version, org_id, comment) values (3, 's', '3.64.1', 1, 'old')"));
+        QVERIFY(execSql(velmora::db::database(), "insert into profile(dev_id, config, logo) values (3, x'01', x'02')"));
+
+        BomProfile tools(local());
+        BomProfile config(local());
+        for (BomProfile* record : {&tools, &config}) {
+            record->setDevId(3);
+            QVERIFY(record->select());
+        }
+        config.setConfig(QByteArray("\x0a", 1));
+        config.setConfigDate(1700000000);
+        config.setModified(true);
+        QVERIFY(config.save());
+        tools.setLogo(QByteArray("\x0b", 1));
+        tools.setModified(true);
+        QVERIFY(tools.save());
+        QCOMPARE(scalar(velmora::db::database(), "select config from profile where dev_id = 3").toByteArray(),
+                 QByteArray("\x0a", 1));
+        QCOMPARE(scalar(velmora::db::database(), "select config_date from profile where dev_id = 3").toLongLong(),
+                 1700000000LL);
+        QCOMPARE(scalar(velmora::db::database(), "select logo from profile where dev_id = 3").toByteArray(),
+                 QByteArray("\x0b", 1));
+        QCOMPARE(tools.config().toByteArray(), QByteArray("\x0a", 1));
+        QCOMPARE(tools.configDate().toLongLong(), 1700000000LL);
+
+        // A value set again to what the record read is still this action's value.
+        config.setLogo(QByteArray("\x02", 1));
+        config.setModified(true);
+        QVERIFY(config.save());
+        QCOMPARE(scalar(velmora::db::database(), "select logo from profile where dev_id = 3").toByteArray(),
+                 QByteArray("\x02", 1));
+        QCOMPARE(scalar(velmora::db::database(), "select config from profile where dev_id = 3").toByteArray(),
+                 QByteArray("\x0a", 1));
+
+        BomDevice window(local());
+        BomDevice card(local());
+        for (BomDevice* record : {&window, &card}) {
+            record->setId(3);
+            QVERIFY(record->select());
+        }
+        card.setVersion("3.64.120 Lan");
+        card.setModified(true);
+        QVERIFY(card.save());
+        window.setComment("new");
+        window.setModified(true);
+        QVERIFY(window.save());
+        QCOMPARE(scalar(velmora::db::database(), "select version from device where id = 3").toString(),
+                 QString("3.64.120 Lan"));
+        QCOMPARE(scalar(velmora::db::database(), "select comment from device where id = 3").toString(), QString("new"));
+
+        // A record saved with nothing set finds its row and takes it over.
+        BomProfile idle(local());
+        idle.setDevId(3);
+        QVERIFY(idle.select());
+        QVERIFY(execSql(velmora::db::database(), "update profile set config_task = 9 where dev_id = 3"));
+        idle.setModified(true);
+        QVERIFY(idle.save());
+        QCOMPARE(idle.state, int(PerObject::Synced));
+        QCOMPARE(idle.configTask().toInt(), 9);
+        // Its row gone, the save fails and nothing is taken over.
+        QVERIFY(execSql(velmora::db::database(), "delete from profile where dev_id = 3"));
+        idle.setLogo(QByteArray("x"));
+        idle.setModified(true);
+        QVERIFY(!idle.save());
+        QCOMPARE(idle.state, int(PerObject::Update));
+        QCOMPARE(idle.logo().toByteArray(), QByteArray("x"));
+    }
+
+    // Each stored value of every record class is written by an update once it is set, and
+    // only then.
+    void everyValueIsWrittenWhenSet()
+    {
+        TempStore store;
+        const QSqlDatabase db = velmora::db::database();
+        QVERIFY(execSql(db, "insert into account(login, pwd) values ('a', 'p')"));
+        QVERIFY(execSql(db, "insert into org(id, name, inn) values (1, 'o', '1')"));
+        QVERIFY(execSql(db, "insert into device(id, serial, version, org_id) values (1, 's', '3.64.1', 1)"));
+        QVERIFY(execSql(db, "insert into profile(dev_id) values (1)"));
+        for (const char* table : {"ofd", "clients", "oism", "okp"})
+            QVERIFY(execSql(db, QString("insert into %1(id, name) values (1, 'n')").arg(table)));
+        QVERIFY(execSql(db, "insert into agents(id, agent_type) values (1, 0)"));
+
+        const QList<std::function<PerObject*()>> makers = {
+            [] { return new BomAccount(local()); },      [] { return new BomOrganization(local()); },
+            [] { return new BomDevice(local()); },       [] { return new BomProfile(local()); },
+            [] { return new BomOfd(local()); },          [] { return new BomAgent(local()); },
+            [] { return new BomClient(local()); },       [] { return new BomOism(local()); },
+            [] { return new BomOkp(local()); },
+        };
+        for (const auto& make : makers) {
+            const std::unique_ptr<PerObject> probe(make());
+            const QByteArray className = probe->metaObject()->className();
+            const MappingList all = BomManager::instance()->mappingsForClass(className);
+            const QString table = perobjects::tableName(all);
+            const Mapping key = perobjects::filterByFlags(all, BomManager::KeyFlag).first();
+            const QVariant keyValue = className == "BomAccount" ? QVariant("a") : QVariant(1);
+            for (const Mapping& target : all) {
+                if (target.column->flags & (BomManager::KeyFlag | BomManager::ForeignFlag))
+                    continue;
+                const QString column = QString::fromLatin1(target.column->name);
+                const std::unique_ptr<PerObject> record(make());
+                record->setProperty(key.property->name, keyValue);
+                QVERIFY(record->select());
+                const QVariantList before = rowsOf(db, QString("select * from %1").arg(table)).first();
+                QVERIFY(record->setProperty(target.property->name, QVariant("set " + column)));
+                record->setModified(true);
+                QVERIFY2(record->save(), className + "." + target.property->name);
+                const QSqlQuery row = [&] {
+                    QSqlQuery q(db);
+                    q.exec(QString("select * from %1").arg(table));
+                    q.next();
+                    return q;
+                }();
+                for (int i = 0; i < row.record().count(); ++i) {
+                    const QString name = row.record().fieldName(i);
+                    if (name.compare(column, Qt::CaseInsensitive) == 0)
+                        QCOMPARE(row.value(i).toString(), "set " + column);
+                    else
+                        QCOMPARE(row.value(i), before.at(i));
+                }
+            }
+        }
+    }
+
+    // The update joins a transaction the caller holds: rolled back with it, kept with it.
+    void updateWithinTheCallersTransaction()
+    {
+        TempStore store;
+        QSqlDatabase db = velmora::db::database();
+        QVERIFY(execSql(db, "insert into clients(id, name) values (1, 'first')"));
+        for (const bool keep : {false, true}) {
+            QVERIFY(db.transaction());
+            BomClient client(local());
+            client.setId(1);
+            QVERIFY(client.select());
+            client.setName(keep ? "kept" : "dropped");
+            client.setModified(true);
+            QVERIFY(client.save());
+            QVERIFY(keep ? db.commit() : db.rollback());
+            QCOMPARE(scalar(db, "select name from clients where id = 1").toString(), QString(keep ? "kept" : "first"));
+        }
+        // A refused update leaves no transaction open behind it.
+        QVERIFY(execSql(db, "create trigger refuse before update on clients begin select raise(abort, 'refused'); end"));
+        BomClient refused(local());
+        refused.setId(1);
+        QVERIFY(refused.select());
+        refused.setName("no");
+        refused.setModified(true);
+        QVERIFY(!refused.save());
+        QCOMPARE(refused.state, int(PerObject::Update));
+        QVERIFY(refused.lastError().databaseText().contains("refused"));
+        QVERIFY(db.transaction());
+        QVERIFY(db.commit());
     }
 
     void keptStatementsSurviveReopening()
