@@ -59,6 +59,11 @@ void NetQuery::run()
     connect(socket, &QTcpSocket::readyRead, this, &NetQuery::readyRead);
     connect(socket, &QAbstractSocket::errorOccurred, this, &NetQuery::error);
     connect(socket, &QTcpSocket::stateChanged, this, &NetQuery::stateChanged);
+    connecting = true;
+    if (replyTimeout > 0) {
+        lastActivity.start();
+        replyTimer->start(replyTimeout);
+    }
     socket->connectToHost(hostName, portNumber, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
@@ -185,6 +190,7 @@ void NetQuery::end()
 {
     ended = true;
     awaitingReply = false;
+    connecting = false;
     if (replyTimer)
         replyTimer->stop();
 }
@@ -237,6 +243,7 @@ void NetQuery::sendRequest(const QByteArray& next)
 void NetQuery::connected_private()
 {
     VLOG_FUNC();
+    connecting = false;
     if (ended)
         return;
     emit connected();
@@ -326,7 +333,7 @@ void NetQuery::stateChanged(QAbstractSocket::SocketState state)
 
 void NetQuery::replyTimedOut()
 {
-    if (ended || !awaitingReply)
+    if (ended || (!awaitingReply && !connecting))
         return;
     // Bytes or a new request came since the timer was started: wait out the rest.
     const qint64 remaining = replyTimeout - lastActivity.elapsed();

@@ -27,7 +27,8 @@ public:
     static constexpr int MaxBusyResends = 5;
     // The status of the last part of a transfer in parts.
     static constexpr quint16 StatusLastPart = 5;
-    // A device that stops answering in the middle of an exchange is given up after this long.
+    // A device that cannot be reached, or stops answering in the middle of an exchange, is
+    // given up after this long.
     static constexpr int DefaultReplyTimeout = 60000;
 
     explicit NetQuery(QObject* parent = nullptr);
@@ -48,7 +49,9 @@ public:
     QString deviceSerial() const { return serial; }
 
     // Milliseconds without a single received byte after a request before the query ends
-    // with a network error; 0 or less waits without end.
+    // with a network error; a connection not made within the same time ends it alike (a
+    // host that swallows the packets would otherwise hold it for minutes). 0 or less waits
+    // without end.
     void setReplyTimeout(int ms) { replyTimeout = ms; }
     int replyTimeoutMs() const { return replyTimeout; }
 
@@ -134,4 +137,6 @@ private:
     int replyTimeout = DefaultReplyTimeout;
     bool ended = false;
     bool awaitingReply = false;
+    // From run() until the connection is up.
+    bool connecting = false;
 };

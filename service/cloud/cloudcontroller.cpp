@@ -51,6 +51,17 @@ QString CloudController::configuredHost()
     return host.isEmpty() ? defaultHost() : host;
 }
 
+int CloudController::configuredTransferTimeout()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("cloud-settings"));
+    bool ok = false;
+    const qlonglong seconds = settings.value(QStringLiteral("timeout")).toString().trimmed().toLongLong(&ok);
+    if (!ok || seconds < 1 || seconds > 86400)
+        return DefaultTransferTimeout;
+    return int(seconds * 1000);
+}
+
 void CloudController::setServer(const QString& scheme, const QString& host)
 {
     serverScheme = scheme;
@@ -92,6 +103,7 @@ CloudQueryInterface* CloudController::make(Verb verb, const QString& path, const
     }
     request->setUrl(serverScheme, serverHost, path, query);
     request->setBody(body);
+    request->setTransferTimeout(requestTimeout);
     if (auth == Auth::Basic)
         request->setAuthorization(userLogin, userPassword);
     return request;

@@ -34,13 +34,25 @@ public:
     // travel unencrypted); host name with an optional ":port".
     void setServer(const QString& scheme, const QString& host);
     // Start-up form: the configured host over https, or over http with the command-line
-    // option "no-ssl".
+    // option "no-ssl"; with it the configured request time-out.
     void setServerFromSettings(bool noSsl)
     {
         setServer(noSsl ? QStringLiteral("http") : QStringLiteral("https"), configuredHost());
+        setTransferTimeout(configuredTransferTimeout());
     }
     QString scheme() const { return serverScheme; }
     QString host() const { return serverHost; }
+
+    // How long a request may wait without a byte going out or coming in before it ends
+    // with the platform's time-out error, so that no request waits for ever on a server
+    // that stopped answering.
+    static constexpr int DefaultTransferTimeout = 30000;
+    // The time-out of the settings: key "timeout" of group "cloud-settings", in seconds
+    // (1 to 86400), as milliseconds; DefaultTransferTimeout when unset or out of range.
+    static int configuredTransferTimeout();
+    // Milliseconds; later requests carry it. 0 or less: no time-out.
+    void setTransferTimeout(int ms) { requestTimeout = ms; }
+    int transferTimeout() const { return requestTimeout; }
 
     // Later requests carry these; cached connections and authentication of the previous
     // user are dropped.
@@ -129,6 +141,7 @@ private:
     QString serverHost;
     QString userLogin;
     QString userPassword;
+    int requestTimeout = DefaultTransferTimeout;
     QNetworkAccessManager* manager;
 };
 

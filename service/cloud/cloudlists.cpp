@@ -7,6 +7,8 @@
 #include "database.h"
 #include "json.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -40,8 +42,9 @@ QVariant textValue(const QString& text)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-// Empties `table` and stores every row, all in one transaction of the current connection.
-int replaceTable(const QString& table, const std::function<void(const QString&)>& storeRows)
+// Runs `store` in one transaction of the current connection; when it fails (false, with the
+// statement's error) nothing of it stays.
+int inTransaction(const std::function<bool(const QString&, QSqlError*)>& store)
 {
     const QString name = connectionName();
     QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -50,11 +53,10 @@ int replaceTable(const QString& table, const std::function<void(const QString&)>
     if (!db.transaction())
         return failureType(db.lastError(), db);
     QSqlError error;
-    if (!BomManager::instance()->emptyTable(table, name, &error)) {
+    if (!store(name, &error)) {
         db.rollback();
         return failureType(error, db);
     }
-    storeRows(name);
     if (!db.commit()) {
         const int type = failureType(db.lastError(), db);
         db.rollback();
@@ -63,21 +65,70 @@ int replaceTable(const QString& table, const std::function<void(const QString&)>
     return 0;
 }
 
+// Empties `table` and stores every row.
+int replaceTable(const QString& table, const std::function<void(const QString&)>& storeRows)
+{
+    return inTransaction([&table, &storeRows](const QString& connection, QSqlError* error) {
+        if (!BomManager::instance()->emptyTable(table, connection, error))
+            return false;
+        storeRows(connection);
+        return true;
+    });
+}
+
+void setValues(BomOrganization& row, const CloudOrganisation& org)
+{
+    row.setName(textValue(org.name));
+    row.setInn(textValue(org.inn));
+    row.setInfo(dumpJsonBytes(org.info.toJson()));
+}
+
 } // namespace
 
 int loadOrganizations(const QByteArray& json)
 {
     const std::vector<CloudOrganisation> list = readList<CloudOrganisation>(json);
-    return replaceTable(BomOrganization::tableName(), [&list](const QString& connection) {
+    return inTransaction([&list](const QString& connection, QSqlError* error) {
+        // The first element of an id counts; a later one of the same id is skipped.
+        QHash<qint64, const CloudOrganisation*> listed;
         for (const CloudOrganisation& org : list) {
+            if (!listed.contains(org.id))
+                listed.insert(org.id, &org);
+        }
+        BomOrganizationTable stored(connection);
+        if (!stored.select()) {
+            *error = stored.lastError();
+            return false;
+        }
+        // An organisation still listed is changed in place, so that its devices, with their
+        // profiles and goods, stay; one no longer listed is deleted, on "local" with them.
+        QSet<qint64> kept;
+        for (const QSharedPointer<PerObject>& item : qAsConst(stored.items)) {
+            auto* row = static_cast<BomOrganization*>(item.data());
+            const qint64 id = row->id().toLongLong();
+            if (const CloudOrganisation* org = listed.value(id)) {
+                kept.insert(id);
+                setValues(*row, *org);
+                row->setModified(true);
+                row->save(); // a refused change leaves the row as it was
+                continue;
+            }
+            row->remove();
+            if (!row->save()) {
+                *error = row->lastError();
+                return false;
+            }
+        }
+        for (const CloudOrganisation& org : list) {
+            if (kept.contains(org.id) || listed.value(org.id) != &org)
+                continue;
             BomOrganization row(connection);
             row.setId(org.id);
-            row.setName(textValue(org.name));
-            row.setInn(textValue(org.inn));
-            row.setInfo(dumpJsonBytes(org.info.toJson()));
+            setValues(row, org);
             row.setModified(true);
             row.save(); // a refused row is skipped
         }
+        return true;
     });
 }
 

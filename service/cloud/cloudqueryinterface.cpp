@@ -59,6 +59,10 @@ void CloudQueryInterface::run()
     request.setRawHeader(QByteArrayLiteral("accept"), QByteArrayLiteral("application/json"));
     if (!authorizationValue.isEmpty())
         request.setRawHeader(QByteArrayLiteral("Authorization"), authorizationValue);
+    // Measured from the start and anew whenever bytes move, the connection and the TLS
+    // handshake included.
+    if (transferTimeoutMs > 0)
+        request.setTransferTimeout(transferTimeoutMs);
 
     reply = send(request, requestBody);
     QNetworkReply* r = reply.data();
@@ -81,16 +85,22 @@ void CloudQueryInterface::onFinished()
     QNetworkReply* r = qobject_cast<QNetworkReply*>(sender());
     if (!r)
         return;
-    responseBody = r->readAll();
+    // A reply ended by its time-out is closed and has nothing to read.
+    responseBody = r->isOpen() ? r->readAll() : QByteArray();
     status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // The error signal comes first; this only covers a platform that would skip it.
     if (errorCode == 0 && r->error() != QNetworkReply::NoError)
-        errorCode = r->error();
+        onError(r->error());
     r->deleteLater();
 }
 
 void CloudQueryInterface::onError(QNetworkReply::NetworkError code)
 {
+    // The platform ends a transfer that outlived its time-out as if it had been cancelled.
+    // This request cancels its reply only when it is destroyed, and stops listening to it
+    // first: a cancel heard here is the time-out.
+    if (code == QNetworkReply::OperationCanceledError && transferTimeoutMs > 0)
+        code = QNetworkReply::TimeoutError;
     errorCode = code;
     if (QNetworkReply* r = qobject_cast<QNetworkReply*>(sender()))
         status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

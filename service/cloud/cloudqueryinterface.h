@@ -33,6 +33,10 @@ public:
     // "Basic " and the Base64 of "login:password" in UTF-8.
     void setAuthorization(const QString& login, const QString& password);
     void setBody(const QByteArray& data) { requestBody = data; }
+    // Milliseconds without a byte going out or coming in after which the request ends with
+    // QNetworkReply::TimeoutError; 0 or less: no time-out.
+    void setTransferTimeout(int ms) { transferTimeoutMs = ms; }
+    int transferTimeout() const { return transferTimeoutMs; }
 
     QUrl url() const { return requestUrl; }
     QByteArray authorization() const { return authorizationValue; }
@@ -72,6 +76,7 @@ private:
     QByteArray responseBody;
     int errorCode = 0;
     int status = 0;
+    int transferTimeoutMs = 0;
     bool connectedSent = false;
     bool started = false;
     QPointer<QNetworkReply> reply;

@@ -22,6 +22,7 @@ void CloudTaskWatcher::startWatch(qint64 id, int interval)
     polls.abandonAll();
     task.reset();
     ++watch;
+    polling = false;
     taskId = id;
     updateState(id);
     timer = startTimer(interval, Qt::CoarseTimer);
@@ -36,19 +37,35 @@ void CloudTaskWatcher::stopWatch()
     timer = 0;
     task.reset();
     ++watch;
+    polling = false;
     polls.abandonAll();
 }
 
 void CloudTaskWatcher::updateState(qint64 id)
 {
     VLOG_DEBUG(QStringLiteral("enter"));
+    if (polling)
+        return;
+    polling = true;
     CloudQueryInterface* request = CloudController::instance()->getTask(id);
     CloudQueryObject* runner = polls.start(this, request);
     const quint64 current = watch;
     connect(runner, &CloudQueryObject::finished, runner,
-            [this, current](int, const QByteArray& response) { onReply(current, response); },
+            [this, current](int, const QByteArray& response) {
+                pollEnded(current);
+                onReply(current, response);
+            },
+            Qt::DirectConnection);
+    // A failed poll reports nothing, but it is over.
+    connect(runner, &CloudQueryObject::error, runner, [this, current]() { pollEnded(current); },
             Qt::DirectConnection);
     runner->run(request);
+}
+
+void CloudTaskWatcher::pollEnded(quint64 replyWatch)
+{
+    if (replyWatch == watch)
+        polling = false;
 }
 
 void CloudTaskWatcher::onReply(quint64 replyWatch, const QByteArray& response)

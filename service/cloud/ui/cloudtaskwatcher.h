@@ -12,7 +12,8 @@
 // Only the answers of the current watch count: a poll still running when the watch stops
 // or another one starts is aborted, and an answer that slips through anyway is ignored.
 // A poll that fails, or whose answer cannot be read as a task, changes nothing; the next
-// tick polls again.
+// tick polls again. One poll at a time: a tick that comes while a poll is still running
+// (a slow server; every request ends by the controller's time-out) polls nothing.
 class CloudTaskWatcher : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
     void startWatch(qint64 taskId, int interval);
     // Ends the watch and forgets the task; nothing when no watch runs.
     void stopWatch();
-    // One poll of taskId; its answer counts for the watch running now.
+    // One poll of taskId; its answer counts for the watch running now. Nothing while a poll
+    // of this watch is still running.
     void updateState(qint64 taskId);
 
     // 0 when no watch runs.
@@ -41,6 +43,8 @@ protected:
 
 private:
     void onReply(quint64 watch, const QByteArray& response);
+    // The poll of the current watch has reported.
+    void pollEnded(quint64 watch);
 
     int timer = 0;
     QSharedPointer<CloudTask> task;
@@ -48,6 +52,8 @@ private:
     qint64 taskId = 0;
     // Counts the watches, so that a late answer of an earlier one is known as such.
     quint64 watch = 0;
+    // A poll of the current watch has not reported yet.
+    bool polling = false;
     PendingCloudQueries polls;
 };
 

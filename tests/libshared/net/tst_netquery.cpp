@@ -4,6 +4,7 @@
 #include "querytest.h"
 #include "netquerygetstate.h"
 #include "netqueryupdate.h"
+#include "stucklistener.h"
 #include "testenv.h"
 
 #include <QElapsedTimer>
@@ -233,6 +234,48 @@ private slots:
         QCOMPARE(run.finishedCount, 1);
         QCOMPARE(run.result, 1);
         QVERIFY(clock.elapsed() >= 290);
+    }
+
+    void hangingConnectEnds_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("by the time-out") << false;
+        QTest::newRow("by stop, before the time-out") << true;
+    }
+
+    void hangingConnectEnds()
+    {
+        // A connection that is never answered (the packets are swallowed) ends by the same
+        // time-out as a silent reply, not by the system's after minutes; a stop before then
+        // ends it at once, and the time-out reports nothing after it.
+        QFETCH(bool, stop);
+        StuckListener stuck;
+        if (!stuck.start())
+            QSKIP("no loopback listener could be made to hang");
+        auto* query = new NetQueryGetState();
+        query->setup(QStringLiteral("127.0.0.1"), stuck.port(), QStringLiteral("1"), QByteArray());
+        query->setReplyTimeout(300);
+        if (stop) {
+            QSignalSpy cancelled(query, &NetQuery::cancelled);
+            QSignalSpy finished(query, &NetQuery::finished);
+            query->run();
+            QTest::qWait(100);
+            query->stop();
+            QCOMPARE(cancelled.count(), 1);
+            QTest::qWait(400);
+            QCOMPARE(finished.count(), 0);
+            QCOMPARE(cancelled.count(), 1);
+            delete query;
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const QueryRun run = runQuery(query, 5000);
+        QCOMPARE(run.connectedCount, 0);
+        QCOMPARE(run.finishedCount, 1);
+        QCOMPARE(run.result, 1);
+        QVERIFY(clock.elapsed() >= 290);
+        QVERIFY(clock.elapsed() < 4000);
     }
 
     void slowButSteadyReplyIsNotCutOff()

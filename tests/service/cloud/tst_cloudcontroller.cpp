@@ -134,6 +134,8 @@ private slots:
     void creatingDoesNotSend();
     void getAndDeleteSendNoBody();
     void serverSetting();
+    void timeoutSetting_data();
+    void timeoutSetting();
     void credentialsNeverLogged();
 
 private:
@@ -295,6 +297,43 @@ void TestCloudController::serverSetting()
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.code, 0);
     QCOMPARE(server.requests().size(), sent);
+}
+
+void TestCloudController::timeoutSetting_data()
+{
+    QTest::addColumn<QVariant>("seconds");
+    QTest::addColumn<int>("ms");
+    const int standard = CloudController::DefaultTransferTimeout;
+    QTest::newRow("unset") << QVariant() << standard;
+    QTest::newRow("5 s") << QVariant("5") << 5000;
+    QTest::newRow("a day") << QVariant("86400") << 86400000;
+    QTest::newRow("blanks") << QVariant(" 12 ") << 12000;
+    QTest::newRow("zero") << QVariant("0") << standard;
+    QTest::newRow("negative") << QVariant("-3") << standard;
+    QTest::newRow("beyond a day") << QVariant("86401") << standard;
+    QTest::newRow("beyond int") << QVariant("99999999999") << standard;
+    QTest::newRow("not a number") << QVariant("soon") << standard;
+}
+
+void TestCloudController::timeoutSetting()
+{
+    QFETCH(QVariant, seconds);
+    QFETCH(int, ms);
+    if (seconds.isValid())
+        QSettings().setValue("cloud-settings/timeout", seconds);
+    else
+        QSettings().remove("cloud-settings/timeout");
+    CloudController* controller = CloudController::instance();
+    QCOMPARE(CloudController::configuredTransferTimeout(), ms);
+    // Start-up takes it with the server, and every later request carries it.
+    controller->setTransferTimeout(1);
+    controller->setServerFromSettings(true);
+    QCOMPARE(controller->transferTimeout(), ms);
+    CloudQueryInterface* request = controller->getKktList();
+    QCOMPARE(request->transferTimeout(), ms);
+    delete request;
+    QSettings().remove("cloud-settings/timeout");
+    controller->setServer("http", server.hostPort());
 }
 
 void TestCloudController::credentialsNeverLogged()

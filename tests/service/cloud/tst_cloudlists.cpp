@@ -56,6 +56,8 @@ private slots:
     void init();
     void cleanup();
     void organisationsStored();
+    void keptOrganisationsKeepTheirDevices_data();
+    void keptOrganisationsKeepTheirDevices();
     void duplicatesAndEmptyList();
     void badListsKeepTheTable_data();
     void badListsKeepTheTable();
@@ -104,10 +106,42 @@ void TestCloudLists::organisationsStored()
     QCOMPARE(stored[1][2].toString(), QString("7701234567"));
     QCOMPARE(stored[1][3].toByteArray(),
              QByteArray(R"({"card":{"real_address":{"building":"","city":"Москва","office":"","street":"Тверская"}}})"));
-    // On "local" the old organisation took its device, profile and goods with it.
+    // The old organisation is not in the list: it is gone, and on "local" it took its
+    // device, profile and goods with it.
     QCOMPARE(count("device"), 0);
     QCOMPARE(count("profile"), 0);
     QCOMPARE(count("goods"), 0);
+}
+
+void TestCloudLists::keptOrganisationsKeepTheirDevices_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("organisations");
+    QTest::newRow("the same one again")
+        << QByteArray(R"([{"id":1,"name":"Новая","inn":"7700000002"}])") << 1;
+    QTest::newRow("among others") << QByteArray(R"([{"id":2,"name":"Другая","inn":"500100732259"},
+        {"id":1,"name":"Новая","inn":"7700000002"}])") << 2;
+    QTest::newRow("twice") << QByteArray(R"([{"id":1,"name":"Новая","inn":"7700000002"},
+        {"id":1,"name":"Вторая","inn":"7700000003"}])") << 1;
+}
+
+void TestCloudLists::keptOrganisationsKeepTheirDevices()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(int, organisations);
+    // Reloading the list the cloud service gives every time changes the organisation in
+    // place: its device, the device's profile and goods stay.
+    QCOMPARE(velmora::db::loadOrganizations(json), 0);
+    QCOMPARE(count("org"), organisations);
+    const QList<QVariantList> kept = rows("select name, inn, info from org where id = 1");
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0][0].toString(), QString("Новая"));
+    QCOMPARE(kept[0][1].toString(), QString("7700000002"));
+    QCOMPARE(kept[0][2].toByteArray(),
+             QByteArray(R"({"card":{"real_address":{"building":"","city":"","office":"","street":""}}})"));
+    QCOMPARE(rows("select id, org_id from device"), (QList<QVariantList>{{10, 1}}));
+    QCOMPARE(count("profile"), 1);
+    QCOMPARE(count("goods"), 1);
 }
 
 void TestCloudLists::duplicatesAndEmptyList()

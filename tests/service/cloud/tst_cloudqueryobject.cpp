@@ -4,9 +4,11 @@
 #include "messagebox.h"
 #include "modal.h"
 #include "progressdialog.h"
+#include "stucklistener.h"
 #include "testenv.h"
 
 #include <QNetworkReply>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QtTest>
@@ -31,6 +33,9 @@ private slots:
     void dialogFailure();
     void dialogCancel();
     void dialogShowsExchange();
+    void stalledServerTimesOut_data();
+    void stalledServerTimesOut();
+    void transferTimeoutCountsSilence();
     void dateTimes_data();
     void dateTimes();
 
@@ -54,6 +59,7 @@ void TestCloudQueryObject::init()
     MessageBox::clear();
     CloudController::instance()->setServer("http", server.hostPort());
     CloudController::instance()->setCredentials("user", "password");
+    CloudController::instance()->setTransferTimeout(CloudController::DefaultTransferTimeout);
 }
 
 void TestCloudQueryObject::outcomes_data()
@@ -332,6 +338,73 @@ void TestCloudQueryObject::dialogShowsExchange()
     QVERIFY(exchanging);
     QTRY_VERIFY(!alive);
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestCloudQueryObject::stalledServerTimesOut_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<bool>("accepts");
+    QTest::newRow("windowless, request never answered") << false << true;
+    QTest::newRow("dialog, request never answered") << true << true;
+    // The connection itself hangs, as to a host that swallows the packets.
+    QTest::newRow("windowless, connection hangs") << false << false;
+}
+
+void TestCloudQueryObject::stalledServerTimesOut()
+{
+    QFETCH(bool, dialog);
+    QFETCH(bool, accepts);
+    StuckListener stuck;
+    if (accepts) {
+        FakeCloudAnswer never;
+        never.silent = true;
+        server.enqueue(never);
+    } else {
+        if (!stuck.start())
+            QSKIP("no loopback listener could be made to hang");
+        CloudController::instance()->setServer("http", stuck.address());
+    }
+    CloudController::instance()->setTransferTimeout(300);
+    const QString text = QString("Ошибка сетевого подключения (%1)").arg(int(QNetworkReply::TimeoutError));
+    QElapsedTimer clock;
+    clock.start();
+    if (!dialog) {
+        const CloudOutcome outcome = runCloudQuery(CloudController::instance()->getKktList(), 5000);
+        QVERIFY(outcome.reported);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.code, 0);
+        QCOMPARE(outcome.message, text);
+    } else {
+        QWidget window;
+        MessageBox::answerNext(QMessageBox::Ok);
+        auto* runner = new CloudQueryObject(&window);
+        QPointer<CloudQueryObject> alive(runner);
+        bool shown = false;
+        testmodal::whenShown<ProgressDialog>([&](ProgressDialog*) { shown = true; });
+        // Returns by itself once the time-out has ended the request.
+        runner->run(CloudController::instance()->getKktList(), &window, "Список ККТ");
+        QVERIFY(shown);
+        const QList<MessageBox::Shown> boxes = MessageBox::shown();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes[0].text, text);
+        QTRY_VERIFY(!alive);
+    }
+    QVERIFY(clock.elapsed() >= 250);
+    QVERIFY(clock.elapsed() < 4000);
+}
+
+void TestCloudQueryObject::transferTimeoutCountsSilence()
+{
+    // The time-out is the longest silence, not the longest request: an answer that comes
+    // after half the time-out is taken.
+    FakeCloudAnswer slow = FakeCloudAnswer::ok("[]");
+    slow.delayMs = 200;
+    server.enqueue(slow);
+    CloudController::instance()->setTransferTimeout(600);
+    const CloudOutcome outcome = runCloudQuery(CloudController::instance()->getKktList(), 5000);
+    QVERIFY(outcome.ok);
+    QCOMPARE(outcome.response, QByteArray("[]"));
 }
 
 void TestCloudQueryObject::dateTimes_data()

@@ -3,6 +3,7 @@
 #include "testenv.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void unreadableAnswerIsAFailedPoll_data();
     void unreadableAnswerIsAFailedPoll();
     void queueIsWatchedInOrder();
+    void onePollAtATime();
 
 private:
     // Answers the polls of each task with its states in turn, the last one again and again.
@@ -43,6 +45,7 @@ void TestCloudTaskWatcher::initTestCase()
 void TestCloudTaskWatcher::init()
 {
     server.clear();
+    CloudController::instance()->setTransferTimeout(CloudController::DefaultTransferTimeout);
 }
 
 void TestCloudTaskWatcher::script(const QMap<QString, QList<FakeCloudAnswer>>& answers)
@@ -240,6 +243,31 @@ void TestCloudTaskWatcher::queueIsWatchedInOrder()
     QVERIFY(!status.watchNext());
     const QStringList polls = seen(server);
     QVERIFY(polls.indexOf("GET /api/task/1") < polls.indexOf("GET /api/task/2"));
+}
+
+void TestCloudTaskWatcher::onePollAtATime()
+{
+    // A server that takes every poll and answers none: ticks come far faster than polls end.
+    server.setHandler([](const FakeCloudRequest&) {
+        FakeCloudAnswer never;
+        never.silent = true;
+        return never;
+    });
+    CloudController::instance()->setTransferTimeout(400);
+    CloudTaskWatcher watcher;
+    QSignalSpy changes(&watcher, &CloudTaskWatcher::changeState);
+    QElapsedTimer clock;
+    clock.start();
+    watcher.startWatch(12, 20);
+    QTRY_COMPARE(server.requests().size(), 1);
+    // A dozen ticks later the one poll is still the only one.
+    QTest::qWait(250);
+    QCOMPARE(server.requests().size(), 1);
+    // Its time-out ends it; the next tick polls again.
+    QTRY_COMPARE(server.requests().size(), 2);
+    QVERIFY(clock.elapsed() >= 380);
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(watcher.timerId() != 0);
 }
 
 VELMORA_TEST_GUILESS_MAIN(TestCloudTaskWatcher)

@@ -8,6 +8,7 @@
 #include "storetest.h"
 #include "testenv.h"
 
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -51,6 +52,7 @@ private slots:
     void deviceRecord_data();
     void deviceRecord();
     void fullRefresh();
+    void failedDeviceRequestStops_data();
     void failedDeviceRequestStops();
     void knownResultsAreNotFetchedAgain();
     void localUpdatesInsertTheProfile();
@@ -86,6 +88,7 @@ void TestDeviceDataProvider::initTestCase()
 void TestDeviceDataProvider::init()
 {
     server.clear();
+    CloudController::instance()->setTransferTimeout(CloudController::DefaultTransferTimeout);
     QVERIFY(execSql(velmora::db::database(), "delete from profile"));
 }
 
@@ -359,16 +362,31 @@ void TestDeviceDataProvider::fullRefresh()
     QCOMPARE(row->stateDate().toDateTime(), cloudDateTime(ts("2026-12-01", 9, 30)));
 }
 
+void TestDeviceDataProvider::failedDeviceRequestStops_data()
+{
+    QTest::addColumn<bool>("stalled");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("server error") << false << "Ошибка сервера. Повторите попытку через 10 сек";
+    // A server that takes the request and never answers: the time-out ends it.
+    QTest::newRow("stalled server")
+        << true << QString("Ошибка сетевого подключения (%1)").arg(int(QNetworkReply::TimeoutError));
+}
+
 void TestDeviceDataProvider::failedDeviceRequestStops()
 {
-    server.enqueue(FakeCloudAnswer::withStatus(500, R"({"error":"down"})"));
+    QFETCH(bool, stalled);
+    QFETCH(QString, message);
+    FakeCloudAnswer answer = FakeCloudAnswer::withStatus(500, R"({"error":"down"})");
+    answer.silent = stalled;
+    server.enqueue(answer);
+    CloudController::instance()->setTransferTimeout(300);
     DeviceDataProvider provider;
     provider.setDeviceId(3);
     QSignalSpy errors(&provider, &DeviceDataProvider::showError);
     QSignalSpy cleared(&provider, &DeviceDataProvider::clearMessage);
     provider.queryState();
-    QTRY_COMPARE(errors.count(), 1);
-    QCOMPARE(errors.at(0).at(0).toString(), QString("Ошибка сервера. Повторите попытку через 10 сек"));
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 3000);
+    QCOMPARE(errors.at(0).at(0).toString(), message);
     QCOMPARE(cleared.count(), 0);
     QTest::qWait(100);
     QCOMPARE(seen(server), QStringList{"GET /api/kkt/3"});
