@@ -51,6 +51,9 @@ ImportDialog::ImportDialog(const QByteArray& serial, QWidget* parent)
       retryTimer(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Импорт документов ФН"));
+    // The serials come from the device and the registry file: shown as text, never as markup.
+    serialValue->setTextFormat(Qt::PlainText);
+    fdNumberValue->setTextFormat(Qt::PlainText);
     resize(600, 200);
 
     auto* folderRow = new QHBoxLayout;
