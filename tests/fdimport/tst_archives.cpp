@@ -310,7 +310,7 @@ private slots:
         const ArchiveResult result = archive.write(out->path(), "FD", 40);
         QCOMPARE(result.status, ArchiveResult::Failed);
         QCOMPARE(result.path, path);
-        QCOMPARE(result.message, QStringLiteral("Ошибка создания файла %1").arg(path));
+        QCOMPARE(result.message, QStringLiteral("Ошибка создания файла %1: файл с таким именем уже существует").arg(path));
         QCOMPARE(readFile(path), QByteArray("earlier run"));
         QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Arc_FD_40_40.crpt"});
 
@@ -356,7 +356,7 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::newRow("archive exists") << "exists" << "Ошибка создания файла %1";
+        QTest::newRow("archive exists") << "exists" << "Ошибка создания файла %1: файл с таким именем уже существует";
         QTest::newRow("broken records") << "broken" << "Ошибка формата файла %2";
         QTest::newRow("a record missing") << "missing record" << "Ошибка формата файла %2";
     }

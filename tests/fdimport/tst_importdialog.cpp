@@ -5,6 +5,7 @@
 #include "fakeregister.h"
 #include "filetest.h"
 #include "guitest.h"
+#include "documentimport.h"
 #include "importdialog.h"
 #include "statwidget.h"
 #include "testenv.h"
@@ -158,8 +159,8 @@ private slots:
         fake->setHandler(406, [](const FakeRequest&) { return FakeReply::withStatus(5, RegData); });
         fake->setHandler(404, [this](const FakeRequest& r) { return fiscal(r); });
         fake->setHandler(405, [this](const FakeRequest& r) { return fiscal(r); });
-        ImportDialog::retryLimit = 2;
-        ImportDialog::retryDelayMs = 10;
+        DocumentImport::retryLimit = 2;
+        DocumentImport::retryDelayMs = 10;
     }
     void cleanup()
     {
@@ -313,7 +314,7 @@ private slots:
         documents.insert(2, document(2));
         auto count = std::make_shared<int>(0);
         tweak = [count](quint32, FakeReply reply) { return (*count)++ == 0 ? reply : FakeReply::withStatus(3); };
-        ImportDialog::retryDelayMs = 60000;
+        DocumentImport::retryDelayMs = 60000;
         auto d = dialog(registered());
         d->firstEdit->setText("1");
         d->lastEdit->setText("2");
@@ -326,6 +327,55 @@ private slots:
         QVERIFY(idle(*d));
         QCOMPARE(lines(*d).last(), QString("Прерывание"));
         QVERIFY(QFileInfo::exists(archive(1, 1)));
+    }
+
+    void nothingNewSinceTheLastImport()
+    {
+        for (quint32 n = 60; n <= 100; ++n)
+            documents.insert(n, document(n));
+        DeviceRecord record = registered();
+        record.lastImported = 100;
+        record.lastDocument = 100;
+        auto d = dialog(record);
+        QTest::mouseClick(d->updateButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
+        d->startImport();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
+        QCOMPARE(lines(*d).last(), QString("Нет документов для импорта"));
+        QVERIFY(openedIds().isEmpty());
+        QVERIFY(QDir(out->path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void existingArchiveNameIsExplained()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            documents.insert(n, document(n));
+        writeFile(archive(1, 3), "earlier run");
+        auto d = dialog(registered());
+        d->firstEdit->setText("1");
+        d->lastEdit->setText("3");
+        d->startImport();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
+        QCOMPARE(lines(*d).last(), "Ошибка создания файла " + archive(1, 3) + ": файл с таким именем уже существует");
+        QCOMPARE(readFile(archive(1, 3)), QByteArray("earlier run"));
+        QCOMPARE(DeviceDatabase::instance()->devices().first().lastImported, 0u);
+    }
+
+    void markingRunThatKeepsNothingMovesOn()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            documents.insert(n, document(n, item(false)));
+        auto d = dialog(registered());
+        d->firstEdit->setText("1");
+        d->lastEdit->setText("3");
+        d->onlyMarkedBox->setChecked(true);
+        d->startImport();
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
+        QCOMPARE(lines(*d).last(), QString("Нет документов для записи"));
+        QVERIFY(QDir(out->path()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(DeviceDatabase::instance()->devices().first().lastImported, 3u);
+        QVERIFY(guitest::readAll(guitest::registryFile()).contains("\"last_imported\": 3"));
+        QCOMPARE(d->firstEdit->text(), QString("4"));
     }
 
     void rangesWithoutDocuments_data()

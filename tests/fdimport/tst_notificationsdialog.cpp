@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -238,6 +239,68 @@ private slots:
         QCOMPARE(readFile(umt(31, 31)), umtArchive(notes.mid(0, 1), 4));
         QVERIFY(lines(*d).contains("Ошибка: Ошибка выполнения операции"));
         QVERIFY(!QFileInfo::exists(temp()));
+    }
+
+    void unknownConfirmationOutcomeKeepsTheRecord_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("connection lost") << int(FakeReply::Close);
+        QTest::newRow("damaged reply") << int(FakeReply::BadCrc);
+    }
+    void unknownConfirmationOutcomeKeepsTheRecord()
+    {
+        QFETCH(int, kind);
+        addNote(31, "one");
+        addNote(32, "two");
+        addNote(33, "three");
+        // The device takes the second confirmation, but its answer never arrives whole.
+        fake->setHandler(410, [this, kind](const FakeRequest& r) {
+            FakeReply reply = drive->handle(r);
+            if (++confirmations == 2)
+                return FakeReply::make(FakeReply::Kind(kind));
+            return reply;
+        });
+        auto d = dialog();
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 30000);
+        QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(notes.mid(0, 2), 4));
+        QVERIFY(!QFileInfo::exists(temp()));
+    }
+
+    void interruptedRunIsArchivedNextTime()
+    {
+        addNote(31, "one");
+        addNote(32, "two");
+        addNote(33, "three");
+        auto reached = std::make_shared<QSemaphore>();
+        auto held = std::make_shared<QSemaphore>();
+        fake->setHandler(410, [this, reached, held](const FakeRequest& r) {
+            FakeReply reply = drive->handle(r);
+            if (++confirmations == 2) {
+                // The program goes away while the device confirms the second record.
+                reached->release();
+                held->tryAcquire(1, 20000);
+                return FakeReply::make(FakeReply::Close);
+            }
+            return reply;
+        });
+        auto d = dialog();
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(reached->available() == 1, 30000);
+        d.reset();
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(fake->openConnections() == 0, 20000);
+
+        // The next run archives what the first one confirmed, then imports the rest.
+        auto next = std::make_unique<ImportNotificationsDialog>(Serial);
+        next->outputEdit->setText(out->path());
+        QTest::mouseClick(next->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*next), 30000);
+        QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32, 33}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(notes.mid(0, 2), 4));
+        QCOMPARE(readFile(umt(33, 33)), umtArchive(notes.mid(2, 1), 4));
+        QCOMPARE(outputFiles(), (QStringList{"Umt_9999078900001234_31_32.crpt2", "Umt_9999078900001234_33_33.crpt2"}));
     }
 
     void nothingIsConfirmedWithoutATemporaryFile()
