@@ -90,7 +90,7 @@ bool NotificationTempFile::writeJournal(const Journal& journal) const
         numbers.push_back(n);
     Json json = Json::object();
     // The drive serial's bytes, each as the character of its value.
-    json["fdnumber"] = QString::fromLatin1(journal.fdNumber).toStdString();
+    json["fdnumber"] = QString::fromLatin1(journal.fdNumber.constData(), journal.fdNumber.size()).toStdString();
     json["regnum"] = journal.regNumber.toStdString();
     json["kkt_ffd_version"] = int(journal.kktFfdVersion);
     json["numbers"] = numbers;
