@@ -1,7 +1,6 @@
 #include "documentimport.h"
 
 #include "firmwaregates.h"
-#include "importchecks.h"
 #include "importinterface.h"
 #include "logging.h"
 #include "netquery.h"
@@ -104,32 +103,17 @@ void DocumentImport::requestStop()
 
 void DocumentImport::receiveInfo(int error, QByteArray response)
 {
-    if (!isRunning())
+    if (!isRunning() || !takeInfo(error, response, supportsDocumentImport))
         return;
-    Json reply;
-    if (!takeReply(error, response, &reply))
-        return;
-    const QString refusal = firmwareRefusal(reply, supportsDocumentImport);
-    if (!refusal.isEmpty()) {
-        fail(refusal);
-        return;
-    }
     log(QStringLiteral("Запрос состояния ФН"));
     deviceInterface()->queryFiscalState();
 }
 
 void DocumentImport::receiveFiscalState(int error, QByteArray response)
 {
-    if (!isRunning() || stopSeen())
-        return;
     Json reply;
-    if (!takeReply(error, response, &reply))
+    if (!isRunning() || !takeDriveState(error, response, &reply))
         return;
-    const QString refusal = adoptDriveSerial(device, reply);
-    if (!refusal.isEmpty()) {
-        fail(refusal);
-        return;
-    }
     device.lastDocument = quint32(replyfields::number(reply, tags::FdLastDoc));
     regCount = quint8(replyfields::number(reply, tags::FdRegCount));
     emit driveStateRead();

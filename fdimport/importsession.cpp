@@ -1,6 +1,7 @@
 #include "importsession.h"
 
 #include "devicedatabase.h"
+#include "importchecks.h"
 #include "importinterface.h"
 #include "netquery.h"
 #include "replyfields.h"
@@ -97,6 +98,29 @@ bool ImportSession::stopSeen()
     mark(Stopped);
     finish(QStringLiteral("Прерывание"));
     return true;
+}
+
+bool ImportSession::takeInfo(int error, const QByteArray& response, bool (*gate)(quint16 version, quint16 build))
+{
+    Json reply;
+    if (!takeReply(error, response, &reply))
+        return false;
+    const QString refusal = firmwareRefusal(reply, gate);
+    if (refusal.isEmpty())
+        return true;
+    fail(refusal);
+    return false;
+}
+
+bool ImportSession::takeDriveState(int error, const QByteArray& response, Json* reply)
+{
+    if (stopSeen() || !takeReply(error, response, reply))
+        return false;
+    const QString refusal = adoptDriveSerial(device, *reply);
+    if (refusal.isEmpty())
+        return true;
+    fail(refusal);
+    return false;
 }
 
 void ImportSession::writeBack()

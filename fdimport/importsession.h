@@ -64,6 +64,12 @@ protected:
     bool takeReply(int error, const QByteArray& response, Json* reply);
     // Ends the run with "Прерывание" when a stop was asked for.
     bool stopSeen();
+    // The information answer tried against the firmware gate; false when the run ended (a
+    // failed request, a reply that is not JSON, firmware the gate refuses).
+    bool takeInfo(int error, const QByteArray& response, bool (*gate)(quint16 version, quint16 build));
+    // The drive-state answer, after a stop was looked for; a record without a drive serial
+    // takes the drive's. False when the run ended (stopped, failed, another drive).
+    bool takeDriveState(int error, const QByteArray& response, Json* reply);
     // The record into the registry and "devices.json"; a failed save is logged.
     void writeBack();
 

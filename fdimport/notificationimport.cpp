@@ -1,7 +1,6 @@
 #include "notificationimport.h"
 
 #include "firmwaregates.h"
-#include "importchecks.h"
 #include "importinterface.h"
 #include "logging.h"
 #include "netquery.h"
@@ -91,16 +90,8 @@ void NotificationImport::requestNotificationState()
 
 void NotificationImport::receiveInfo(int error, QByteArray response)
 {
-    if (!isRunning())
+    if (!isRunning() || !takeInfo(error, response, supportsNotificationImport))
         return;
-    Json reply;
-    if (!takeReply(error, response, &reply))
-        return;
-    const QString refusal = firmwareRefusal(reply, supportsNotificationImport);
-    if (!refusal.isEmpty()) {
-        fail(refusal);
-        return;
-    }
     requestState();
 }
 
@@ -117,16 +108,9 @@ void NotificationImport::receiveState(int error, QByteArray response)
 
 void NotificationImport::receiveFiscalState(int error, QByteArray response)
 {
-    if (!isRunning() || stopSeen())
-        return;
     Json reply;
-    if (!takeReply(error, response, &reply))
+    if (!isRunning() || !takeDriveState(error, response, &reply))
         return;
-    const QString refusal = adoptDriveSerial(device, reply);
-    if (!refusal.isEmpty()) {
-        fail(refusal);
-        return;
-    }
     kktFfdVersion = qint8(replyfields::number(reply, tags::KktFfdVersion));
     requestNotificationState();
 }

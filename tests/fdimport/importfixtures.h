@@ -5,6 +5,7 @@
 // their formats describe them, written out here on their own.
 #include "fakemodelsnotifications.h"
 #include "fakeregister.h"
+#include "guitest.h"
 #include "importsession.h"
 
 #include <QMap>
@@ -13,7 +14,9 @@
 #include <QStringList>
 #include <QTextCodec>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace fixtures {
 
@@ -126,6 +129,27 @@ private:
     QByteArray pending;
 };
 
+// A register of a supported firmware whose drive holds the documents of `drive` up to
+// `lastDocument` and registration data RegData.
+struct DocumentDevice {
+    std::unique_ptr<FakeRegister> fake = std::make_unique<FakeRegister>();
+    DocumentDrive drive;
+    std::atomic<quint32> lastDocument{100};
+
+    explicit DocumentDevice(const QByteArray& serial, const QByteArray& fdSerial)
+    {
+        fake->start();
+        drive.install(*fake);
+        fake->setHandler(1, [serial](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x303B, 120, serial)); });
+        fake->setHandler(104, [this, fdSerial](const FakeRequest&) {
+            return FakeReply::ok(guitest::fdStateBody(fdSerial, lastDocument));
+        });
+        fake->setHandler(406, [](const FakeRequest&) { return FakeReply::withStatus(5, RegData); });
+    }
+    // Stops the fake before the drive its handlers use goes.
+    ~DocumentDevice() { fake.reset(); }
+};
+
 // ---- marking notifications ----
 
 const QByteArray FdSerial = "9999078900001234";
@@ -152,5 +176,49 @@ inline QByteArray umtArchive(const QList<QPair<quint32, QByteArray>>& confirmed,
         body += le(201, 2) + le(quint32(c.second.size()), 2) + c.second;
     return header + le(faketlv::crc(header + body), 4) + body;
 }
+
+// A register of a supported firmware whose drive holds marking notifications, the drive
+// handing them out 7 bytes a piece.
+struct NotificationDevice {
+    std::unique_ptr<FakeRegister> fake = std::make_unique<FakeRegister>();
+    FakeNotificationDrive drive;
+    // (number, record) of each notification added, in order.
+    QList<QPair<quint32, QByteArray>> notes;
+    // Runs when the first notification of a run is opened.
+    std::function<void()> onFirstDownload;
+    // Answers the count-th confirmation (410, from 1) in place of the drive; null: the drive.
+    std::function<FakeReply(const FakeRequest&, int count)> onConfirmation;
+    std::atomic<int> confirmations{0};
+
+    NotificationDevice(const QByteArray& serial, qint8 ffd)
+    {
+        fake->start();
+        drive.chunk = 7;
+        drive.install(*fake);
+        fake->setHandler(1, [serial](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x3040, 120, serial)); });
+        fake->setHandler(6, [](const FakeRequest&) { return FakeReply::ok(faketlv::text(28, RegNumber)); });
+        fake->setHandler(104, [ffd](const FakeRequest&) {
+            return FakeReply::ok(guitest::fdStateBody(FdSerial, 10) + faketlv::u8(125, quint8(ffd)));
+        });
+        fake->setHandler(408, [this](const FakeRequest& r) {
+            if (r.uintValue(148) == 1 && onFirstDownload)
+                onFirstDownload();
+            return drive.handle(r);
+        });
+        fake->setHandler(410, [this](const FakeRequest& r) {
+            const int count = ++confirmations;
+            return onConfirmation ? onConfirmation(r, count) : drive.handle(r);
+        });
+    }
+    // Stops the fake before the drive its handlers use goes.
+    ~NotificationDevice() { fake.reset(); }
+
+    void addNote(quint32 number, const QByteArray& content)
+    {
+        const QByteArray record = FakeNotificationDrive::record(content);
+        notes.append({number, record});
+        drive.add(number, record);
+    }
+};
 
 } // namespace fixtures

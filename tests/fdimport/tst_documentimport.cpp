@@ -32,16 +32,14 @@ class TestDocumentImport : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeRegister> fake;
-    std::unique_ptr<fixtures::DocumentDrive> drive;
+    std::unique_ptr<fixtures::DocumentDevice> dev;
     std::unique_ptr<QTemporaryDir> out;
     std::unique_ptr<DocumentImport> import;
     std::unique_ptr<fixtures::RunLog> run;
-    quint32 lastDoc = 100;
 
     DeviceRecord registered(const QByteArray& fd = FdSerial)
     {
-        return guitest::device(Serial, fake->address().toLatin1(), fd);
+        return guitest::device(Serial, dev->fake->address().toLatin1(), fd);
     }
 
     // A procedure over the record, registered afresh.
@@ -76,14 +74,8 @@ private slots:
     void init()
     {
         out = std::make_unique<QTemporaryDir>(testenv::root() + "/out-XXXXXX");
-        fake = std::make_unique<FakeRegister>();
-        QVERIFY(fake->start() != 0);
-        drive = std::make_unique<fixtures::DocumentDrive>();
-        drive->install(*fake);
-        lastDoc = 100;
-        fake->setHandler(1, [](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x303B, 120, Serial)); });
-        fake->setHandler(104, [this](const FakeRequest&) { return FakeReply::ok(guitest::fdStateBody(FdSerial, lastDoc)); });
-        fake->setHandler(406, [](const FakeRequest&) { return FakeReply::withStatus(5, fixtures::RegData); });
+        dev = std::make_unique<fixtures::DocumentDevice>(Serial, FdSerial);
+        QVERIFY(dev->fake->port() != 0);
         DocumentImport::retryLimit = 2;
         DocumentImport::retryDelayMs = 10;
     }
@@ -91,8 +83,7 @@ private slots:
     {
         import.reset();
         run.reset();
-        fake.reset();
-        drive.reset();
+        dev.reset();
         out.reset();
     }
 
@@ -100,8 +91,8 @@ private slots:
     {
         QList<QByteArray> expected;
         for (quint32 n = 60; n <= 100; ++n) {
-            drive->documents.insert(n, document(n, QByteArray(n % 7 * 20, 'x')));
-            expected.append(drive->documents.value(n));
+            dev->drive.documents.insert(n, document(n, QByteArray(n % 7 * 20, 'x')));
+            expected.append(dev->drive.documents.value(n));
         }
         DocumentImport& p = procedure(registered());
         QList<uint> starts;
@@ -116,8 +107,8 @@ private slots:
         QVERIFY(p.isStoppable());
         QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 30000);
 
-        QCOMPARE(drive->openedIds().mid(0, 7), (QList<quint32>{1, 50, 75, 62, 56, 59, 60}));
-        QCOMPARE(drive->openedIds().size(), 7 + 40);
+        QCOMPARE(dev->drive.openedIds().mid(0, 7), (QList<quint32>{1, 50, 75, 62, 56, 59, 60}));
+        QCOMPARE(dev->drive.openedIds().size(), 7 + 40);
         QCOMPARE(readFile(archive(60, 100)), archiveBytes(1, expected));
         QCOMPARE(run->starts, QList<bool>{true});
         QCOMPARE(run->outcomes.first(), ImportSession::Completed);
@@ -157,9 +148,9 @@ private slots:
     void registrationTypeAndDriveSerial()
     {
         // A record without a drive serial takes the drive's; two registrations give type 11.
-        fake->setHandler(104, [](const FakeRequest&) { return FakeReply::ok(guitest::fdStateBody(FdSerial, 12, 2)); });
-        drive->documents.insert(11, document(11));
-        drive->documents.insert(12, document(12));
+        dev->fake->setHandler(104, [](const FakeRequest&) { return FakeReply::ok(guitest::fdStateBody(FdSerial, 12, 2)); });
+        dev->drive.documents.insert(11, document(11));
+        dev->drive.documents.insert(12, document(12));
         DocumentImport& p = procedure(registered(QByteArray()));
         int stateRead = 0;
         connect(&p, &DocumentImport::driveStateRead, &run->context, [&]() { ++stateRead; });
@@ -172,12 +163,12 @@ private slots:
 
     void markingFilterKeepsMarkedDocumentsAndTheRangeRead()
     {
-        drive->documents.insert(1, document(1, item(false)));
-        drive->documents.insert(2, document(2, item(false) + item(true)));
-        drive->documents.insert(3, document(3));
+        dev->drive.documents.insert(1, document(1, item(false)));
+        dev->drive.documents.insert(2, document(2, item(false) + item(true)));
+        dev->drive.documents.insert(3, document(3));
         procedure(registered());
         importRange(1, 3, true);
-        QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {drive->documents.value(2)}));
+        QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {dev->drive.documents.value(2)}));
         QVERIFY(run->lines.contains("Подготовлено для записи 1 документов"));
         QCOMPARE(stored().lastImported, 3u);
     }
@@ -185,7 +176,7 @@ private slots:
     void markingRunThatKeepsNothingMovesOn()
     {
         for (quint32 n = 1; n <= 3; ++n)
-            drive->documents.insert(n, document(n, item(false)));
+            dev->drive.documents.insert(n, document(n, item(false)));
         DocumentImport& p = procedure(registered());
         QList<uint> starts;
         connect(&p, &DocumentImport::nextStartChanged, &run->context, [&](uint first) { starts << first; });
@@ -202,39 +193,39 @@ private slots:
     void stopDuringTheDownloadWritesWhatWasKept()
     {
         for (quint32 n = 1; n <= 10; ++n)
-            drive->documents.insert(n, document(n));
+            dev->drive.documents.insert(n, document(n));
         auto held = std::make_shared<QSemaphore>();
-        drive->tweak = [held](quint32 id, FakeReply reply) {
+        dev->drive.tweak = [held](quint32 id, FakeReply reply) {
             if (id == 3)
                 held->tryAcquire(1, 20000);
             return reply;
         };
         DocumentImport& p = procedure(registered());
         p.start(out->path(), 1, 10, false);
-        QTRY_VERIFY_WITH_TIMEOUT(drive->openedIds().contains(3), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(dev->drive.openedIds().contains(3), 20000);
         // A second start while the run goes on starts nothing.
         p.start(out->path(), 1, 10, false);
         p.requestStop();
         QVERIFY(p.stopRequested());
         held->release();
         QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 20000);
-        QCOMPARE(fake->requests(1).size(), 1);
+        QCOMPARE(dev->fake->requests(1).size(), 1);
         QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {document(1), document(2), document(3)}));
         QCOMPARE(run->tail(4), (QStringList{"Прерывание", "Подготовлено для записи 3 документов",
                                             "Сформирован файл " + archive(1, 3), "Импорт завершен"}));
         QCOMPARE(run->outcomes.first(), ImportSession::Stopped);
-        QVERIFY(!drive->openedIds().contains(4));
+        QVERIFY(!dev->drive.openedIds().contains(4));
         QVERIFY(!p.stopRequested());
     }
 
     void failedDownloadIsRetriedThenGivenUp()
     {
         for (quint32 n = 1; n <= 3; ++n)
-            drive->documents.insert(n, document(n));
-        drive->tweak = [](quint32 id, FakeReply reply) { return id == 2 ? FakeReply::withStatus(3) : reply; };
+            dev->drive.documents.insert(n, document(n));
+        dev->drive.tweak = [](quint32 id, FakeReply reply) { return id == 2 ? FakeReply::withStatus(3) : reply; };
         procedure(registered());
         importRange(1, 3);
-        QCOMPARE(drive->openedIds(), (QList<quint32>{1, 2, 2, 2}));
+        QCOMPARE(dev->drive.openedIds(), (QList<quint32>{1, 2, 2, 2}));
         QCOMPARE(readFile(archive(1, 1)), archiveBytes(1, {document(1)}));
         QCOMPARE(run->endings.last(), QString("ФД 2 не загружен"));
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
@@ -246,9 +237,9 @@ private slots:
     void retriedDownloadStartsANewArchive()
     {
         for (quint32 n = 1; n <= 3; ++n)
-            drive->documents.insert(n, document(n));
+            dev->drive.documents.insert(n, document(n));
         auto failures = std::make_shared<int>(0);
-        drive->tweak = [failures](quint32 id, FakeReply reply) {
+        dev->drive.tweak = [failures](quint32 id, FakeReply reply) {
             return id == 3 && (*failures)++ == 0 ? FakeReply::make(FakeReply::Close) : reply;
         };
         procedure(registered());
@@ -262,10 +253,10 @@ private slots:
 
     void stopDuringTheRetryWaitEndsAtOnce()
     {
-        drive->documents.insert(1, document(1));
-        drive->documents.insert(2, document(2));
+        dev->drive.documents.insert(1, document(1));
+        dev->drive.documents.insert(2, document(2));
         auto count = std::make_shared<int>(0);
-        drive->tweak = [count](quint32, FakeReply reply) { return (*count)++ == 0 ? reply : FakeReply::withStatus(3); };
+        dev->drive.tweak = [count](quint32, FakeReply reply) { return (*count)++ == 0 ? reply : FakeReply::withStatus(3); };
         DocumentImport::retryDelayMs = 60000;
         DocumentImport& p = procedure(registered());
         p.start(out->path(), 1, 2, false);
@@ -307,7 +298,7 @@ private slots:
         QFETCH(uint, first);
         QFETCH(uint, last);
         for (quint32 n = 60; n <= 100; ++n)
-            drive->documents.insert(n, document(n));
+            dev->drive.documents.insert(n, document(n));
         DeviceRecord record = registered();
         record.lastImported = lastImported;
         record.lastDocument = lastImported;
@@ -315,8 +306,8 @@ private slots:
         importRange(first, last);
         QTEST(run->endings.last(), "message");
         QTEST(int(run->outcomes.last()), "outcome");
-        QTEST(fake->requests().size() - drive->openedIds().size(), "requests");
-        QTEST(drive->openedIds().size(), "probes");
+        QTEST(dev->fake->requests().size() - dev->drive.openedIds().size(), "requests");
+        QTEST(dev->drive.openedIds().size(), "probes");
         QVERIFY(outputFiles().isEmpty());
         QCOMPARE(stored().lastImported, lastImported);
     }
@@ -324,7 +315,7 @@ private slots:
     void existingArchiveNameIsExplained()
     {
         for (quint32 n = 1; n <= 3; ++n)
-            drive->documents.insert(n, document(n));
+            dev->drive.documents.insert(n, document(n));
         writeFile(archive(1, 3), "earlier run");
         procedure(registered());
         importRange(1, 3);
@@ -360,13 +351,13 @@ private slots:
         QFETCH(int, command);
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
-        drive->documents.insert(1, document(1));
-        fake->setHandler(quint16(command), [reply](const FakeRequest&) { return reply; });
+        dev->drive.documents.insert(1, document(1));
+        dev->fake->setHandler(quint16(command), [reply](const FakeRequest&) { return reply; });
         procedure(registered());
         importRange(1, 10);
         QCOMPARE(run->endings.last(), message);
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
-        QTEST(fake->requests(404).size(), "searchProbes");
+        QTEST(dev->fake->requests(404).size(), "searchProbes");
         QVERIFY(outputFiles().isEmpty());
         QCOMPARE(stored().lastImported, 0u);
         QCOMPARE(stored().fdNumber, FdSerial);

@@ -35,8 +35,7 @@ class TestImportDialog : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeRegister> fake;
-    std::unique_ptr<fixtures::DocumentDrive> drive;
+    std::unique_ptr<fixtures::DocumentDevice> dev;
     std::unique_ptr<QTemporaryDir> out;
 
     std::unique_ptr<ImportDialog> dialog(const DeviceRecord& record)
@@ -50,7 +49,7 @@ private:
 
     DeviceRecord registered(const QByteArray& fd = FdSerial)
     {
-        return guitest::device(Serial, fake->address().toLatin1(), fd);
+        return guitest::device(Serial, dev->fake->address().toLatin1(), fd);
     }
 
     static QStringList lines(ImportDialog& d) { return d.logView->toPlainText().split(QLatin1Char('\n')); }
@@ -73,20 +72,14 @@ private slots:
         guitest::installEcho();
         MessageBox::clear();
         out = std::make_unique<QTemporaryDir>(testenv::root() + "/out-XXXXXX");
-        fake = std::make_unique<FakeRegister>();
-        QVERIFY(fake->start() != 0);
-        drive = std::make_unique<fixtures::DocumentDrive>();
-        drive->install(*fake);
-        fake->setHandler(1, [](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x303B, 120, Serial)); });
-        fake->setHandler(104, [](const FakeRequest&) { return FakeReply::ok(guitest::fdStateBody(FdSerial, 100)); });
-        fake->setHandler(406, [](const FakeRequest&) { return FakeReply::withStatus(5, fixtures::RegData); });
+        dev = std::make_unique<fixtures::DocumentDevice>(Serial, FdSerial);
+        QVERIFY(dev->fake->port() != 0);
         DocumentImport::retryLimit = 2;
         DocumentImport::retryDelayMs = 10;
     }
     void cleanup()
     {
-        fake.reset();
-        drive.reset();
+        dev.reset();
         out.reset();
         QCOMPARE(MessageBox::pendingAnswers(), 0);
     }
@@ -124,7 +117,7 @@ private slots:
     void importRunLocksAndShowsTheProcedure()
     {
         for (quint32 n = 1; n <= 3; ++n)
-            drive->documents.insert(n, document(n));
+            dev->drive.documents.insert(n, document(n));
         auto d = dialog(registered(QByteArray()));
         d->firstEdit->setText("1");
         d->lastEdit->setText("3");
@@ -151,9 +144,9 @@ private slots:
     void stopButtonStopsTheRun()
     {
         for (quint32 n = 1; n <= 10; ++n)
-            drive->documents.insert(n, document(n));
+            dev->drive.documents.insert(n, document(n));
         auto held = std::make_shared<QSemaphore>();
-        drive->tweak = [held](quint32 id, FakeReply reply) {
+        dev->drive.tweak = [held](quint32 id, FakeReply reply) {
             if (id == 3)
                 held->tryAcquire(1, 20000);
             return reply;
@@ -162,7 +155,7 @@ private slots:
         d->firstEdit->setText("1");
         d->lastEdit->setText("10");
         d->startImport();
-        QTRY_VERIFY_WITH_TIMEOUT(drive->openedIds().contains(3), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(dev->drive.openedIds().contains(3), 20000);
         QTest::mouseClick(d->stopButton, Qt::LeftButton);
         held->release();
         QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
@@ -196,7 +189,7 @@ private slots:
     void nothingNewSinceTheLastImport()
     {
         for (quint32 n = 60; n <= 100; ++n)
-            drive->documents.insert(n, document(n));
+            dev->drive.documents.insert(n, document(n));
         DeviceRecord record = registered();
         record.lastImported = 100;
         record.lastDocument = 100;
@@ -206,7 +199,7 @@ private slots:
         d->startImport();
         QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
         QCOMPARE(lines(*d).last(), QString("Нет документов для импорта"));
-        QVERIFY(drive->openedIds().isEmpty());
+        QVERIFY(dev->drive.openedIds().isEmpty());
         QVERIFY(QDir(out->path()).entryList(QDir::Files).isEmpty());
     }
 
@@ -220,7 +213,7 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(lines(*d), QStringList{"Начало интервала должно быть меньше или равно концу интервала"});
         QVERIFY(idle(*d));
-        QVERIFY(fake->requests().isEmpty());
+        QVERIFY(dev->fake->requests().isEmpty());
     }
 
     void missingOutputFolderStartsNothing()
@@ -236,7 +229,7 @@ private slots:
             QCOMPARE(MessageBox::lastShown().text, QString("Путь для выгрузки не доступен"));
             QVERIFY(idle(*d));
         }
-        QVERIFY(fake->requests().isEmpty());
+        QVERIFY(dev->fake->requests().isEmpty());
         QVERIFY(d->logView->toPlainText().isEmpty());
     }
 

@@ -36,29 +36,16 @@ class TestNotificationImport : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeRegister> fake;
-    std::unique_ptr<FakeNotificationDrive> drive;
+    std::unique_ptr<fixtures::NotificationDevice> dev;
     std::unique_ptr<QTemporaryDir> out;
     std::unique_ptr<QTemporaryDir> work;
     std::unique_ptr<NotificationImport> import;
     std::unique_ptr<fixtures::RunLog> run;
-    QList<QPair<quint32, QByteArray>> notes;
-    std::function<void()> onFirstDownload;
-    // Answers confirmations (410) in place of the drive; null: the drive answers.
-    std::function<FakeReply(const FakeRequest&, int count)> onConfirmation;
-    std::atomic<int> confirmations{0};
-
-    void addNote(quint32 number, const QByteArray& content)
-    {
-        const QByteArray record = FakeNotificationDrive::record(content);
-        notes.append({number, record});
-        drive->add(number, record);
-    }
 
     NotificationImport& procedure(bool registerAfresh = true)
     {
         if (registerAfresh)
-            guitest::registerDevices({guitest::device(Serial, fake->address().toLatin1(), FdSerial)});
+            guitest::registerDevices({guitest::device(Serial, dev->fake->address().toLatin1(), FdSerial)});
         import.reset();
         run = std::make_unique<fixtures::RunLog>();
         import = std::make_unique<NotificationImport>(Serial);
@@ -105,36 +92,14 @@ private slots:
         out = std::make_unique<QTemporaryDir>(testenv::root() + "/out-XXXXXX");
         work = std::make_unique<QTemporaryDir>(testenv::root() + "/work-XXXXXX");
         QDir::setCurrent(work->path());
-        notes.clear();
-        onFirstDownload = nullptr;
-        onConfirmation = nullptr;
-        confirmations = 0;
-        fake = std::make_unique<FakeRegister>();
-        QVERIFY(fake->start() != 0);
-        drive = std::make_unique<FakeNotificationDrive>();
-        drive->chunk = 7;
-        drive->install(*fake);
-        fake->setHandler(1, [](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x3040, 120, Serial)); });
-        fake->setHandler(6, [](const FakeRequest&) { return FakeReply::ok(faketlv::text(28, RegNumber)); });
-        fake->setHandler(104, [](const FakeRequest&) {
-            return FakeReply::ok(guitest::fdStateBody(FdSerial, 10) + faketlv::u8(125, quint8(Ffd)));
-        });
-        fake->setHandler(408, [this](const FakeRequest& r) {
-            if (r.uintValue(148) == 1 && onFirstDownload)
-                onFirstDownload();
-            return drive->handle(r);
-        });
-        fake->setHandler(410, [this](const FakeRequest& r) {
-            const int count = ++confirmations;
-            return onConfirmation ? onConfirmation(r, count) : drive->handle(r);
-        });
+        dev = std::make_unique<fixtures::NotificationDevice>(Serial, Ffd);
+        QVERIFY(dev->fake->port() != 0);
     }
     void cleanup()
     {
         import.reset();
         run.reset();
-        fake.reset();
-        drive.reset();
+        dev.reset();
         QDir::setCurrent(testenv::root());
         out.reset();
         work.reset();
@@ -142,9 +107,9 @@ private slots:
 
     void importConfirmsArchivesAndRefreshes()
     {
-        addNote(31, "first notification");
-        addNote(32, QByteArray(40, 'b'));
-        addNote(33, "third");
+        dev->addNote(31, "first notification");
+        dev->addNote(32, QByteArray(40, 'b'));
+        dev->addNote(33, "third");
         NotificationImport& p = procedure();
         QList<quint16> waiting;
         QList<QPair<int, int>> downloads;
@@ -159,13 +124,13 @@ private slots:
         connect(&p, &NotificationImport::recordConfirmed, &run->context, [&]() { ++confirmed; });
         importAll();
 
-        QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32, 33}));
-        QCOMPARE(readFile(umt(31, 33)), umtArchive(notes, Ffd));
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32, 33}));
+        QCOMPARE(readFile(umt(31, 33)), umtArchive(dev->notes, Ffd));
         QCOMPARE(outputFiles(), QStringList{QFileInfo(umt(31, 33)).fileName()});
-        for (const auto& n : notes)
+        for (const auto& n : dev->notes)
             QCOMPARE(readFile(work->filePath(QStringLiteral("note%1.dat").arg(n.first))), n.second);
-        QCOMPARE(drive->openActions(), (QList<int>{1, 0, 0, 0}));
-        QCOMPARE(drive->stateActions(), (QList<int>{0, 1}));
+        QCOMPARE(dev->drive.openActions(), (QList<int>{1, 0, 0, 0}));
+        QCOMPARE(dev->drive.stateActions(), (QList<int>{0, 1}));
         QCOMPARE(run->lines,
                  (QStringList{"Запрос информации о ККТ", "Запрос рег.информации о ККТ", "Запрос состояния ФН",
                               "Запрос состояния уведомлений КМ", "Подготовлено для подтверждения 3 уведомлений",
@@ -186,27 +151,27 @@ private slots:
 
     void recordIsOnTheDiskBeforeItsConfirmation()
     {
-        addNote(31, "one");
-        addNote(32, QByteArray(300, 'x'));
-        addNote(33, "three");
+        dev->addNote(31, "one");
+        dev->addNote(32, QByteArray(300, 'x'));
+        dev->addNote(33, "three");
         // Each confirmation finds its record at the end of the temporary file and its number
         // at the end of the journal.
         QStringList seen;
         QMutex mutex;
-        onConfirmation = [&](const FakeRequest& r, int count) {
-            const QByteArray record = notes.at(count - 1).second;
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
+            const QByteArray record = dev->notes.at(count - 1).second;
             const QByteArray records = readFile(temp());
             NotificationTempFile::Journal j;
             const bool numbered = NotificationTempFile::readJournal(journal(), &j) && !j.numbers.isEmpty()
-                                  && j.numbers.last() == notes.at(count - 1).first;
+                                  && j.numbers.last() == dev->notes.at(count - 1).first;
             QMutexLocker lock(&mutex);
             seen << QStringLiteral("%1:%2:%3").arg(count).arg(records.endsWith(record)).arg(numbered);
-            return drive->handle(r);
+            return dev->drive.handle(r);
         };
         procedure();
         importAll();
         QCOMPARE(seen, (QStringList{"1:1:1", "2:1:1", "3:1:1"}));
-        QCOMPARE(readFile(umt(31, 33)), umtArchive(notes, Ffd));
+        QCOMPARE(readFile(umt(31, 33)), umtArchive(dev->notes, Ffd));
     }
 
     void confirmationOutcomes_data()
@@ -230,22 +195,22 @@ private slots:
         QFETCH(FakeReply, second);
         QFETCH(bool, deviceTakesIt);
         QFETCH(int, archived);
-        addNote(31, "one");
-        addNote(32, "two");
-        addNote(33, "three");
-        onConfirmation = [&](const FakeRequest& r, int count) {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
             if (count < 2 || count > 7)
-                return drive->handle(r);
+                return dev->drive.handle(r);
             if (deviceTakesIt)
-                drive->handle(r);
+                dev->drive.handle(r);
             return second;
         };
         procedure();
         importAll();
-        QCOMPARE(drive->confirmed(), (deviceTakesIt ? QList<quint32>{31, 32} : QList<quint32>{31}));
+        QCOMPARE(dev->drive.confirmed(), (deviceTakesIt ? QList<quint32>{31, 32} : QList<quint32>{31}));
         // The archive holds every record the device may have confirmed; only a refusal cuts
         // one out again.
-        QCOMPARE(readFile(umt(31, 30 + archived)), umtArchive(notes.mid(0, archived), Ffd));
+        QCOMPARE(readFile(umt(31, 30 + archived)), umtArchive(dev->notes.mid(0, archived), Ffd));
         QCOMPARE(outputFiles(), QStringList{QFileInfo(umt(31, 30 + archived)).fileName()});
         QFETCH(QString, error);
         QVERIFY2(run->lines.contains(error), qPrintable(run->lines.join('\n')));
@@ -253,53 +218,53 @@ private slots:
                  archived == 2);
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
         QCOMPARE(run->endings.last(), QString("Информация о состоянии уведомлений КМ обновлена"));
-        QVERIFY(fake->requests(410).size() >= 2);
+        QVERIFY(dev->fake->requests(410).size() >= 2);
     }
 
     void aRecordConfirmedTwiceIsArchivedTwice()
     {
         // The answer was lost although the device did not take it: the next run gets the
         // notification again. A duplicate in two archives, never a loss.
-        addNote(31, "one");
-        onConfirmation = [&](const FakeRequest& r, int count) {
-            return count == 1 ? FakeReply::make(FakeReply::Close) : drive->handle(r);
+        dev->addNote(31, "one");
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
+            return count == 1 ? FakeReply::make(FakeReply::Close) : dev->drive.handle(r);
         };
         procedure();
         importAll();
-        QCOMPARE(readFile(umt(31, 31)), umtArchive(notes, Ffd));
-        QVERIFY(drive->confirmed().isEmpty());
+        QCOMPARE(readFile(umt(31, 31)), umtArchive(dev->notes, Ffd));
+        QVERIFY(dev->drive.confirmed().isEmpty());
         QVERIFY(QFile::rename(umt(31, 31), out->filePath("first.crpt2")));
         importAll();
-        QCOMPARE(drive->confirmed(), QList<quint32>{31});
-        QCOMPARE(readFile(umt(31, 31)), umtArchive(notes, Ffd));
+        QCOMPARE(dev->drive.confirmed(), QList<quint32>{31});
+        QCOMPARE(readFile(umt(31, 31)), umtArchive(dev->notes, Ffd));
     }
 
     void crcMismatchEndsBeforeTheBadRecord()
     {
-        addNote(31, "one");
-        addNote(32, "two");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
         QByteArray bad = FakeNotificationDrive::record("three");
         bad[2] = char(bad[2] ^ 0x01);
-        drive->add(33, bad);
+        dev->drive.add(33, bad);
         procedure();
         importAll();
-        QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32}));
-        QCOMPARE(fake->requests(410).size(), 2);
-        QCOMPARE(readFile(umt(31, 32)), umtArchive(notes, Ffd));
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(dev->fake->requests(410).size(), 2);
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes, Ffd));
         QVERIFY(run->lines.contains("Несовпадет контрольная сумма для уведомления"));
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
     }
 
     void numberMismatchEndsTheConfirmation()
     {
-        addNote(31, "one");
-        addNote(32, "two");
-        fake->enqueue(108, FakeReply::ok(faketlv::u16(144, 2) + faketlv::u32(145, 31)));
-        fake->enqueue(108, FakeReply::ok(faketlv::u16(144, 1) + faketlv::u32(145, 99)));
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->fake->enqueue(108, FakeReply::ok(faketlv::u16(144, 2) + faketlv::u32(145, 31)));
+        dev->fake->enqueue(108, FakeReply::ok(faketlv::u16(144, 1) + faketlv::u32(145, 99)));
         procedure();
         importAll();
-        QCOMPARE(drive->confirmed(), (QList<quint32>{31}));
-        QCOMPARE(readFile(umt(31, 31)), umtArchive(notes.mid(0, 1), Ffd));
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31}));
+        QCOMPARE(readFile(umt(31, 31)), umtArchive(dev->notes.mid(0, 1), Ffd));
         QVERIFY(run->lines.contains("Номер уведомления для подтверждения не совпадает"));
     }
 
@@ -309,51 +274,51 @@ private slots:
         importAll();
         QCOMPARE(run->lines.last(), QString("Импорт завершен"));
         QCOMPARE(run->outcomes.last(), ImportSession::Completed);
-        QVERIFY(fake->requests(410).isEmpty());
+        QVERIFY(dev->fake->requests(410).isEmpty());
         QVERIFY(outputFiles().isEmpty());
     }
 
     void nothingIsConfirmedWithoutATemporaryFile()
     {
-        addNote(31, "one");
+        dev->addNote(31, "one");
         const QString folder = out->path();
-        onFirstDownload = [folder]() { QDir(folder).removeRecursively(); };
+        dev->onFirstDownload = [folder]() { QDir(folder).removeRecursively(); };
         procedure();
         importAll();
         QCOMPARE(run->endings.last(), "Ошибка создания файла " + temp());
-        QVERIFY(fake->requests(410).isEmpty());
-        QVERIFY(drive->confirmed().isEmpty());
+        QVERIFY(dev->fake->requests(410).isEmpty());
+        QVERIFY(dev->drive.confirmed().isEmpty());
     }
 
     void stopDuringTheDownloadConfirmsNothing()
     {
-        addNote(31, "one");
-        addNote(32, "two");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
         NotificationImport& p = procedure();
-        onFirstDownload = [&p]() { QMetaObject::invokeMethod(&p, [&p]() { p.requestStop(); }, Qt::QueuedConnection); };
+        dev->onFirstDownload = [&p]() { QMetaObject::invokeMethod(&p, [&p]() { p.requestStop(); }, Qt::QueuedConnection); };
         importAll();
         QCOMPARE(run->endings.last(), QString("Прерывание"));
         QCOMPARE(run->outcomes.last(), ImportSession::Stopped);
-        QVERIFY(fake->requests(410).isEmpty());
+        QVERIFY(dev->fake->requests(410).isEmpty());
         QVERIFY(outputFiles().isEmpty());
     }
 
     void stopDuringTheConfirmationArchivesWhatWasConfirmed()
     {
-        addNote(31, "one");
-        addNote(32, "two");
-        addNote(33, "three");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
         NotificationImport& p = procedure();
-        onConfirmation = [&](const FakeRequest& r, int count) {
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
             if (count == 2)
                 QMetaObject::invokeMethod(&p, [&p]() { p.requestStop(); }, Qt::QueuedConnection);
-            FakeReply reply = drive->handle(r);
+            FakeReply reply = dev->drive.handle(r);
             reply.delayMs = count == 2 ? 200 : 0;
             return reply;
         };
         importAll();
-        QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32}));
-        QCOMPARE(readFile(umt(31, 32)), umtArchive(notes.mid(0, 2), Ffd));
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
         QCOMPARE(run->tail(5), (QStringList{"Прерывание", "Сформирован файл " + umt(31, 32), "Импорт завершен",
                                             "Запрос состояния уведомлений КМ",
                                             "Информация о состоянии уведомлений КМ обновлена"}));
@@ -362,13 +327,13 @@ private slots:
 
     void interruptedRunIsArchivedNextTime()
     {
-        addNote(31, "one");
-        addNote(32, "two");
-        addNote(33, "three");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
         auto reached = std::make_shared<QSemaphore>();
         auto held = std::make_shared<QSemaphore>();
-        onConfirmation = [&, reached, held](const FakeRequest& r, int count) {
-            FakeReply reply = drive->handle(r);
+        dev->onConfirmation = [&, reached, held](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
             if (count == 2) {
                 // The program goes away while the device confirms the second record.
                 reached->release();
@@ -381,18 +346,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(reached->available() == 1, 30000);
         import.reset();
         held->release();
-        QTRY_VERIFY_WITH_TIMEOUT(fake->openConnections() == 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(dev->fake->openConnections() == 0, 20000);
         QVERIFY(QFileInfo::exists(temp()));
 
         // The next run archives what the first one confirmed before it asks the device
         // anything, then imports the rest.
-        const int requests = fake->requests().size();
+        const int requests = dev->fake->requests().size();
         procedure(false).start(out->path());
-        QCOMPARE(readFile(umt(31, 32)), umtArchive(notes.mid(0, 2), Ffd));
-        QCOMPARE(fake->requests().size(), requests);
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
+        QCOMPARE(dev->fake->requests().size(), requests);
         QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 30000);
-        QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32, 33}));
-        QCOMPARE(readFile(umt(33, 33)), umtArchive(notes.mid(2, 1), Ffd));
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32, 33}));
+        QCOMPARE(readFile(umt(33, 33)), umtArchive(dev->notes.mid(2, 1), Ffd));
         QCOMPARE(outputFiles(), (QStringList{QFileInfo(umt(31, 32)).fileName(), QFileInfo(umt(33, 33)).fileName()}));
         QCOMPARE(run->lines.mid(0, 3), (QStringList{"Найден файл незавершенного импорта " + temp(),
                                                     "Сформирован файл " + umt(31, 32), "Запрос информации о ККТ"}));
@@ -454,7 +419,7 @@ private slots:
             QVERIFY2(run->lines.contains(QString(report).arg(temp(), asidePath)), qPrintable(run->lines.join('\n')));
         // The run goes on with the device.
         QCOMPARE(run->endings.last(), QString("Импорт завершен"));
-        QCOMPARE(fake->requests(1).size(), 1);
+        QCOMPARE(dev->fake->requests(1).size(), 1);
     }
 
     void leftoverWhoseArchiveExists()
@@ -478,13 +443,13 @@ private slots:
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
         QCOMPARE(readFile(temp()), a);
         QVERIFY(QFileInfo::exists(journal()));
-        QCOMPARE(fake->requests(1).size(), 1);
+        QCOMPARE(dev->fake->requests(1).size(), 1);
     }
 
     void refreshShowsTheCounters()
     {
-        addNote(31, "one");
-        addNote(32, "two");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
         NotificationImport& p = procedure();
         QList<quint16> waiting;
         connect(&p, &NotificationImport::waitingChanged, &run->context, [&](quint16 n) { waiting << n; });
@@ -494,7 +459,7 @@ private slots:
         QVERIFY(!p.isStoppable());
         QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 20000);
         QCOMPARE(waiting, QList<quint16>{2});
-        QCOMPARE(drive->stateActions(), (QList<int>{1}));
+        QCOMPARE(dev->drive.stateActions(), (QList<int>{1}));
         QCOMPARE(run->lines, (QStringList{"Запрос состояния уведомлений КМ", "Информация о состоянии уведомлений КМ обновлена"}));
         QCOMPARE(guitest::readAll(guitest::registryFile()), registry);
     }
@@ -518,33 +483,33 @@ private slots:
     {
         QFETCH(int, command);
         QFETCH(FakeReply, reply);
-        addNote(31, "one");
-        fake->setHandler(quint16(command), [reply](const FakeRequest&) { return reply; });
+        dev->addNote(31, "one");
+        dev->fake->setHandler(quint16(command), [reply](const FakeRequest&) { return reply; });
         procedure();
         importAll();
         QTEST(run->endings.last(), "message");
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
-        QVERIFY(fake->requests(408).isEmpty());
+        QVERIFY(dev->fake->requests(408).isEmpty());
         QVERIFY(outputFiles().isEmpty());
     }
 
     void downloadFaultStillConfirmsWhatCame()
     {
-        addNote(31, "one");
-        addNote(32, "two");
-        addNote(33, "three");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
         // The third notification's piece never comes whole.
-        drive->cutPieceReply = 0;
-        fake->setHandler(408, [this](const FakeRequest& r) {
-            FakeReply reply = drive->handle(r);
-            return r.uintValue(148) == 0 && drive->openActions().size() == 3 ? FakeReply::make(FakeReply::Close) : reply;
+        dev->drive.cutPieceReply = 0;
+        dev->fake->setHandler(408, [this](const FakeRequest& r) {
+            FakeReply reply = dev->drive.handle(r);
+            return r.uintValue(148) == 0 && dev->drive.openActions().size() == 3 ? FakeReply::make(FakeReply::Close) : reply;
         });
         procedure();
         importAll();
         QVERIFY(run->lines.contains("Ошибка: Ошибка сети"));
         QVERIFY(run->lines.contains("Подготовлено для подтверждения 2 уведомлений"));
-        QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32}));
-        QCOMPARE(readFile(umt(31, 32)), umtArchive(notes.mid(0, 2), Ffd));
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
     }
 };

@@ -5,8 +5,6 @@
 // the run stop after the notification in hand and write its archive, and a second close goes
 // at once, leaving the confirmed records to the next import. What the import itself does is
 // tested on the procedure (tst_notificationimport).
-#include "fakemodelsnotifications.h"
-#include "fakeregister.h"
 #include "filetest.h"
 #include "guitest.h"
 #include "importfixtures.h"
@@ -22,8 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
-#include <functional>
 #include <memory>
 
 using fixtures::FdSerial;
@@ -44,27 +40,14 @@ class TestNotificationsDialog : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeRegister> fake;
-    std::unique_ptr<FakeNotificationDrive> drive;
+    std::unique_ptr<fixtures::NotificationDevice> dev;
     std::unique_ptr<QTemporaryDir> out;
     std::unique_ptr<QTemporaryDir> work;
-    QList<QPair<quint32, QByteArray>> notes;
-    std::function<void()> onFirstDownload;
-    // Runs on the fake's thread before the drive answers the n-th confirmation (1-based).
-    std::function<void(int count)> beforeConfirmation;
-    std::atomic<int> confirmations{0};
-
-    void addNote(quint32 number, const QByteArray& content)
-    {
-        const QByteArray record = FakeNotificationDrive::record(content);
-        notes.append({number, record});
-        drive->add(number, record);
-    }
 
     std::unique_ptr<ImportNotificationsDialog> dialog(bool registerAfresh = true)
     {
         if (registerAfresh)
-            guitest::registerDevices({guitest::device(Serial, fake->address().toLatin1())});
+            guitest::registerDevices({guitest::device(Serial, dev->fake->address().toLatin1())});
         auto d = std::make_unique<ImportNotificationsDialog>(Serial);
         d->outputEdit->setText(out->path());
         d->show();
@@ -109,39 +92,12 @@ private slots:
         out = std::make_unique<QTemporaryDir>(testenv::root() + "/out-XXXXXX");
         work = std::make_unique<QTemporaryDir>(testenv::root() + "/work-XXXXXX");
         QDir::setCurrent(work->path());
-        notes.clear();
-        onFirstDownload = nullptr;
-        beforeConfirmation = nullptr;
-        confirmations = 0;
-        fake = std::make_unique<FakeRegister>();
-        QVERIFY(fake->start() != 0);
-        drive = std::make_unique<FakeNotificationDrive>();
-        drive->chunk = 7;
-        drive->install(*fake);
-        fake->setHandler(1, [](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x3040, 120, Serial)); });
-        fake->setHandler(6, [](const FakeRequest&) { return FakeReply::ok(faketlv::text(28, RegNumber)); });
-        fake->setHandler(104, [](const FakeRequest&) {
-            return FakeReply::ok(guitest::fdStateBody(FdSerial, 10) + faketlv::u8(125, 4));
-        });
-        fake->setHandler(408, [this](const FakeRequest& r) {
-            if (r.uintValue(148) == 1 && onFirstDownload)
-                onFirstDownload();
-            return drive->handle(r);
-        });
-        fake->setHandler(410, [this](const FakeRequest& r) {
-            const int count = ++confirmations;
-            if (beforeConfirmation)
-                beforeConfirmation(count);
-            FakeReply reply = drive->handle(r);
-            // Time for what the test does meanwhile to reach the dialog first.
-            reply.delayMs = beforeConfirmation && count == 2 ? 200 : 0;
-            return reply;
-        });
+        dev = std::make_unique<fixtures::NotificationDevice>(Serial, 4);
+        QVERIFY(dev->fake->port() != 0);
     }
     void cleanup()
     {
-        fake.reset();
-        drive.reset();
+        dev.reset();
         QDir::setCurrent(testenv::root());
         out.reset();
         work.reset();
@@ -168,9 +124,9 @@ private slots:
 
     void importRunLocksAndShowsTheProcedure()
     {
-        addNote(31, "first notification");
-        addNote(32, QByteArray(40, 'b'));
-        addNote(33, "third");
+        dev->addNote(31, "first notification");
+        dev->addNote(32, QByteArray(40, 'b'));
+        dev->addNote(33, "third");
         auto d = dialog();
         QTest::mouseClick(d->startButton, Qt::LeftButton);
         for (QWidget* w : lockable(*d))
@@ -181,7 +137,7 @@ private slots:
             QVERIFY(w->isEnabled());
         QVERIFY(!d->stopButton->isVisible());
 
-        QCOMPARE(readFile(umt(31, 33)), umtArchive(notes, 4));
+        QCOMPARE(readFile(umt(31, 33)), umtArchive(dev->notes, 4));
         QCOMPARE(lines(*d).first(), QString("Запрос информации о ККТ"));
         QCOMPARE(lines(*d).last(), QString("Информация о состоянии уведомлений КМ обновлена"));
         QCOMPARE(d->waitingValue->text(), QString("0"));
@@ -194,21 +150,21 @@ private slots:
 
     void stopButtonDuringTheDownload()
     {
-        addNote(31, "one");
-        addNote(32, "two");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
         auto d = dialog();
-        onFirstDownload = [&d]() { QMetaObject::invokeMethod(d->stopButton, "click", Qt::QueuedConnection); };
+        dev->onFirstDownload = [&d]() { QMetaObject::invokeMethod(d->stopButton, "click", Qt::QueuedConnection); };
         QTest::mouseClick(d->startButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 30000);
         QCOMPARE(lines(*d).last(), QString("Прерывание"));
-        QVERIFY(fake->requests(410).isEmpty());
+        QVERIFY(dev->fake->requests(410).isEmpty());
         QVERIFY(outputFiles().isEmpty());
     }
 
     void refreshShowsTheCounters()
     {
-        addNote(31, "one");
-        addNote(32, "two");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
         auto d = dialog();
         QTest::mouseClick(d->updateButton, Qt::LeftButton);
         QVERIFY(!d->updateButton->isEnabled());
@@ -241,10 +197,10 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
             QTEST(int(MessageBox::lastShown().icon), "icon");
             QCOMPARE(MessageBox::lastShown().title, QString("Импорт данных из ФН"));
-            QCOMPARE(MessageBox::lastShown().text, text.arg(fake->address()));
+            QCOMPARE(MessageBox::lastShown().text, text.arg(dev->fake->address()));
             QVERIFY(idle(*d));
         }
-        QVERIFY(fake->requests().isEmpty());
+        QVERIFY(dev->fake->requests().isEmpty());
     }
 
     void closingDuringAnImportAsksFirst_data()
@@ -259,15 +215,19 @@ private slots:
     {
         QFETCH(bool, escape);
         QFETCH(bool, yes);
-        addNote(31, "one");
-        addNote(32, "two");
-        addNote(33, "three");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
         auto d = dialog();
         ImportNotificationsDialog* shown = d.get();
         // The user closes the window while the device confirms the second record.
-        beforeConfirmation = [shown, escape](int count) {
+        dev->onConfirmation = [this, shown, escape](const FakeRequest& r, int count) {
             if (count == 2)
                 closeLater(shown, escape);
+            FakeReply reply = dev->drive.handle(r);
+            // Time for the close to reach the dialog before the answer does.
+            reply.delayMs = count == 2 ? 200 : 0;
+            return reply;
         };
         MessageBox::answerNext(yes ? QMessageBox::Yes : QMessageBox::No);
         QTest::mouseClick(d->startButton, Qt::LeftButton);
@@ -278,14 +238,14 @@ private slots:
         QCOMPARE(MessageBox::lastShown().text, CloseQuestion);
         if (yes) {
             // Stopped after the record in hand; what was confirmed is in the archive.
-            QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32}));
-            QCOMPARE(readFile(umt(31, 32)), umtArchive(notes.mid(0, 2), 4));
+            QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+            QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), 4));
             QVERIFY(lines(*d).contains("Прерывание"));
             QTRY_VERIFY(!d->isVisible());
             QCOMPARE(d->result(), int(QDialog::Rejected));
         } else {
-            QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32, 33}));
-            QCOMPARE(readFile(umt(31, 33)), umtArchive(notes, 4));
+            QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32, 33}));
+            QCOMPARE(readFile(umt(31, 33)), umtArchive(dev->notes, 4));
             QVERIFY(d->isVisible());
         }
     }
@@ -300,17 +260,18 @@ private slots:
 
     void closingTwiceLeavesTheRecordsToTheNextImport()
     {
-        addNote(31, "one");
-        addNote(32, "two");
-        addNote(33, "three");
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
         auto reached = std::make_shared<QSemaphore>();
         auto held = std::make_shared<QSemaphore>();
-        beforeConfirmation = [reached, held](int count) {
+        dev->onConfirmation = [this, reached, held](const FakeRequest& r, int count) {
             if (count == 2) {
                 // The device does not answer the second confirmation for now.
                 reached->release();
                 held->tryAcquire(1, 20000);
             }
+            return dev->drive.handle(r);
         };
         auto d = dialog();
         QTest::mouseClick(d->startButton, Qt::LeftButton);
@@ -323,15 +284,15 @@ private slots:
         QCOMPARE(MessageBox::shown().size(), 1);
         d.reset();
         held->release();
-        QTRY_VERIFY_WITH_TIMEOUT(fake->openConnections() == 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(dev->fake->openConnections() == 0, 20000);
 
         // The next import archives what the first one confirmed, then imports the rest.
         auto next = dialog(false);
         QTest::mouseClick(next->startButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(idle(*next), 30000);
-        QCOMPARE(drive->confirmed(), (QList<quint32>{31, 32, 33}));
-        QCOMPARE(readFile(umt(31, 32)), umtArchive(notes.mid(0, 2), 4));
-        QCOMPARE(readFile(umt(33, 33)), umtArchive(notes.mid(2, 1), 4));
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32, 33}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), 4));
+        QCOMPARE(readFile(umt(33, 33)), umtArchive(dev->notes.mid(2, 1), 4));
         QCOMPARE(outputFiles(), (QStringList{QFileInfo(umt(31, 32)).fileName(), QFileInfo(umt(33, 33)).fileName()}));
     }
 };
