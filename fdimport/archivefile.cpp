@@ -3,6 +3,8 @@
 #include "logging.h"
 #include "wholefile.h"
 
+#include <QFileInfo>
+
 QString archiveNamePart(const QByteArray& fdNumber)
 {
     const int zero = fdNumber.indexOf('\0');
@@ -23,6 +25,8 @@ void createArchiveFile(const QByteArray& bytes, ArchiveResult& result)
         VLOG_ERROR(QStringLiteral("%1: %2").arg(result.path, file.errorString()));
         result.status = ArchiveResult::Failed;
         result.message = QStringLiteral("Ошибка создания файла %1").arg(result.path);
+        if (QFileInfo::exists(result.path) || QFileInfo(result.path).isSymLink())
+            result.message += QStringLiteral(": файл с таким именем уже существует");
         return;
     }
     result.status = ArchiveResult::Written;

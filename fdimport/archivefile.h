@@ -23,5 +23,6 @@ struct ArchiveResult {
 
 // Puts bytes into a new file at result.path, whole or not at all and never over an existing
 // file (an archive of the same name holds an earlier run). Sets the status, and on a
-// failure the message "Ошибка создания файла <path>".
+// failure the message "Ошибка создания файла <path>", which names an existing file as the
+// reason.
 void createArchiveFile(const QByteArray& bytes, ArchiveResult& result);

@@ -30,6 +30,9 @@ EditDeviceDialog::EditDeviceDialog(QWidget* parent)
       documentEdit(new QLineEdit(QStringLiteral("0"), this))
 {
     setWindowTitle(QStringLiteral("Редактирование данных о ККТ"));
+    // The serials come from the device and the registry file: shown as text, never as markup.
+    serialLabel->setTextFormat(Qt::PlainText);
+    fdNumberLabel->setTextFormat(Qt::PlainText);
     addressEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(AddressPattern), addressEdit));
     documentEdit->setValidator(new QIntValidator(0, 999999, documentEdit));
 

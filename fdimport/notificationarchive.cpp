@@ -72,6 +72,19 @@ QString NotificationArchive::fileName(const QByteArray& fdNumber, uint first, ui
     return QStringLiteral("Umt_%1_%2_%3.crpt2").arg(archiveNamePart(fdNumber)).arg(first).arg(last);
 }
 
+void NotificationArchive::place(const QByteArray& bytes, ArchiveResult& result)
+{
+    createArchiveFile(bytes, result);
+    if (result.status == ArchiveResult::Written)
+        return;
+    QFile existing(result.path);
+    if (QFileInfo(result.path).isFile() && QFileInfo(result.path).size() == bytes.size()
+        && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) {
+        result.status = ArchiveResult::Written;
+        result.message.clear();
+    }
+}
+
 ArchiveResult NotificationArchive::write(const Info& info, const QString& folder, NotificationTempFile& temp)
 {
     ArchiveResult result;
@@ -80,8 +93,10 @@ ArchiveResult NotificationArchive::write(const Info& info, const QString& folder
     const QList<uint>& numbers = info.confirmedNumbers;
     if (numbers.isEmpty()) {
         const QFileInfo leftover(tempPath);
-        if (leftover.isFile() && leftover.size() == 0)
+        if (leftover.isFile() && leftover.size() == 0) {
             QFile::remove(tempPath);
+            QFile::remove(NotificationTempFile::journalPathOf(tempPath));
+        }
         return result;
     }
     result.status = ArchiveResult::Failed;
@@ -105,11 +120,12 @@ ArchiveResult NotificationArchive::write(const Info& info, const QString& folder
     result.path = QDir(folder).absoluteFilePath(fileName(info.fdNumber, numbers.first(), numbers.last()));
     // The notifications are confirmed, so the device will not hand them out again: on a
     // failure the temporary file keeps them.
-    createArchiveFile(bytes, result);
+    place(bytes, result);
     if (result.status != ArchiveResult::Written)
         return result;
-    if (!QFile::remove(tempPath))
-        VLOG_WARNING(QStringLiteral("%1 could not be removed").arg(tempPath));
+    for (const QString& done : {tempPath, NotificationTempFile::journalPathOf(tempPath)})
+        if (QFileInfo::exists(done) && !QFile::remove(done))
+            VLOG_WARNING(QStringLiteral("%1 could not be removed").arg(done));
     result.keptPath.clear();
     return result;
 }

@@ -43,9 +43,14 @@ public:
 
     static QString fileName(const QByteArray& fdNumber, uint first, uint last);
 
+    // Puts the archive's bytes into a new file at result.path (createArchiveFile). An
+    // existing file that holds exactly these bytes is this archive already and counts as
+    // written.
+    static void place(const QByteArray& bytes, ArchiveResult& result);
+
     // Closes the temporary file and writes the archive of its records into folder, whole or
-    // not at all and never over an existing file. The temporary file is removed only once
-    // the archive is complete; on a failure it stays (keptPath) with every record it holds.
+    // not at all and never over another file. The temporary file and its journal are removed
+    // only once the archive is complete; on a failure they stay (keptPath) with every record.
     // With nothing confirmed no archive is written, and an empty temporary file is removed.
     static ArchiveResult write(const Info& info, const QString& folder, NotificationTempFile& temp);
 };

@@ -1,6 +1,5 @@
 #include "notificationstatwidget.h"
 
-#include "statwidget.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -49,7 +48,7 @@ void NotificationStatWidget::setup(int firstNumber, int totalCount)
 
 void NotificationStatWidget::start()
 {
-    timer.start();
+    time.start();
 }
 
 void NotificationStatWidget::startConfirmation()
@@ -77,8 +76,6 @@ void NotificationStatWidget::nextConfirmation()
 
 void NotificationStatWidget::showTimeLeft()
 {
-    elapsedMs += timer.isValid() ? timer.restart() : 0;
-    const qint64 steps = downloaded + confirmed;
-    const qint64 average = steps > 0 ? elapsedMs / steps : 0;
-    timeLeftValue->setText(clockText((2 * total - downloaded - confirmed) * average));
+    time.step();
+    timeLeftValue->setText(clockText(time.remainingMs(downloaded + confirmed, 2 * total - downloaded - confirmed)));
 }

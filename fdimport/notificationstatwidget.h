@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "timeestimate.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -38,6 +39,5 @@ private:
     qint64 downloaded = 0;
     qint64 confirmed = 0;
     qint64 total = 0;
-    qint64 elapsedMs = 0;
-    QElapsedTimer timer;
+    TimeEstimate time;
 };

@@ -2,15 +2,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QTime>
-
-QString clockText(qint64 ms)
-{
-    constexpr qint64 Day = 24LL * 60 * 60 * 1000;
-    if (ms < 0 || ms >= Day)
-        return QString();
-    return QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("HH:mm:ss"));
-}
 
 StatWidget::StatWidget(QWidget* parent)
     : QWidget(parent),
@@ -43,7 +34,7 @@ void StatWidget::setRange(uint first, uint last)
 
 void StatWidget::start()
 {
-    timer.start();
+    time.start();
 }
 
 void StatWidget::nextDocument()
@@ -52,7 +43,7 @@ void StatWidget::nextDocument()
     ++current;
     ++done;
     leftValue->setText(QString::number(rangeCount - done));
-    elapsedMs += timer.isValid() ? timer.restart() : 0;
-    elapsedValue->setText(clockText(elapsedMs));
-    remainingValue->setText(clockText((rangeCount - done) * (elapsedMs / done)));
+    time.step();
+    elapsedValue->setText(clockText(time.elapsedMs()));
+    remainingValue->setText(clockText(time.remainingMs(done, rangeCount - done)));
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "timeestimate.h"
+
 #include <QWidget>
 
 class QLabel;
-
-// "HH:mm:ss" of a span of milliseconds; empty for 24 hours or more, or below zero.
-QString clockText(qint64 ms);
 
 // Progress of a document download: the document being read, how many are left, the time
 // gone and an estimate of the time left.
@@ -32,6 +30,5 @@ private:
     qint64 current = 0;
     qint64 done = 0;
     qint64 rangeCount = 0;
-    qint64 elapsedMs = 0;
-    QElapsedTimer timer;
+    TimeEstimate time;
 };

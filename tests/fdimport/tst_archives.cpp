@@ -310,7 +310,7 @@ private slots:
         const ArchiveResult result = archive.write(out->path(), "FD", 40);
         QCOMPARE(result.status, ArchiveResult::Failed);
         QCOMPARE(result.path, path);
-        QCOMPARE(result.message, QStringLiteral("Ошибка создания файла %1").arg(path));
+        QCOMPARE(result.message, QStringLiteral("Ошибка создания файла %1: файл с таким именем уже существует").arg(path));
         QCOMPARE(readFile(path), QByteArray("earlier run"));
         QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Arc_FD_40_40.crpt"});
 
@@ -356,7 +356,7 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::newRow("archive exists") << "exists" << "Ошибка создания файла %1";
+        QTest::newRow("archive exists") << "exists" << "Ошибка создания файла %1: файл с таким именем уже существует";
         QTest::newRow("broken records") << "broken" << "Ошибка формата файла %2";
         QTest::newRow("a record missing") << "missing record" << "Ошибка формата файла %2";
     }
@@ -437,6 +437,81 @@ private slots:
         // An empty leftover is simply used.
         QVERIFY(temp.open(out->path(), "FD1"));
         QVERIFY(temp.setAsidePath().isEmpty());
+    }
+
+    void journalKeepsWhatTheArchiveNeeds()
+    {
+        NotificationTempFile temp;
+        QVERIFY(temp.open(out->path(), "FD1"));
+        QCOMPARE(temp.journalPath(), QDir(out->path()).absoluteFilePath("tmp_FD1._info"));
+        NotificationTempFile::Journal written;
+        written.fdNumber = QByteArray("F\xC4\x00\xFF", 4);
+        written.regNumber = QStringLiteral("Рег №1");
+        written.kktFfdVersion = -2;
+        written.numbers = {0, 7, 4294967295u};
+        QVERIFY(temp.writeJournal(written));
+        NotificationTempFile::Journal read;
+        QVERIFY(NotificationTempFile::readJournal(temp.journalPath(), &read));
+        QCOMPARE(read.fdNumber, written.fdNumber);
+        QCOMPARE(read.regNumber, written.regNumber);
+        QCOMPARE(read.kktFfdVersion, written.kktFfdVersion);
+        QCOMPARE(read.numbers, written.numbers);
+
+        // Setting the records aside takes the journal along.
+        QVERIFY(temp.append("x"));
+        QVERIFY(temp.open(out->path(), "FD1"));
+        QCOMPARE(temp.setAsidePath(), QDir(out->path()).absoluteFilePath("tmp_FD1.1._crpt"));
+        QVERIFY(NotificationTempFile::readJournal(out->filePath("tmp_FD1.1._info"), &read));
+        QVERIFY(!QFileInfo::exists(temp.journalPath()));
+    }
+
+    void journalsThatAreNot_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray good = R"({"fdnumber":"F","regnum":"R","kkt_ffd_version":4,"numbers":[1,2]})";
+        QTest::newRow("not JSON") << QByteArray("{\"fdnumber\":");
+        QTest::newRow("an array") << QByteArray("[1,2]");
+        QTest::newRow("no numbers") << QByteArray(R"({"fdnumber":"F","regnum":"R","kkt_ffd_version":4})");
+        QTest::newRow("a number as text") << QByteArray(good).replace("[1,2]", "[1,\"2\"]");
+        QTest::newRow("a negative number") << QByteArray(good).replace("[1,2]", "[1,-2]");
+        QTest::newRow("a number past 32 bits") << QByteArray(good).replace("[1,2]", "[1,4294967296]");
+        QTest::newRow("a fraction") << QByteArray(good).replace("[1,2]", "[1,2.5]");
+        QTest::newRow("a format version past 8 bits") << QByteArray(good).replace(":4,", ":128,");
+        QTest::newRow("a drive serial past Latin-1") << QByteArray(good).replace("\"F\"", "\"Ж\"");
+        QTest::newRow("a register number not text") << QByteArray(good).replace("\"R\"", "5");
+    }
+    void journalsThatAreNot()
+    {
+        QFETCH(QByteArray, text);
+        const QString path = out->filePath("tmp_FD._info");
+        writeFile(path, text);
+        NotificationTempFile::Journal read;
+        read.numbers = {99};
+        QVERIFY(!NotificationTempFile::readJournal(path, &read));
+        QCOMPARE(read.numbers, QList<uint>{99});
+        QVERIFY(!NotificationTempFile::readJournal(out->filePath("missing._info"), &read));
+    }
+
+    void sameArchiveTwiceCountsAsWritten()
+    {
+        const QString path = QDir(out->path()).absoluteFilePath("Umt_FD_7_7.crpt2");
+        ArchiveResult result;
+        result.path = path;
+        NotificationArchive::place("archive bytes", result);
+        QCOMPARE(result.status, ArchiveResult::Written);
+        // The same bytes again: this archive exists already.
+        ArchiveResult again;
+        again.path = path;
+        NotificationArchive::place("archive bytes", again);
+        QCOMPARE(again.status, ArchiveResult::Written);
+        QVERIFY(again.message.isEmpty());
+        // Other bytes under the name: refused, the file as it was.
+        ArchiveResult other;
+        other.path = path;
+        NotificationArchive::place("other bytes!!", other);
+        QCOMPARE(other.status, ArchiveResult::Failed);
+        QCOMPARE(other.message, QStringLiteral("Ошибка создания файла %1: файл с таким именем уже существует").arg(path));
+        QCOMPARE(readFile(path), QByteArray("archive bytes"));
     }
 
     void tempFileThatCannotBeOpened()

@@ -270,6 +270,21 @@ private slots:
         QCOMPARE(w->model->data(w->model->index(0, 3)).toUInt(), check.devices().first().lastImported);
     }
 
+    void deviceTextsShowAsTheyAre()
+    {
+        // Serials come from the device and from "devices.json": markup in them is text.
+        const QByteArray serial = "<b>0001</b>";
+        guitest::registerDevices({guitest::device(serial, "10.0.0.1:8080", "<i>FD1</i>")});
+        EditDeviceDialog edit;
+        edit.setDevice(serial);
+        ImportDialog import(serial);
+        const QList<QLabel*> labels{edit.serialLabel, edit.fdNumberLabel, import.serialValue, import.fdNumberValue};
+        for (QLabel* label : labels)
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(edit.fdNumberLabel->text(), QString("<i>FD1</i>"));
+        QCOMPARE(import.fdNumberValue->text(), QString("<i>FD1</i>"));
+    }
+
     void importsOpenForOneDevice()
     {
         guitest::registerDevices({guitest::device("0001", "10.0.0.1:8080")});

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "devicerecord.h"
+#include "json.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class ImportInterface;
+
+// What the document and the notification import share: one registered device (a copy of its
+// registry record, written back as a run goes), the device interface, the output folder of
+// the run, the stop request and the end of the run.
+//
+// A run is a chain of device requests, one in flight at a time, each started by the answer
+// to the one before. It reports every step as a log line and ends once, through finished(),
+// with its outcome and its last line. Answers that come after the end are dropped.
+class ImportSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // From least to most serious: a run that met a stop and a failure ends Failed.
+    enum Outcome { Completed, Stopped, Failed };
+    Q_ENUM(Outcome)
+
+    // serial must be registered: the record is copied from the registry.
+    ImportSession(const QByteArray& serial, QObject* parent);
+    ~ImportSession() override;
+
+    const DeviceRecord& deviceRecord() const { return device; }
+    ImportInterface* deviceInterface() const { return link; }
+    bool isRunning() const { return running; }
+    // Whether the running run can still be stopped (an import run before its closing steps).
+    bool isStoppable() const { return running && stoppable; }
+    // Asks the running run to stop at its next step that looks; nothing when none runs.
+    virtual void requestStop();
+    bool stopRequested() const { return stop; }
+
+signals:
+    void logLine(const QString& line);
+    // A run began; stoppable for an import run, false for a refresh.
+    void runStarted(bool stoppable);
+    // The run goes on only to close itself: Stop no longer applies.
+    void stopWithdrawn();
+    // The run ended; message is its last log line (empty when it had none of its own).
+    void finished(ImportSession::Outcome outcome, const QString& message);
+
+protected:
+    void begin(const QString& outputFolder, bool canStop);
+    void log(const QString& line);
+    // Raises the outcome the run will end with.
+    void mark(Outcome outcome);
+    // Ends the run: the message (when not empty) goes to the log.
+    void finish(const QString& message);
+    // Ends the run as failed.
+    void fail(const QString& message);
+    void withdrawStop();
+    // The reply as JSON; false with "Ошибка: <result text>" or "Ошибка формата ответа" in
+    // *message.
+    static bool acceptReply(int error, const QByteArray& response, Json* reply, QString* message);
+    // The same, ending the run as failed when the reply is not usable.
+    bool takeReply(int error, const QByteArray& response, Json* reply);
+    // Ends the run with "Прерывание" when a stop was asked for.
+    bool stopSeen();
+    // The information answer tried against the firmware gate; false when the run ended (a
+    // failed request, a reply that is not JSON, firmware the gate refuses).
+    bool takeInfo(int error, const QByteArray& response, bool (*gate)(quint16 version, quint16 build));
+    // The drive-state answer, after a stop was looked for; a record without a drive serial
+    // takes the drive's. False when the run ended (stopped, failed, another drive).
+    bool takeDriveState(int error, const QByteArray& response, Json* reply);
+    // The record into the registry and "devices.json"; a failed save is logged.
+    void writeBack();
+
+    DeviceRecord device;
+    QString folder;
+
+private:
+    ImportInterface* link;
+    bool running = false;
+    bool stoppable = false;
+    bool stop = false;
+    Outcome outcome = Completed;
+};

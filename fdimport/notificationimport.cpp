@@ -1,0 +1,371 @@
+#include "notificationimport.h"
+
+#include "firmwaregates.h"
+#include "importinterface.h"
+#include "logging.h"
+#include "netquery.h"
+#include "notificationarchive.h"
+#include "notificationrecord.h"
+#include "notificationrecovery.h"
+#include "replyfields.h"
+#include "tags.h"
+#include "wholefile.h"
+
+#include <QDir>
+
+NotificationImport::NotificationImport(const QByteArray& serial, QObject* parent) : ImportSession(serial, parent)
+{
+    ImportInterface* link = deviceInterface();
+    connect(link, &ImportInterface::receiveConfirmation, this, &NotificationImport::receiveConfirmation);
+    connect(link, &ImportInterface::receiveConfirmationState, this, &NotificationImport::receiveConfirmationState);
+    connect(link, &ImportInterface::receiveFiscalState, this, &NotificationImport::receiveFiscalState);
+    connect(link, &ImportInterface::receiveNotification, this, &NotificationImport::receiveNotification);
+    connect(link, &ImportInterface::receiveNotificationState, this, &NotificationImport::receiveNotificationState);
+    connect(link, &ImportInterface::receiveInfo, this, &NotificationImport::receiveInfo);
+    connect(link, &ImportInterface::receiveState, this, &NotificationImport::receiveState);
+}
+
+NotificationImport::~NotificationImport() = default;
+
+void NotificationImport::refresh()
+{
+    if (isRunning())
+        return;
+    begin(QString(), false);
+    updateOnly = true;
+    requestNotificationState();
+}
+
+void NotificationImport::start(const QString& outputFolder)
+{
+    if (isRunning())
+        return;
+    begin(outputFolder, true);
+    updateOnly = false;
+    resetBuffers();
+    // Records an interrupted run confirmed go into their archive before the device is asked
+    // anything.
+    const LeftoverRecovery leftover = LeftoverRecovery::run(folder, device.fdNumber);
+    for (const QString& line : leftover.lines)
+        log(line);
+    if (leftover.status == LeftoverRecovery::Failed) {
+        fail(leftover.message);
+        return;
+    }
+    requestInfo();
+}
+
+void NotificationImport::resetBuffers()
+{
+    downloadedNumbers.clear();
+    notificationData.clear();
+    confirmedNumbers.clear();
+    confirmedCount = 0;
+    position = 0;
+}
+
+void NotificationImport::requestInfo()
+{
+    log(QStringLiteral("Запрос информации о ККТ"));
+    deviceInterface()->queryInfo();
+}
+
+void NotificationImport::requestState()
+{
+    log(QStringLiteral("Запрос рег.информации о ККТ"));
+    deviceInterface()->queryState();
+}
+
+void NotificationImport::requestFiscalState()
+{
+    log(QStringLiteral("Запрос состояния ФН"));
+    deviceInterface()->queryFiscalState();
+}
+
+void NotificationImport::requestNotificationState()
+{
+    log(QStringLiteral("Запрос состояния уведомлений КМ"));
+    deviceInterface()->queryNotificationState(updateOnly ? 1 : 0);
+}
+
+void NotificationImport::receiveInfo(int error, QByteArray response)
+{
+    if (!isRunning() || !takeInfo(error, response, supportsNotificationImport))
+        return;
+    requestState();
+}
+
+void NotificationImport::receiveState(int error, QByteArray response)
+{
+    if (!isRunning())
+        return;
+    Json reply;
+    if (!takeReply(error, response, &reply))
+        return;
+    regNumber = QString::fromUtf8(replyfields::text(reply, tags::Regnum));
+    requestFiscalState();
+}
+
+void NotificationImport::receiveFiscalState(int error, QByteArray response)
+{
+    Json reply;
+    if (!isRunning() || !takeDriveState(error, response, &reply))
+        return;
+    kktFfdVersion = qint8(replyfields::number(reply, tags::KktFfdVersion));
+    requestNotificationState();
+}
+
+void NotificationImport::receiveNotificationState(int error, QByteArray response)
+{
+    if (!isRunning() || stopSeen())
+        return;
+    Json reply;
+    if (!takeReply(error, response, &reply))
+        return;
+    device.waitingNotifications = quint16(replyfields::number(reply, tags::UnconfNotifications));
+    device.firstNotification = quint32(replyfields::number(reply, tags::FirstUnconfNotify));
+    device.exportedNotifications = quint16(replyfields::number(reply, tags::ExportedNotifications));
+    device.firstExportedNotification = quint32(replyfields::number(reply, tags::FirstExportedNotify));
+    emit waitingChanged(device.waitingNotifications);
+    if (updateOnly) {
+        finish(QStringLiteral("Информация о состоянии уведомлений КМ обновлена"));
+        return;
+    }
+    emit downloadStarted(int(device.firstNotification), device.waitingNotifications);
+    requestNextNotification();
+}
+
+void NotificationImport::requestNextNotification()
+{
+    // Stopped during the download: nothing downloaded is confirmed or archived.
+    if (stopSeen())
+        return;
+    deviceInterface()->importNotification(downloadedNumbers.isEmpty() ? 1 : 0);
+}
+
+void NotificationImport::receiveNotification(int error, QByteArray response)
+{
+    if (!isRunning())
+        return;
+    if (error == NetQuery::NoData) {
+        finishDownload();
+        return;
+    }
+    Json reply;
+    QString message;
+    QByteArray bytes;
+    if (acceptReply(error, response, &reply, &message) && !replyfields::data(reply, &bytes))
+        message = QStringLiteral("Ошибка формата ответа");
+    if (!message.isEmpty()) {
+        mark(Failed);
+        log(message);
+        finishDownload();
+        return;
+    }
+    // The confirmation pairs each record with its number: a notification that is not exactly
+    // one whole record ends the download here.
+    const NotificationRecord record = NotificationRecord::at(bytes, 0);
+    if (!record.isValid() || record.length() != bytes.size()) {
+        mark(Failed);
+        log(QStringLiteral("Ошибка формата уведомления"));
+        finishDownload();
+        return;
+    }
+    int number = 0;
+    const auto it = reply.find("number");
+    if (it != reply.end() && it->is_number()) {
+        number = it->get<int>();
+        WholeFile note(QDir::current().absoluteFilePath(QStringLiteral("note%1.dat").arg(number)));
+        if (!note.open() || note.write(bytes) < 0 || !note.commit())
+            VLOG_WARNING(QStringLiteral("note%1.dat: %2").arg(number).arg(note.errorString()));
+    }
+    downloadedNumbers.append(number);
+    notificationData.append(bytes);
+    VLOG_DEBUG(QStringLiteral("append notification %1, documentindex.size = %2").arg(number).arg(downloadedNumbers.size()));
+    VLOG_DEBUG(QStringLiteral("documentdata.size = %1").arg(notificationData.size()));
+    emit notificationDownloaded();
+    requestNextNotification();
+}
+
+void NotificationImport::finishDownload()
+{
+    if (stopSeen())
+        return;
+    if (downloadedNumbers.isEmpty()) {
+        finish(QStringLiteral("Импорт завершен"));
+        return;
+    }
+    log(QStringLiteral("Подготовлено для подтверждения %1 уведомлений").arg(downloadedNumbers.size()));
+    startConfirmation();
+}
+
+void NotificationImport::startConfirmation()
+{
+    VLOG_DEBUG(QStringLiteral("start confirm notifications"));
+    position = 0;
+    if (!tempFile.open(folder, device.fdNumber)) {
+        // Nothing may be confirmed that could not be kept.
+        fail(QStringLiteral("Ошибка создания файла %1").arg(tempFile.path()));
+        return;
+    }
+    if (!tempFile.setAsidePath().isEmpty())
+        log(QStringLiteral("Файл %1 сохранен как %2").arg(tempFile.path(), tempFile.setAsidePath()));
+    emit confirmationStarted();
+    queryConfirmationState();
+}
+
+void NotificationImport::queryConfirmationState()
+{
+    VLOG_DEBUG(QStringLiteral("query confirmation state"));
+    deviceInterface()->queryConfirmationState();
+}
+
+void NotificationImport::receiveConfirmationState(int error, QByteArray response)
+{
+    if (!isRunning())
+        return;
+    VLOG_DEBUG(QStringLiteral("recv confirmation state. error=%1").arg(error));
+    Json reply;
+    QString message;
+    if (!acceptReply(error, response, &reply, &message)) {
+        mark(Failed);
+        log(message);
+        closeConfirmation();
+        return;
+    }
+    device.waitingNotifications = quint16(replyfields::number(reply, tags::UnconfNotifications));
+    device.firstNotification = quint32(replyfields::number(reply, tags::FirstUnconfNotify));
+    VLOG_DEBUG(QStringLiteral("notifications: first= %1, count= %2")
+                   .arg(device.firstNotification)
+                   .arg(device.waitingNotifications));
+    writeBack();
+    if (confirmedCount >= downloadedNumbers.size()
+        || device.firstNotification != quint32(downloadedNumbers.at(confirmedCount))) {
+        mark(Failed);
+        log(QStringLiteral("Номер уведомления для подтверждения не совпадает"));
+        closeConfirmation();
+        return;
+    }
+    if (stopRequested()) {
+        mark(Stopped);
+        log(QStringLiteral("Прерывание"));
+        closeConfirmation();
+        return;
+    }
+    confirmNotification();
+}
+
+void NotificationImport::confirmNotification()
+{
+    const NotificationRecord record = NotificationRecord::at(notificationData, position);
+    if (!record.crcMatches()) {
+        mark(Failed);
+        log(QStringLiteral("Несовпадет контрольная сумма для уведомления"));
+        closeConfirmation();
+        return;
+    }
+    // The record and its number are on the disk before the device is told: a confirmed
+    // notification is never handed out again.
+    NotificationTempFile::Journal journal;
+    journal.fdNumber = device.fdNumber;
+    journal.regNumber = regNumber;
+    journal.kktFfdVersion = kktFfdVersion;
+    journal.numbers = confirmedNumbers;
+    journal.numbers.append(device.firstNotification);
+    sizeBeforeRecord = tempFile.size();
+    if (sizeBeforeRecord < 0 || !tempFile.writeJournal(journal) || !tempFile.append(record.bytes())) {
+        if (sizeBeforeRecord >= 0)
+            tempFile.truncate(sizeBeforeRecord);
+        mark(Failed);
+        log(QStringLiteral("Ошибка записи файла %1").arg(tempFile.path()));
+        closeConfirmation();
+        return;
+    }
+    pendingLength = record.length();
+    deviceInterface()->confirmNotification(int(device.firstNotification), record.storedCrc());
+}
+
+void NotificationImport::takeRecord()
+{
+    position += pendingLength;
+    confirmedNumbers.append(device.firstNotification);
+    ++confirmedCount;
+    VLOG_DEBUG(QStringLiteral("write confirmed notification %1").arg(device.firstNotification));
+    VLOG_DEBUG(QStringLiteral("currentconfirmed = %1").arg(confirmedCount));
+    VLOG_DEBUG(QStringLiteral("ConfirmationPosition = %1, DocumentData.size = %2")
+                   .arg(position)
+                   .arg(notificationData.size()));
+}
+
+void NotificationImport::receiveConfirmation(int error)
+{
+    if (!isRunning())
+        return;
+    VLOG_DEBUG(QStringLiteral("recv confirmation. error=%1").arg(error));
+    if (error == NetQuery::OperationError) {
+        // The device refused it (or stayed busy): not confirmed, the record leaves the file.
+        if (!tempFile.truncate(sizeBeforeRecord))
+            VLOG_ERROR(QStringLiteral("%1 could not be cut back").arg(tempFile.path()));
+        mark(Failed);
+        log(QStringLiteral("Ошибка: %1").arg(NetQuery::errorText(error)));
+        closeConfirmation();
+        return;
+    }
+    if (error != NetQuery::Done) {
+        // No answer, or a damaged one: the device may have confirmed it and would then never
+        // hand it out again. It stays in the file and goes into the archive; should the
+        // device still hold it, a later archive holds it once more.
+        mark(Failed);
+        log(QStringLiteral("Ошибка: %1").arg(NetQuery::errorText(error)));
+        log(QStringLiteral("Подтверждение уведомления %1 не получено: уведомление записывается в архив")
+                .arg(device.firstNotification));
+        takeRecord();
+        closeConfirmation();
+        return;
+    }
+    takeRecord();
+    emit recordConfirmed();
+    if (stopRequested()) {
+        mark(Stopped);
+        log(QStringLiteral("Прерывание"));
+        closeConfirmation(QStringLiteral("Импорт завершен"));
+        return;
+    }
+    if (position >= notificationData.size()) {
+        closeConfirmation(QStringLiteral("Импорт завершен"));
+        return;
+    }
+    VLOG_DEBUG(QStringLiteral("next query..."));
+    queryConfirmationState();
+}
+
+void NotificationImport::closeConfirmation(const QString& endMessage)
+{
+    VLOG_DEBUG(QStringLiteral("before create archive"));
+    NotificationArchive::Info info;
+    info.regNumber = regNumber;
+    info.fdNumber = device.fdNumber;
+    info.kktFfdVersion = kktFfdVersion;
+    info.confirmedNumbers = confirmedNumbers;
+    const ArchiveResult result = NotificationArchive::write(info, folder, tempFile);
+    if (result.status == ArchiveResult::Failed) {
+        if (!result.keptPath.isEmpty())
+            log(QStringLiteral("Подтвержденные уведомления остаются в файле %1 и будут записаны в архив "
+                               "при следующем импорте")
+                    .arg(result.keptPath));
+        fail(result.message);
+        return;
+    }
+    if (result.status == ArchiveResult::NothingToWrite) {
+        finish(endMessage);
+        return;
+    }
+    log(QStringLiteral("Сформирован файл %1").arg(result.path));
+    writeBack();
+    if (!endMessage.isEmpty())
+        log(endMessage);
+    // The counters after the archive; their answer ends the run.
+    updateOnly = true;
+    withdrawStop();
+    requestNotificationState();
+}

@@ -1,0 +1,395 @@
+// The fiscal document import procedure against the fake register, without any window: the
+// search for the first document, the archive bytes, the registry write-back, where the next
+// run starts, Stop, a failed download retried and given up, the marking filter, the range
+// checks and each failing device answer.
+#include "documentimport.h"
+#include "filetest.h"
+#include "guitest.h"
+#include "importfixtures.h"
+#include "testenv.h"
+
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using fixtures::archiveBytes;
+using fixtures::document;
+using fixtures::FdSerial;
+using fixtures::item;
+
+namespace {
+
+const QByteArray Serial = "00012345";
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeReply)
+
+class TestDocumentImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<fixtures::DocumentDevice> dev;
+    std::unique_ptr<QTemporaryDir> out;
+    std::unique_ptr<DocumentImport> import;
+    std::unique_ptr<fixtures::RunLog> run;
+
+    DeviceRecord registered(const QByteArray& fd = FdSerial)
+    {
+        return guitest::device(Serial, dev->fake->address().toLatin1(), fd);
+    }
+
+    // A procedure over the record, registered afresh.
+    DocumentImport& procedure(const DeviceRecord& record)
+    {
+        guitest::registerDevices({record});
+        run = std::make_unique<fixtures::RunLog>();
+        import = std::make_unique<DocumentImport>(record.serial);
+        run->watch(import.get());
+        return *import;
+    }
+
+    // Runs first to last and waits for the end.
+    void importRange(uint first, uint last, bool onlyMarked = false)
+    {
+        const int ends = run->ends();
+        import->start(out->path(), first, last, onlyMarked);
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() > ends, 30000);
+        QVERIFY(!import->isRunning());
+    }
+
+    QString archive(uint first, uint last) const
+    {
+        return out->filePath(QStringLiteral("Arc_%1_%2_%3.crpt").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
+    }
+
+    QStringList outputFiles() const { return QDir(out->path()).entryList(QDir::Files); }
+
+    static DeviceRecord stored() { return DeviceDatabase::instance()->devices().first(); }
+
+private slots:
+    void init()
+    {
+        out = std::make_unique<QTemporaryDir>(testenv::root() + "/out-XXXXXX");
+        dev = std::make_unique<fixtures::DocumentDevice>(Serial, FdSerial);
+        QVERIFY(dev->fake->port() != 0);
+        DocumentImport::retryLimit = 2;
+        DocumentImport::retryDelayMs = 10;
+    }
+    void cleanup()
+    {
+        import.reset();
+        run.reset();
+        dev.reset();
+        out.reset();
+    }
+
+    void searchFindsTheFirstDocumentAndArchivesTheRange()
+    {
+        QList<QByteArray> expected;
+        for (quint32 n = 60; n <= 100; ++n) {
+            dev->drive.documents.insert(n, document(n, QByteArray(n % 7 * 20, 'x')));
+            expected.append(dev->drive.documents.value(n));
+        }
+        DocumentImport& p = procedure(registered());
+        QList<uint> starts;
+        QList<QPair<uint, uint>> downloads;
+        int read = 0;
+        connect(&p, &DocumentImport::nextStartChanged, &run->context, [&](uint first) { starts << first; });
+        connect(&p, &DocumentImport::downloadStarted, &run->context,
+                [&](uint first, uint last) { downloads << qMakePair(first, last); });
+        connect(&p, &DocumentImport::documentRead, &run->context, [&]() { ++read; });
+        p.start(out->path(), 1, 100, false);
+        QVERIFY(p.isRunning());
+        QVERIFY(p.isStoppable());
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 30000);
+
+        QCOMPARE(dev->drive.openedIds().mid(0, 7), (QList<quint32>{1, 50, 75, 62, 56, 59, 60}));
+        QCOMPARE(dev->drive.openedIds().size(), 7 + 40);
+        QCOMPARE(readFile(archive(60, 100)), archiveBytes(1, expected));
+        QCOMPARE(run->starts, QList<bool>{true});
+        QCOMPARE(run->outcomes.first(), ImportSession::Completed);
+        QCOMPARE(run->lines,
+                 (QStringList{"Запрос версии ККТ", "Запрос состояния ФН", "Импорт регистрационных данных",
+                              "Поиск первого документа для импорта", "Импорт фискальных документов",
+                              "Подготовлено для записи 41 документов", "Сформирован файл " + archive(60, 100),
+                              "Импорт завершен"}));
+        QCOMPARE(downloads, (QList<QPair<uint, uint>>{{60, 100}}));
+        QCOMPARE(read, 41);
+        QCOMPARE(starts, QList<uint>{101});
+        QCOMPARE(stored().lastImported, 100u);
+        QCOMPARE(stored().lastDocument, 100u);
+        QVERIFY(guitest::readAll(guitest::registryFile()).contains("\"last_imported\": 100"));
+    }
+
+    void nextDocument_data()
+    {
+        QTest::addColumn<uint>("lastImported");
+        QTest::addColumn<uint>("lastDocument");
+        QTest::addColumn<uint>("next");
+        QTest::newRow("new device") << 0u << 0u << 0u;
+        QTest::newRow("never imported") << 0u << 12u << 1u;
+        QTest::newRow("behind the drive") << 10u << 12u << 11u;
+        QTest::newRow("nothing new") << 100u << 100u << 101u;
+    }
+    void nextDocument()
+    {
+        QFETCH(uint, lastImported);
+        QFETCH(uint, lastDocument);
+        DeviceRecord record = registered();
+        record.lastImported = lastImported;
+        record.lastDocument = lastDocument;
+        QTEST(procedure(record).nextDocument(), "next");
+    }
+
+    void registrationTypeAndDriveSerial()
+    {
+        // A record without a drive serial takes the drive's; two registrations give type 11.
+        dev->fake->setHandler(104, [](const FakeRequest&) { return FakeReply::ok(guitest::fdStateBody(FdSerial, 12, 2)); });
+        dev->drive.documents.insert(11, document(11));
+        dev->drive.documents.insert(12, document(12));
+        DocumentImport& p = procedure(registered(QByteArray()));
+        int stateRead = 0;
+        connect(&p, &DocumentImport::driveStateRead, &run->context, [&]() { ++stateRead; });
+        importRange(11, 12);
+        QCOMPARE(readFile(archive(11, 12)), archiveBytes(11, {document(11), document(12)}));
+        QCOMPARE(p.deviceRecord().fdNumber, FdSerial);
+        QCOMPARE(stored().fdNumber, FdSerial);
+        QCOMPARE(stateRead, 1);
+    }
+
+    void markingFilterKeepsMarkedDocumentsAndTheRangeRead()
+    {
+        dev->drive.documents.insert(1, document(1, item(false)));
+        dev->drive.documents.insert(2, document(2, item(false) + item(true)));
+        dev->drive.documents.insert(3, document(3));
+        procedure(registered());
+        importRange(1, 3, true);
+        QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {dev->drive.documents.value(2)}));
+        QVERIFY(run->lines.contains("Подготовлено для записи 1 документов"));
+        QCOMPARE(stored().lastImported, 3u);
+    }
+
+    void markingRunThatKeepsNothingMovesOn()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n, item(false)));
+        DocumentImport& p = procedure(registered());
+        QList<uint> starts;
+        connect(&p, &DocumentImport::nextStartChanged, &run->context, [&](uint first) { starts << first; });
+        importRange(1, 3, true);
+        QCOMPARE(run->endings.last(), QString("Нет документов для записи"));
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QVERIFY(outputFiles().isEmpty());
+        QCOMPARE(stored().lastImported, 3u);
+        QVERIFY(guitest::readAll(guitest::registryFile()).contains("\"last_imported\": 3"));
+        QCOMPARE(starts, QList<uint>{4});
+        QCOMPARE(p.nextDocument(), 4u);
+    }
+
+    void stopDuringTheDownloadWritesWhatWasKept()
+    {
+        for (quint32 n = 1; n <= 10; ++n)
+            dev->drive.documents.insert(n, document(n));
+        auto held = std::make_shared<QSemaphore>();
+        dev->drive.tweak = [held](quint32 id, FakeReply reply) {
+            if (id == 3)
+                held->tryAcquire(1, 20000);
+            return reply;
+        };
+        DocumentImport& p = procedure(registered());
+        p.start(out->path(), 1, 10, false);
+        QTRY_VERIFY_WITH_TIMEOUT(dev->drive.openedIds().contains(3), 20000);
+        // A second start while the run goes on starts nothing.
+        p.start(out->path(), 1, 10, false);
+        p.requestStop();
+        QVERIFY(p.stopRequested());
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 20000);
+        QCOMPARE(dev->fake->requests(1).size(), 1);
+        QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {document(1), document(2), document(3)}));
+        QCOMPARE(run->tail(4), (QStringList{"Прерывание", "Подготовлено для записи 3 документов",
+                                            "Сформирован файл " + archive(1, 3), "Импорт завершен"}));
+        QCOMPARE(run->outcomes.first(), ImportSession::Stopped);
+        QVERIFY(!dev->drive.openedIds().contains(4));
+        QVERIFY(!p.stopRequested());
+    }
+
+    void failedDownloadIsRetriedThenGivenUp()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        dev->drive.tweak = [](quint32 id, FakeReply reply) { return id == 2 ? FakeReply::withStatus(3) : reply; };
+        procedure(registered());
+        importRange(1, 3);
+        QCOMPARE(dev->drive.openedIds(), (QList<quint32>{1, 2, 2, 2}));
+        QCOMPARE(readFile(archive(1, 1)), archiveBytes(1, {document(1)}));
+        QCOMPARE(run->endings.last(), QString("ФД 2 не загружен"));
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QCOMPARE(run->lines.count("Ошибка: Ошибка выполнения операции"), 3);
+        QCOMPARE(run->lines.count("Повторный запрос ФД 2"), 2);
+        QCOMPARE(stored().lastImported, 1u);
+    }
+
+    void retriedDownloadStartsANewArchive()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        auto failures = std::make_shared<int>(0);
+        dev->drive.tweak = [failures](quint32 id, FakeReply reply) {
+            return id == 3 && (*failures)++ == 0 ? FakeReply::make(FakeReply::Close) : reply;
+        };
+        procedure(registered());
+        importRange(1, 3);
+        QCOMPARE(readFile(archive(1, 2)), archiveBytes(1, {document(1), document(2)}));
+        QCOMPARE(readFile(archive(3, 3)), archiveBytes(1, {document(3)}));
+        QCOMPARE(run->endings.last(), QString("Импорт завершен"));
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QCOMPARE(stored().lastImported, 3u);
+    }
+
+    void stopDuringTheRetryWaitEndsAtOnce()
+    {
+        dev->drive.documents.insert(1, document(1));
+        dev->drive.documents.insert(2, document(2));
+        auto count = std::make_shared<int>(0);
+        dev->drive.tweak = [count](quint32, FakeReply reply) { return (*count)++ == 0 ? reply : FakeReply::withStatus(3); };
+        DocumentImport::retryDelayMs = 60000;
+        DocumentImport& p = procedure(registered());
+        p.start(out->path(), 1, 2, false);
+        QTRY_VERIFY_WITH_TIMEOUT(run->lines.contains("Повторный запрос ФД 2"), 20000);
+        // Document 1 came with the search, document 2 failed: the run waits to ask again.
+        QVERIFY(p.isRunning());
+        p.requestStop();
+        QVERIFY(!p.isRunning());
+        QCOMPARE(run->endings, QStringList{"Прерывание"});
+        QCOMPARE(run->outcomes.last(), ImportSession::Stopped);
+        QVERIFY(QFileInfo::exists(archive(1, 1)));
+    }
+
+    void rangesWithoutDocuments_data()
+    {
+        QTest::addColumn<uint>("lastImported");
+        QTest::addColumn<uint>("first");
+        QTest::addColumn<uint>("last");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("probes");
+        const int failed = ImportSession::Failed;
+        const int done = ImportSession::Completed;
+        const QString none = "Нет документов для импорта";
+        QTest::newRow("last below first") << 0u << 5u << 0u
+                                          << "Начало интервала должно быть меньше или равно концу интервала" << failed
+                                          << 0 << 0;
+        QTest::newRow("both zero") << 0u << 0u << 0u << none << done << 3 << 0;
+        QTest::newRow("beyond the drive") << 0u << 150u << 200u << none << done << 3 << 0;
+        QTest::newRow("one missing document") << 0u << 5u << 5u << none << done << 3 << 1;
+        // The drive's last document is known (100) and was imported already.
+        QTest::newRow("nothing new since the last import") << 100u << 101u << 100u << none << done << 0 << 0;
+        QTest::newRow("nothing new, the end past the drive") << 100u << 101u << 500u << none << done << 3 << 0;
+    }
+    void rangesWithoutDocuments()
+    {
+        QFETCH(uint, lastImported);
+        QFETCH(uint, first);
+        QFETCH(uint, last);
+        for (quint32 n = 60; n <= 100; ++n)
+            dev->drive.documents.insert(n, document(n));
+        DeviceRecord record = registered();
+        record.lastImported = lastImported;
+        record.lastDocument = lastImported;
+        procedure(record);
+        importRange(first, last);
+        QTEST(run->endings.last(), "message");
+        QTEST(int(run->outcomes.last()), "outcome");
+        QTEST(dev->fake->requests().size() - dev->drive.openedIds().size(), "requests");
+        QTEST(dev->drive.openedIds().size(), "probes");
+        QVERIFY(outputFiles().isEmpty());
+        QCOMPARE(stored().lastImported, lastImported);
+    }
+
+    void existingArchiveNameIsExplained()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        writeFile(archive(1, 3), "earlier run");
+        procedure(registered());
+        importRange(1, 3);
+        QCOMPARE(run->endings.last(), "Ошибка создания файла " + archive(1, 3) + ": файл с таким именем уже существует");
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QCOMPARE(readFile(archive(1, 3)), QByteArray("earlier run"));
+        QCOMPARE(stored().lastImported, 0u);
+    }
+
+    void deviceFaults_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("searchProbes");
+        FakeReply notJson = FakeReply::ok(faketlv::text(6, Serial));
+        QTest::newRow("information: connection lost") << 1 << FakeReply::make(FakeReply::Close) << "Ошибка: Ошибка сети" << 0;
+        QTest::newRow("information: old firmware") << 1 << FakeReply::ok(guitest::infoBody(0x203A, 200, Serial))
+                                                   << "Версия ККТ 2.58.200 не поддерживается.\nОбновите ПО ККТ" << 0;
+        QTest::newRow("drive state: damaged reply") << 104 << FakeReply::make(FakeReply::BadCrc)
+                                                    << "Ошибка: Ошибка протокола передачи данных" << 0;
+        QTest::newRow("drive state: another drive") << 104
+                                                    << FakeReply::ok(guitest::fdStateBody("0000000000000001", 10))
+                                                    << "Зав.номера ФН не совпадают. (0000000000000001)" << 0;
+        QTest::newRow("drive state: nothing in it") << 104 << FakeReply::ok() << "Ошибка формата ответа" << 0;
+        QTest::newRow("registration: refused") << 406 << FakeReply::withStatus(3)
+                                               << "Ошибка: Ошибка выполнения операции" << 0;
+        QTest::newRow("registration: no data") << 406 << FakeReply::withStatus(5) << "Ошибка: Нет данных" << 0;
+        QTest::newRow("search: refused") << 404 << FakeReply::withStatus(3) << "Ошибка: Ошибка выполнения операции" << 1;
+    }
+    void deviceFaults()
+    {
+        QFETCH(int, command);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        dev->drive.documents.insert(1, document(1));
+        dev->fake->setHandler(quint16(command), [reply](const FakeRequest&) { return reply; });
+        procedure(registered());
+        importRange(1, 10);
+        QCOMPARE(run->endings.last(), message);
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QTEST(dev->fake->requests(404).size(), "searchProbes");
+        QVERIFY(outputFiles().isEmpty());
+        QCOMPARE(stored().lastImported, 0u);
+        QCOMPARE(stored().fdNumber, FdSerial);
+    }
+
+    void refreshLowersTheRangeEnd_data()
+    {
+        QTest::addColumn<uint>("before");
+        QTest::addColumn<int>("after"); // -1: not changed
+        QTest::newRow("none given") << 0u << 100;
+        QTest::newRow("larger") << 500u << 100;
+        QTest::newRow("smaller") << 40u << -1;
+    }
+    void refreshLowersTheRangeEnd()
+    {
+        QFETCH(uint, before);
+        QFETCH(int, after);
+        DocumentImport& p = procedure(registered());
+        QList<uint> ends;
+        connect(&p, &DocumentImport::rangeEndChanged, &run->context, [&](uint last) { ends << last; });
+        const QByteArray registry = guitest::readAll(guitest::registryFile());
+        p.refresh(before);
+        QCOMPARE(run->starts, QList<bool>{false});
+        QVERIFY(!p.isStoppable());
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 20000);
+        QCOMPARE(ends, after < 0 ? QList<uint>() : QList<uint>{uint(after)});
+        QCOMPARE(run->lines, (QStringList{"Запрос состояния ФН", "Информация о состоянии ФН обновлена"}));
+        QCOMPARE(p.deviceRecord().lastDocument, 100u);
+        // A refresh never writes the registry.
+        QCOMPARE(guitest::readAll(guitest::registryFile()), registry);
+    }
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestDocumentImport)
+#include "tst_documentimport.moc"

@@ -1,0 +1,518 @@
+// The notification import procedure against the fake register's notification drive, without
+// any window: the archive byte for byte, each record on the disk before its confirmation is
+// asked for, the outcomes of a confirmation (refused, no answer, a damaged answer), a CRC-16
+// or number mismatch, Stop in either phase, an interrupted run and the leftover file the next
+// run turns into its archive, and each failing device answer.
+#include "filetest.h"
+#include "guitest.h"
+#include "importfixtures.h"
+#include "notificationimport.h"
+#include "notificationtempfile.h"
+#include "testenv.h"
+
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+using fixtures::FdSerial;
+using fixtures::RegNumber;
+using fixtures::umtArchive;
+
+namespace {
+
+const QByteArray Serial = "00012345";
+const qint8 Ffd = 4;
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeReply)
+
+class TestNotificationImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<fixtures::NotificationDevice> dev;
+    std::unique_ptr<QTemporaryDir> out;
+    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<NotificationImport> import;
+    std::unique_ptr<fixtures::RunLog> run;
+
+    NotificationImport& procedure(bool registerAfresh = true)
+    {
+        if (registerAfresh)
+            guitest::registerDevices({guitest::device(Serial, dev->fake->address().toLatin1(), FdSerial)});
+        import.reset();
+        run = std::make_unique<fixtures::RunLog>();
+        import = std::make_unique<NotificationImport>(Serial);
+        run->watch(import.get());
+        return *import;
+    }
+
+    void importAll()
+    {
+        const int ends = run->ends();
+        import->start(out->path());
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() > ends, 30000);
+        QVERIFY(!import->isRunning());
+    }
+
+    QString umt(quint32 first, quint32 last) const
+    {
+        return out->filePath(QStringLiteral("Umt_%1_%2_%3.crpt2").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
+    }
+    QString temp() const { return out->filePath(QStringLiteral("tmp_%1._crpt").arg(QString::fromLatin1(FdSerial))); }
+    QString journal() const { return NotificationTempFile::journalPathOf(temp()); }
+    QStringList outputFiles() const { return QDir(out->path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // What an interrupted run leaves: the records and a journal naming the given numbers.
+    void leaveBehind(const QByteArray& records, const QList<uint>& numbers, bool withJournal = true)
+    {
+        NotificationTempFile file;
+        QVERIFY(file.open(out->path(), FdSerial));
+        if (withJournal) {
+            NotificationTempFile::Journal j;
+            j.fdNumber = FdSerial;
+            j.regNumber = QString::fromLatin1(RegNumber);
+            j.kktFfdVersion = Ffd;
+            j.numbers = numbers;
+            QVERIFY(file.writeJournal(j));
+        }
+        QVERIFY(file.append(records));
+        file.close();
+    }
+
+private slots:
+    void init()
+    {
+        out = std::make_unique<QTemporaryDir>(testenv::root() + "/out-XXXXXX");
+        work = std::make_unique<QTemporaryDir>(testenv::root() + "/work-XXXXXX");
+        QDir::setCurrent(work->path());
+        dev = std::make_unique<fixtures::NotificationDevice>(Serial, Ffd);
+        QVERIFY(dev->fake->port() != 0);
+    }
+    void cleanup()
+    {
+        import.reset();
+        run.reset();
+        dev.reset();
+        QDir::setCurrent(testenv::root());
+        out.reset();
+        work.reset();
+    }
+
+    void importConfirmsArchivesAndRefreshes()
+    {
+        dev->addNote(31, "first notification");
+        dev->addNote(32, QByteArray(40, 'b'));
+        dev->addNote(33, "third");
+        NotificationImport& p = procedure();
+        QList<quint16> waiting;
+        QList<QPair<int, int>> downloads;
+        int downloaded = 0;
+        int confirmationPhases = 0;
+        int confirmed = 0;
+        connect(&p, &NotificationImport::waitingChanged, &run->context, [&](quint16 n) { waiting << n; });
+        connect(&p, &NotificationImport::downloadStarted, &run->context,
+                [&](int first, int total) { downloads << qMakePair(first, total); });
+        connect(&p, &NotificationImport::notificationDownloaded, &run->context, [&]() { ++downloaded; });
+        connect(&p, &NotificationImport::confirmationStarted, &run->context, [&]() { ++confirmationPhases; });
+        connect(&p, &NotificationImport::recordConfirmed, &run->context, [&]() { ++confirmed; });
+        importAll();
+
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32, 33}));
+        QCOMPARE(readFile(umt(31, 33)), umtArchive(dev->notes, Ffd));
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(umt(31, 33)).fileName()});
+        for (const auto& n : dev->notes)
+            QCOMPARE(readFile(work->filePath(QStringLiteral("note%1.dat").arg(n.first))), n.second);
+        QCOMPARE(dev->drive.openActions(), (QList<int>{1, 0, 0, 0}));
+        QCOMPARE(dev->drive.stateActions(), (QList<int>{0, 1}));
+        QCOMPARE(run->lines,
+                 (QStringList{"Запрос информации о ККТ", "Запрос рег.информации о ККТ", "Запрос состояния ФН",
+                              "Запрос состояния уведомлений КМ", "Подготовлено для подтверждения 3 уведомлений",
+                              "Сформирован файл " + umt(31, 33), "Импорт завершен", "Запрос состояния уведомлений КМ",
+                              "Информация о состоянии уведомлений КМ обновлена"}));
+        QCOMPARE(run->outcomes, QList<ImportSession::Outcome>{ImportSession::Completed});
+        QCOMPARE(run->starts, QList<bool>{true});
+        QCOMPARE(run->withdrawn, 1);
+        QCOMPARE(waiting, (QList<quint16>{3, 0}));
+        QCOMPARE(downloads, (QList<QPair<int, int>>{{31, 3}}));
+        QCOMPARE(downloaded, 3);
+        QCOMPARE(confirmationPhases, 1);
+        QCOMPARE(confirmed, 3);
+        const DeviceRecord stored = DeviceDatabase::instance()->devices().first();
+        QCOMPARE(stored.waitingNotifications, quint16(1));
+        QCOMPARE(stored.firstNotification, 33u);
+    }
+
+    void recordIsOnTheDiskBeforeItsConfirmation()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, QByteArray(300, 'x'));
+        dev->addNote(33, "three");
+        // Each confirmation finds its record at the end of the temporary file and its number
+        // at the end of the journal.
+        QStringList seen;
+        QMutex mutex;
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
+            const QByteArray record = dev->notes.at(count - 1).second;
+            const QByteArray records = readFile(temp());
+            NotificationTempFile::Journal j;
+            const bool numbered = NotificationTempFile::readJournal(journal(), &j) && !j.numbers.isEmpty()
+                                  && j.numbers.last() == dev->notes.at(count - 1).first;
+            QMutexLocker lock(&mutex);
+            seen << QStringLiteral("%1:%2:%3").arg(count).arg(records.endsWith(record)).arg(numbered);
+            return dev->drive.handle(r);
+        };
+        procedure();
+        importAll();
+        QCOMPARE(seen, (QStringList{"1:1:1", "2:1:1", "3:1:1"}));
+        QCOMPARE(readFile(umt(31, 33)), umtArchive(dev->notes, Ffd));
+    }
+
+    void confirmationOutcomes_data()
+    {
+        QTest::addColumn<FakeReply>("second");     // the answer to the second confirmation
+        QTest::addColumn<bool>("deviceTakesIt");   // whether the drive confirmed it all the same
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("archived");         // records in the archive
+        FakeReply busy = FakeReply::withStatus(1);
+        QTest::newRow("refused") << FakeReply::withStatus(3) << false << "Ошибка: Ошибка выполнения операции" << 1;
+        QTest::newRow("busy six times") << busy << false << "Ошибка: Ошибка выполнения операции" << 1;
+        QTest::newRow("connection lost after the device took it")
+            << FakeReply::make(FakeReply::Close) << true << "Ошибка: Ошибка сети" << 2;
+        QTest::newRow("damaged answer after the device took it")
+            << FakeReply::make(FakeReply::BadCrc) << true << "Ошибка: Ошибка протокола передачи данных" << 2;
+        QTest::newRow("connection lost before the device took it")
+            << FakeReply::make(FakeReply::Close) << false << "Ошибка: Ошибка сети" << 2;
+    }
+    void confirmationOutcomes()
+    {
+        QFETCH(FakeReply, second);
+        QFETCH(bool, deviceTakesIt);
+        QFETCH(int, archived);
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
+            if (count < 2 || count > 7)
+                return dev->drive.handle(r);
+            if (deviceTakesIt)
+                dev->drive.handle(r);
+            return second;
+        };
+        procedure();
+        importAll();
+        QCOMPARE(dev->drive.confirmed(), (deviceTakesIt ? QList<quint32>{31, 32} : QList<quint32>{31}));
+        // The archive holds every record the device may have confirmed; only a refusal cuts
+        // one out again.
+        QCOMPARE(readFile(umt(31, 30 + archived)), umtArchive(dev->notes.mid(0, archived), Ffd));
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(umt(31, 30 + archived)).fileName()});
+        QFETCH(QString, error);
+        QVERIFY2(run->lines.contains(error), qPrintable(run->lines.join('\n')));
+        QCOMPARE(run->lines.contains("Подтверждение уведомления 32 не получено: уведомление записывается в архив"),
+                 archived == 2);
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QCOMPARE(run->endings.last(), QString("Информация о состоянии уведомлений КМ обновлена"));
+        QVERIFY(dev->fake->requests(410).size() >= 2);
+    }
+
+    void aRecordConfirmedTwiceIsArchivedTwice()
+    {
+        // The answer was lost although the device did not take it: the next run gets the
+        // notification again. A duplicate in two archives, never a loss.
+        dev->addNote(31, "one");
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
+            return count == 1 ? FakeReply::make(FakeReply::Close) : dev->drive.handle(r);
+        };
+        procedure();
+        importAll();
+        QCOMPARE(readFile(umt(31, 31)), umtArchive(dev->notes, Ffd));
+        QVERIFY(dev->drive.confirmed().isEmpty());
+        QVERIFY(QFile::rename(umt(31, 31), out->filePath("first.crpt2")));
+        importAll();
+        QCOMPARE(dev->drive.confirmed(), QList<quint32>{31});
+        QCOMPARE(readFile(umt(31, 31)), umtArchive(dev->notes, Ffd));
+    }
+
+    void crcMismatchEndsBeforeTheBadRecord()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        QByteArray bad = FakeNotificationDrive::record("three");
+        bad[2] = char(bad[2] ^ 0x01);
+        dev->drive.add(33, bad);
+        procedure();
+        importAll();
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(dev->fake->requests(410).size(), 2);
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes, Ffd));
+        QVERIFY(run->lines.contains("Несовпадет контрольная сумма для уведомления"));
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+    }
+
+    void numberMismatchEndsTheConfirmation()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->fake->enqueue(108, FakeReply::ok(faketlv::u16(144, 2) + faketlv::u32(145, 31)));
+        dev->fake->enqueue(108, FakeReply::ok(faketlv::u16(144, 1) + faketlv::u32(145, 99)));
+        procedure();
+        importAll();
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31}));
+        QCOMPARE(readFile(umt(31, 31)), umtArchive(dev->notes.mid(0, 1), Ffd));
+        QVERIFY(run->lines.contains("Номер уведомления для подтверждения не совпадает"));
+    }
+
+    void nothingToImport()
+    {
+        procedure();
+        importAll();
+        QCOMPARE(run->lines.last(), QString("Импорт завершен"));
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QVERIFY(dev->fake->requests(410).isEmpty());
+        QVERIFY(outputFiles().isEmpty());
+    }
+
+    void nothingIsConfirmedWithoutATemporaryFile()
+    {
+        dev->addNote(31, "one");
+        const QString folder = out->path();
+        dev->onFirstDownload = [folder]() { QDir(folder).removeRecursively(); };
+        procedure();
+        importAll();
+        QCOMPARE(run->endings.last(), "Ошибка создания файла " + temp());
+        QVERIFY(dev->fake->requests(410).isEmpty());
+        QVERIFY(dev->drive.confirmed().isEmpty());
+    }
+
+    void stopDuringTheDownloadConfirmsNothing()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        NotificationImport& p = procedure();
+        dev->onFirstDownload = [&p]() { QMetaObject::invokeMethod(&p, [&p]() { p.requestStop(); }, Qt::QueuedConnection); };
+        importAll();
+        QCOMPARE(run->endings.last(), QString("Прерывание"));
+        QCOMPARE(run->outcomes.last(), ImportSession::Stopped);
+        QVERIFY(dev->fake->requests(410).isEmpty());
+        QVERIFY(outputFiles().isEmpty());
+    }
+
+    void stopDuringTheConfirmationArchivesWhatWasConfirmed()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        NotificationImport& p = procedure();
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
+            if (count == 2)
+                QMetaObject::invokeMethod(&p, [&p]() { p.requestStop(); }, Qt::QueuedConnection);
+            FakeReply reply = dev->drive.handle(r);
+            reply.delayMs = count == 2 ? 200 : 0;
+            return reply;
+        };
+        importAll();
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
+        QCOMPARE(run->tail(5), (QStringList{"Прерывание", "Сформирован файл " + umt(31, 32), "Импорт завершен",
+                                            "Запрос состояния уведомлений КМ",
+                                            "Информация о состоянии уведомлений КМ обновлена"}));
+        QCOMPARE(run->outcomes.last(), ImportSession::Stopped);
+    }
+
+    void interruptedRunIsArchivedNextTime()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        auto reached = std::make_shared<QSemaphore>();
+        auto held = std::make_shared<QSemaphore>();
+        dev->onConfirmation = [&, reached, held](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
+            if (count == 2) {
+                // The program goes away while the device confirms the second record.
+                reached->release();
+                held->tryAcquire(1, 20000);
+                return FakeReply::make(FakeReply::Close);
+            }
+            return reply;
+        };
+        procedure().start(out->path());
+        QTRY_VERIFY_WITH_TIMEOUT(reached->available() == 1, 30000);
+        import.reset();
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(dev->fake->openConnections() == 0, 20000);
+        QVERIFY(QFileInfo::exists(temp()));
+
+        // The next run archives what the first one confirmed before it asks the device
+        // anything, then imports the rest.
+        const int requests = dev->fake->requests().size();
+        procedure(false).start(out->path());
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
+        QCOMPARE(dev->fake->requests().size(), requests);
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 30000);
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32, 33}));
+        QCOMPARE(readFile(umt(33, 33)), umtArchive(dev->notes.mid(2, 1), Ffd));
+        QCOMPARE(outputFiles(), (QStringList{QFileInfo(umt(31, 32)).fileName(), QFileInfo(umt(33, 33)).fileName()}));
+        QCOMPARE(run->lines.mid(0, 3), (QStringList{"Найден файл незавершенного импорта " + temp(),
+                                                    "Сформирован файл " + umt(31, 32), "Запрос информации о ККТ"}));
+    }
+
+    void leftovers_data()
+    {
+        const QByteArray a = FakeNotificationDrive::record("one");
+        const QByteArray b = FakeNotificationDrive::record("two");
+        QByteArray badCrc = FakeNotificationDrive::record("three");
+        badCrc[2] = char(badCrc[2] ^ 0x01);
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QList<uint>>("numbers");
+        QTest::addColumn<bool>("withJournal");
+        QTest::addColumn<QList<QByteArray>>("kept"); // the records of the archive Umt_<fd>_41_...
+        QTest::addColumn<QByteArray>("aside");       // what is kept aside as tmp_<fd>.1._crpt
+        QTest::addColumn<QString>("report");         // the log line of it, %1 the leftover, %2 aside
+        QTest::newRow("whole") << a + b << QList<uint>{41, 42} << true << QList<QByteArray>{a, b} << QByteArray()
+                               << QString();
+        QTest::newRow("one number more than records")
+            << a + b << QList<uint>{41, 42, 43} << true << QList<QByteArray>{a, b} << QByteArray() << QString();
+        QTest::newRow("a record with a bad CRC") << a + badCrc + b << QList<uint>{41, 42, 43} << true
+                                                 << QList<QByteArray>{a} << badCrc + b
+                                                 << "Поврежденный остаток файла %1 (16 байт) сохранен как %2";
+        QTest::newRow("a record cut short") << a + b.left(5) << QList<uint>{41, 42} << true << QList<QByteArray>{a}
+                                            << b.left(5) << "Поврежденный остаток файла %1 (5 байт) сохранен как %2";
+        QTest::newRow("fewer numbers than records") << a + b << QList<uint>{41} << true << QList<QByteArray>{a} << b
+                                                    << "Поврежденный остаток файла %1 (7 байт) сохранен как %2";
+        QTest::newRow("no journal")
+            << a + b << QList<uint>() << false << QList<QByteArray>() << a + b
+            << "Номера уведомлений файла %1 неизвестны, архив не сформирован. Файл сохранен как %2";
+        QTest::newRow("damaged from the start") << badCrc + a << QList<uint>{41, 42} << true << QList<QByteArray>()
+                                                << badCrc + a
+                                                << "Файл %1 поврежден, архив не сформирован. Файл сохранен как %2";
+    }
+    void leftovers()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QList<uint>, numbers);
+        QFETCH(bool, withJournal);
+        QFETCH(QList<QByteArray>, kept);
+        QFETCH(QByteArray, aside);
+        QFETCH(QString, report);
+        leaveBehind(records, numbers, withJournal);
+        procedure();
+        importAll();
+        const QString asidePath = out->filePath(QStringLiteral("tmp_%1.1._crpt").arg(QString::fromLatin1(FdSerial)));
+        QList<QPair<quint32, QByteArray>> expected;
+        for (const QByteArray& record : kept)
+            expected.append({numbers.at(expected.size()), record});
+        if (!kept.isEmpty())
+            QCOMPARE(readFile(umt(41, 40 + uint(kept.size()))), umtArchive(expected, Ffd));
+        QCOMPARE(readFile(asidePath), aside.isEmpty() ? QByteArray("<missing>") : aside);
+        QCOMPARE(QFileInfo::exists(NotificationTempFile::journalPathOf(asidePath)), withJournal && kept.isEmpty());
+        QVERIFY(!QFileInfo::exists(temp()));
+        QVERIFY(!QFileInfo::exists(journal()));
+        QCOMPARE(run->lines.first(), "Найден файл незавершенного импорта " + temp());
+        if (!report.isEmpty())
+            QVERIFY2(run->lines.contains(QString(report).arg(temp(), asidePath)), qPrintable(run->lines.join('\n')));
+        // The run goes on with the device.
+        QCOMPARE(run->endings.last(), QString("Импорт завершен"));
+        QCOMPARE(dev->fake->requests(1).size(), 1);
+    }
+
+    void leftoverWhoseArchiveExists()
+    {
+        const QByteArray a = FakeNotificationDrive::record("one");
+        // Archived already (the program stopped before the file was removed): nothing more.
+        leaveBehind(a, {41});
+        const QByteArray archive = umtArchive({{41, a}}, Ffd);
+        writeFile(umt(41, 41), archive);
+        procedure();
+        importAll();
+        QCOMPARE(readFile(umt(41, 41)), archive);
+        QVERIFY(!QFileInfo::exists(temp()));
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(umt(41, 41)).fileName()});
+
+        // Another file of that name: the leftover stays and the import does not start.
+        leaveBehind(a, {41});
+        writeFile(umt(41, 41), "another file");
+        importAll();
+        QCOMPARE(run->endings.last(), "Ошибка создания файла " + umt(41, 41) + ": файл с таким именем уже существует");
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QCOMPARE(readFile(temp()), a);
+        QVERIFY(QFileInfo::exists(journal()));
+        QCOMPARE(dev->fake->requests(1).size(), 1);
+    }
+
+    void refreshShowsTheCounters()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        NotificationImport& p = procedure();
+        QList<quint16> waiting;
+        connect(&p, &NotificationImport::waitingChanged, &run->context, [&](quint16 n) { waiting << n; });
+        const QByteArray registry = guitest::readAll(guitest::registryFile());
+        p.refresh();
+        QCOMPARE(run->starts, QList<bool>{false});
+        QVERIFY(!p.isStoppable());
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 20000);
+        QCOMPARE(waiting, QList<quint16>{2});
+        QCOMPARE(dev->drive.stateActions(), (QList<int>{1}));
+        QCOMPARE(run->lines, (QStringList{"Запрос состояния уведомлений КМ", "Информация о состоянии уведомлений КМ обновлена"}));
+        QCOMPARE(guitest::readAll(guitest::registryFile()), registry);
+    }
+
+    void deviceFaults_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("information: connection lost") << 1 << FakeReply::make(FakeReply::Close) << "Ошибка: Ошибка сети";
+        QTest::newRow("information: old firmware") << 1 << FakeReply::ok(guitest::infoBody(0x2040, 200, Serial))
+                                                   << "Версия ККТ 2.64.200 не поддерживается.\nОбновите ПО ККТ";
+        QTest::newRow("state: refused") << 6 << FakeReply::withStatus(3) << "Ошибка: Ошибка выполнения операции";
+        QTest::newRow("drive state: another drive") << 104 << FakeReply::ok(guitest::fdStateBody("0000000000000001", 10))
+                                                    << "Зав.номера ФН не совпадают. (0000000000000001)";
+        QTest::newRow("counters: damaged reply") << 107 << FakeReply::make(FakeReply::BadCrc)
+                                                 << "Ошибка: Ошибка протокола передачи данных";
+        QTest::newRow("counters: nothing in them") << 107 << FakeReply::ok() << "Ошибка формата ответа";
+    }
+    void deviceFaults()
+    {
+        QFETCH(int, command);
+        QFETCH(FakeReply, reply);
+        dev->addNote(31, "one");
+        dev->fake->setHandler(quint16(command), [reply](const FakeRequest&) { return reply; });
+        procedure();
+        importAll();
+        QTEST(run->endings.last(), "message");
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QVERIFY(dev->fake->requests(408).isEmpty());
+        QVERIFY(outputFiles().isEmpty());
+    }
+
+    void downloadFaultStillConfirmsWhatCame()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        // The third notification's piece never comes whole.
+        dev->drive.cutPieceReply = 0;
+        dev->fake->setHandler(408, [this](const FakeRequest& r) {
+            FakeReply reply = dev->drive.handle(r);
+            return r.uintValue(148) == 0 && dev->drive.openActions().size() == 3 ? FakeReply::make(FakeReply::Close) : reply;
+        });
+        procedure();
+        importAll();
+        QVERIFY(run->lines.contains("Ошибка: Ошибка сети"));
+        QVERIFY(run->lines.contains("Подготовлено для подтверждения 2 уведомлений"));
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+    }
+};
+
+VELMORA_TEST_GUILESS_MAIN(TestNotificationImport)
+#include "tst_notificationimport.moc"
