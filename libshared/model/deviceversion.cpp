@@ -1,5 +1,6 @@
 #include "deviceversion.h"
 
+#include "tags.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
 
@@ -30,16 +31,16 @@ void DeviceVersion::fromJson(const Json& info)
             minor = word & 0xFFF;
         }
     }
-    build = codec.value<int>(info, 2, 0);
-    flags = codec.value<quint32>(info, 3, 0);
+    build = codec.value<int>(info, tags::Build, 0);
+    flags = codec.value<quint32>(info, tags::Flags, 0);
     debug = (flags & 0x01) != 0;
     netInterface = (flags & 0x02) ? 2 : 1;
     country = countryFromFlags(flags);
-    flashBank = codec.value<int>(info, 54, 0);
-    flashSize = codec.value<int>(info, 4, 0);
-    goodsCount = codec.value<int>(info, 5, 0);
-    serial = codec.string(info, 6);
-    bootVersion = codec.value<quint32>(info, 57, 0);
+    flashBank = codec.value<int>(info, tags::FlashBank, 0);
+    flashSize = codec.value<int>(info, tags::FlashSize, 0);
+    goodsCount = codec.value<int>(info, tags::GoodsCount, 0);
+    serial = codec.string(info, tags::Serial);
+    bootVersion = codec.value<quint32>(info, tags::BootVersion, 0);
     valid = true;
 }
 

@@ -1,6 +1,7 @@
 #include "registrationdata.h"
 
 #include "json.h"
+#include "tags.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
 
@@ -14,12 +15,12 @@ RegistrationData::RegistrationData(const QByteArray& text, bool tagNames)
         return;
     const TLVFieldCodec codec(TLVDictionaryRegistry::instance().main);
     // Each field keeps only its own width: the stored state is the device's, not ours.
-    devContext = quint16(codec.value<qint64>(json, 23, 0));
-    agents = quint8(codec.value<qint64>(json, 25, 0));
-    fdMode = quint8(codec.value<qint64>(json, 26, 0));
-    fdExtMode = quint8(codec.value<qint64>(json, 49, 0));
-    taxcode = quint8(codec.value<qint64>(json, 27, 0));
-    ffdVersion = quint8(codec.value<qint64>(json, 124, 0));
-    fdSerial = QString::fromStdString(codec.string(json, 24));
-    regNumber = QString::fromStdString(codec.string(json, 28));
+    devContext = quint16(codec.value<qint64>(json, tags::DevContext, 0));
+    agents = quint8(codec.value<qint64>(json, tags::Agents, 0));
+    fdMode = quint8(codec.value<qint64>(json, tags::FdMode, 0));
+    fdExtMode = quint8(codec.value<qint64>(json, tags::FdExtMode, 0));
+    taxcode = quint8(codec.value<qint64>(json, tags::Taxcode, 0));
+    ffdVersion = quint8(codec.value<qint64>(json, tags::FfdVersion, 0));
+    fdSerial = QString::fromStdString(codec.string(json, tags::FdSerial));
+    regNumber = QString::fromStdString(codec.string(json, tags::Regnum));
 }

@@ -1,6 +1,7 @@
 #include "deviceclock.h"
 
 #include "json.h"
+#include "tags.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
 
@@ -26,7 +27,7 @@ QString text(quint32 seconds)
 quint32 fromStateReply(const QByteArray& reply)
 {
     const Json state = velmora::parseJson(reply);
-    return TLVFieldCodec(TLVDictionaryRegistry::instance().main).value<quint32>(state, 139, 0);
+    return TLVFieldCodec(TLVDictionaryRegistry::instance().main).value<quint32>(state, tags::DateTime, 0);
 }
 
 } // namespace deviceclock

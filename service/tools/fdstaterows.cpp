@@ -2,27 +2,11 @@
 
 #include "deviceclock.h"
 #include "json.h"
+#include "tags.h"
 #include "tlvdictionary.h"
 #include "tlvparser.h"
 
 namespace {
-
-enum Tag : quint16 {
-    LastDoc = 16,
-    LastDate = 18,
-    Serial = 24,
-    ShiftId = 43,
-    Flags = 78,
-    Phase = 79,
-    Expired = 80,
-    ShiftState = 82,
-    Waiting = 83,
-    WaitingDocument = 84,
-    WaitingDate = 85,
-    ShiftDocNumber = 86,
-    RegCount = 88,
-    RegDate = 90,
-};
 
 QString phaseText(int phase)
 {
@@ -74,27 +58,27 @@ QList<FdStateRow> fdStateRows(const QByteArray& reply)
     auto date = [&](quint16 tag) { return deviceclock::text(codec.value<quint32>(state, tag, 0)); };
     const QString na = QStringLiteral("n/a");
 
-    const int phase = codec.value<int>(state, Phase, 0);
-    rows[0].value = QString::fromStdString(codec.string(state, Serial));
+    const int phase = codec.value<int>(state, tags::FdPhase, 0);
+    rows[0].value = QString::fromStdString(codec.string(state, tags::FdSerial));
     rows[1].value = phaseText(phase);
     if (phase <= 2)
         return rows;
 
     const bool archiveClosed = phase >= 7;
-    const bool waiting = codec.value<int>(state, Waiting, 0) != 0;
-    rows[2].value = date(RegDate);
-    rows[3].value = number(RegCount);
-    rows[4].value = date(Expired);
-    rows[5].value = number(Flags);
-    rows[6].value = archiveClosed ? na : number(ShiftId);
+    const bool waiting = codec.value<int>(state, tags::FdWaiting, 0) != 0;
+    rows[2].value = date(tags::FdRegDate);
+    rows[3].value = number(tags::FdRegCount);
+    rows[4].value = date(tags::FdExpired);
+    rows[5].value = number(tags::FdFlags);
+    rows[6].value = archiveClosed ? na : number(tags::ShiftId);
     rows[7].value = archiveClosed ? na
-                    : codec.value<int>(state, ShiftState, 0) != 0 ? QStringLiteral("открыта")
-                                                                  : QStringLiteral("закрыта");
-    rows[8].value = archiveClosed ? na : number(ShiftDocNumber);
-    rows[9].value = number(LastDoc);
-    rows[10].value = date(LastDate);
-    rows[11].value = number(Waiting);
-    rows[12].value = waiting ? number(WaitingDocument) : na;
-    rows[13].value = waiting ? date(WaitingDate) : na;
+                    : codec.value<int>(state, tags::FdShiftState, 0) != 0 ? QStringLiteral("открыта")
+                                                                          : QStringLiteral("закрыта");
+    rows[8].value = archiveClosed ? na : number(tags::ShiftDocNumber);
+    rows[9].value = number(tags::FdLastDoc);
+    rows[10].value = date(tags::FdLastDate);
+    rows[11].value = number(tags::FdWaiting);
+    rows[12].value = waiting ? number(tags::FdWaitingDocument) : na;
+    rows[13].value = waiting ? date(tags::FdWaitingDate) : na;
     return rows;
 }
