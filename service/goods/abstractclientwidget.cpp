@@ -254,13 +254,21 @@ void AbstractClientWidget::loadCsv()
     // directory as it was.
     QList<DirectoryRow> rows;
     bool complete = false;
+    QString detail;
     try {
         complete = directory.readCsv(path, data, &rows);
     } catch (const io::error::base& error) {
-        VLOG_WARNING(QString::fromUtf8(error.what()));
+        detail = QString::fromUtf8(error.what());
+        VLOG_WARNING(detail);
     }
     if (!complete) {
-        MessageBox::critical(this, windowTitle(), formatError);
+        MessageBox::Request box;
+        box.icon = QMessageBox::Critical;
+        box.parent = this;
+        box.title = windowTitle();
+        box.text = formatError;
+        box.informativeText = detail;
+        MessageBox::ask(box);
         return;
     }
 

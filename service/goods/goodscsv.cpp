@@ -1,20 +1,21 @@
 #include "goodscsv.h"
 
-#include "checks.h"
+#include "amount.h"
 #include "csvreader.h"
 #include "database.h"
 #include "logging.h"
+#include "textdecoding.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
-#include <QTextCodec>
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace goods {
 
@@ -186,26 +187,20 @@ QByteArray goodsCsvText(const QList<GoodsRow>& rows, const QLocale& locale)
 CsvFileText decodeGoodsCsv(const QByteArray& raw)
 {
     VLOG_DEBUG(QStringLiteral("PARSE GOODS for incorrect chars"));
-    QTextCodec* codec = QTextCodec::codecForUtfText(raw.left(4), nullptr);
-    if (!codec)
-        codec = QTextCodec::codecForName(isValidUtf8(raw.constData()) ? "UTF-8" : "Windows-1251");
-    QString text = codec->toUnicode(raw);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
+    DecodedText decoded = decodeTextFile(raw);
     CsvFileText out;
-    out.header = text.left(text.indexOf(QLatin1Char('\n')));
-    if (out.header.endsWith(QLatin1Char('\r')))
-        out.header.chop(1);
+    if (!decoded.ok()) {
+        out.error = decoded.error;
+        return out;
+    }
+    out.utf8 = std::move(decoded.utf8);
+    QByteArray header = out.utf8.left(out.utf8.indexOf('\n'));
+    if (header.endsWith('\r'))
+        header.chop(1);
+    out.header = QString::fromUtf8(header);
     // Tabs, carriage returns and other control characters become blanks, which the reader
     // trims around fields.
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\n'))
-            ++out.lineFeeds;
-        else if (c.unicode() <= 32)
-            c = QLatin1Char(' ');
-    }
-    out.utf8 = text.toUtf8();
+    out.lineFeeds = blankControlCharacters(out.utf8);
     VLOG_DEBUG(QStringLiteral("finish"));
     return out;
 }
