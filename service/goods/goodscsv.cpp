@@ -27,7 +27,7 @@ static_assert(std::size(ColumnNames) == size_t(CsvColumn::Count), "one name per 
 
 QString number(double value, const QLocale& locale)
 {
-    QString text = locale.toString(value, 'f', 2);
+    QString text = locale.toString(roundHalfAway(value, 2), 'f', 2);
     text.remove(locale.groupSeparator());
     return text;
 }
@@ -284,8 +284,9 @@ bool CsvGoodsRows::next(GoodsRow& row)
     row.intcode = QString::fromStdString(fields.intcode);
     row.barcode = QString::fromStdString(fields.barcode);
     row.unit = QString::fromStdString(fields.unit);
-    row.price = fields.price;
-    row.excise = fields.excise;
+    // Amounts are held with the two decimals the table shows and the device receives.
+    row.price = roundHalfAway(fields.price, 2);
+    row.excise = roundHalfAway(fields.excise, 2);
     row.deptId = fields.dept == 0 ? 1 : fields.dept;
     row.goodsTag = layout == CsvLayout::Basic || fields.tag == 0 ? 1 : quint32(fields.tag);
     row.unitId = fields.unitId;
