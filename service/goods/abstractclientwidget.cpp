@@ -187,12 +187,18 @@ void AbstractClientWidget::removeChecked()
     const QList<qint64> ids = checkedIds();
     if (MessageBox::question(this, windowTitle(), directory.removeQuestion.arg(ids.size())) != QMessageBox::Yes)
         return;
+    // All or nothing: a delete or a commit that fails takes back the deletes before it.
     QSqlDatabase db = velmora::db::database();
-    db.transaction();
-    for (qint64 id : ids)
-        directory.deleteOne(id);
-    db.commit();
-    model->select();
+    bool deleted = db.transaction();
+    for (int i = 0; deleted && i < ids.size(); ++i)
+        deleted = directory.deleteOne(ids.at(i)) == 0;
+    if (deleted && db.commit()) {
+        model->select();
+        return;
+    }
+    VLOG_WARNING(QStringLiteral("%1: checked rows not deleted: %2").arg(directory.table, db.lastError().text()));
+    db.rollback();
+    MessageBox::warning(this, directory.failureTitle, directory.failureText);
 }
 
 void AbstractClientWidget::removeEverything()

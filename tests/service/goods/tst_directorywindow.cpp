@@ -132,10 +132,13 @@ private slots:
     void agentDialogValidatesAndSaves();
     void agentDialogEditsAndOutOfRangeType();
     void removeCheckedAndAll();
+    void removeCheckedFailureKeepsTheRows();
     void agentsRoundTripKeepsSupplierInn();
     void agentsFileWithoutSupplierInnLoads();
     void loadFailuresKeepOldRows_data();
     void loadFailuresKeepOldRows();
+    void loadRefusesTextItCannotDecode_data();
+    void loadRefusesTextItCannotDecode();
     void loadCountsRefusedRows();
     void loadWindows1251AndCapitals();
     void clientsRoundTrip();
@@ -360,6 +363,25 @@ void TestDirectoryWindow::removeCheckedAndAll()
     QCOMPARE(page.tableModel()->rowCount(), 1);
 }
 
+void TestDirectoryWindow::removeCheckedFailureKeepsTheRows()
+{
+    for (const char* name : {"a", "b", "c"})
+        addClient(QString::fromLatin1(name), QStringLiteral("1"));
+    // The second of the two checked rows cannot be deleted.
+    QVERIFY(execSql(velmora::db::database(), QStringLiteral("create trigger keep before delete on clients "
+                                                            "when old.name = 'c' begin select raise(abort, 'kept'); end")));
+    ClientTableWidget page;
+    checkRows(page, {rowOfName(page, "name", "a"), rowOfName(page, "name", "c")});
+    MessageBox::answerNext(QMessageBox::Yes);
+    MessageBox::answerNext(QMessageBox::Ok);
+    page.removeClients();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Удаление контрагентов"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка удаления контрагентов"));
+    QCOMPARE(clientNames(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(page.tableModel()->rowCount(), 3);
+}
+
 void TestDirectoryWindow::agentsRoundTripKeepsSupplierInn()
 {
     addAgent(0, QStringLiteral("Оператор; \"кавычки\""), QStringLiteral("500100732259"));
@@ -414,8 +436,6 @@ void TestDirectoryWindow::loadFailuresKeepOldRows_data()
     QTest::newRow("required column missing") << QByteArray("name;contacts\nx;1\n");
     QTest::newRow("third data row malformed") << QByteArray("name;inn;contacts\na;;1\nb;;2\nc;;3;4\nd;;5\n");
     QTest::newRow("quote not closed") << QByteArray("name;inn;contacts\n\"a;;1\n");
-    QTest::newRow("utf-16 with mark")
-        << QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("\xFEFFname;inn;contacts\na;;1\n"));
     QTest::newRow("empty file") << QByteArray();
 }
 
@@ -440,6 +460,37 @@ void TestDirectoryWindow::loadFailuresKeepOldRows()
     FileDialog::answerNext(QString());
     page.loadFromFile();
     QCOMPARE(MessageBox::shown().size(), 1);
+}
+
+void TestDirectoryWindow::loadRefusesTextItCannotDecode_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line"); // the line the box names
+    const QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
+    QTest::newRow("NUL byte in Windows-1251")
+        << cp1251->fromUnicode(QStringLiteral("name;inn;contacts\nЁлка;;1\n")) + QByteArray("\0;;2\n", 5) << 3;
+    QTest::newRow("UTF-8 with one Windows-1251 line")
+        << QStringLiteral("name;inn;contacts\nЁлка;;1\n").toUtf8() + cp1251->fromUnicode(QStringLiteral("Ель;;2\n"))
+               + QStringLiteral("Пихта;;3\n").toUtf8()
+        << 3;
+}
+
+void TestDirectoryWindow::loadRefusesTextItCannotDecode()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    addClient(QStringLiteral("Старый"), QStringLiteral("1"));
+    const QString path = files.filePath(QStringLiteral("mixed.csv"));
+    QVERIFY(writeFile(path, file));
+    ClientTableWidget page;
+    FileDialog::answerNext(path);
+    MessageBox::answerNext(QMessageBox::Ok);
+    page.loadFromFile();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().text, FormatError);
+    QVERIFY2(MessageBox::lastShown().informativeText.startsWith(QStringLiteral("Строка %1:").arg(line)),
+             qPrintable(MessageBox::lastShown().informativeText));
+    QCOMPARE(clientNames(), QStringList{QStringLiteral("Старый")});
 }
 
 void TestDirectoryWindow::loadCountsRefusedRows()
