@@ -79,7 +79,17 @@ bool isValidBarcode(const char* code, bool allowEmpty)
 
 bool isValidBarcode(const QString& code, bool allowEmpty)
 {
-    return isValidBarcode(code.toUtf8().constData(), allowEmpty);
+    // A barcode is ASCII digits only: anything else fails before it is converted.
+    char digits[15] = {};
+    if (code.size() >= int(sizeof digits))
+        return false;
+    for (int i = 0; i < code.size(); ++i) {
+        const ushort c = code.at(i).unicode();
+        if (c == 0 || c > 0x7F)
+            return false;
+        digits[i] = char(c);
+    }
+    return isValidBarcode(digits, allowEmpty);
 }
 
 bool isValidRegNumber(const char* regNumber, const char* serial, const char* inn)
