@@ -7,6 +7,7 @@
 #include "database.h"
 #include "goodswindow.h"
 #include "issuewidget.h"
+#include "benchsupport.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -31,13 +31,6 @@ namespace {
 
 // The ratios are release-build figures; under the sanitizers small tables and one round keep
 // the run brief.
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMORA_BENCH_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMORA_BENCH_SANITIZED 1
-#endif
-#endif
 #ifdef VELMORA_BENCH_SANITIZED
 constexpr int Sizes[] = {1000, 5000};
 constexpr int Rounds = 1;
@@ -135,12 +128,8 @@ Table& table(int rows)
     return *store().tables.at(rows);
 }
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using benchsupport::Clock;
+using benchsupport::msSince;
 
 // The repeated barcodes of the device's goods through the bare API: their number.
 int barePass(const Table& t, double* ms = nullptr)

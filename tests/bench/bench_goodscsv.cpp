@@ -6,6 +6,7 @@
 // layers (decoding, rows, the Qt driver) add.
 #include "database.h"
 #include "goodscsv.h"
+#include "benchsupport.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -28,13 +28,6 @@ namespace {
 
 // The ratio is a release-build figure; under the sanitizers a fifth of the rows and one
 // round keep the run brief.
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMORA_BENCH_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMORA_BENCH_SANITIZED 1
-#endif
-#endif
 #ifdef VELMORA_BENCH_SANITIZED
 constexpr int Rows = 20000;
 constexpr int Rounds = 1;
@@ -99,12 +92,8 @@ Bench& bench()
     return *g_bench;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using benchsupport::Clock;
+using benchsupport::msSince;
 
 // Both sides start from a device without goods; the delete is not timed.
 void clearGoods()

@@ -137,8 +137,6 @@ private slots:
     void agentsFileWithoutSupplierInnLoads();
     void loadFailuresKeepOldRows_data();
     void loadFailuresKeepOldRows();
-    void loadRefusesTextItCannotDecode_data();
-    void loadRefusesTextItCannotDecode();
     void loadCountsRefusedRows();
     void loadWindows1251AndCapitals();
     void clientsRoundTrip();
@@ -433,15 +431,27 @@ void TestDirectoryWindow::agentsFileWithoutSupplierInnLoads()
 void TestDirectoryWindow::loadFailuresKeepOldRows_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("required column missing") << QByteArray("name;contacts\nx;1\n");
-    QTest::newRow("third data row malformed") << QByteArray("name;inn;contacts\na;;1\nb;;2\nc;;3;4\nd;;5\n");
-    QTest::newRow("quote not closed") << QByteArray("name;inn;contacts\n\"a;;1\n");
-    QTest::newRow("empty file") << QByteArray();
+    QTest::addColumn<QString>("detail"); // how the box's details begin; empty: not looked at
+    QTest::newRow("required column missing") << QByteArray("name;contacts\nx;1\n") << QString();
+    QTest::newRow("third data row malformed") << QByteArray("name;inn;contacts\na;;1\nb;;2\nc;;3;4\nd;;5\n")
+                                              << QString();
+    QTest::newRow("quote not closed") << QByteArray("name;inn;contacts\n\"a;;1\n") << QString();
+    QTest::newRow("empty file") << QByteArray() << QString();
+    // Text that does not decode as a whole: the box names the line.
+    const QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
+    QTest::newRow("NUL byte in Windows-1251")
+        << cp1251->fromUnicode(QStringLiteral("name;inn;contacts\nЁлка;;1\n")) + QByteArray("\0;;2\n", 5)
+        << QStringLiteral("Строка 3:");
+    QTest::newRow("UTF-8 with one Windows-1251 line")
+        << QStringLiteral("name;inn;contacts\nЁлка;;1\n").toUtf8() + cp1251->fromUnicode(QStringLiteral("Ель;;2\n"))
+               + QStringLiteral("Пихта;;3\n").toUtf8()
+        << QStringLiteral("Строка 3:");
 }
 
 void TestDirectoryWindow::loadFailuresKeepOldRows()
 {
     QFETCH(QByteArray, file);
+    QFETCH(QString, detail);
     addClient(QStringLiteral("Старый"), QStringLiteral("1"));
     const QString path = files.filePath(QStringLiteral("bad.csv"));
     QVERIFY(writeFile(path, file));
@@ -451,6 +461,7 @@ void TestDirectoryWindow::loadFailuresKeepOldRows()
     page.loadFromFile();
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::lastShown().text, FormatError);
+    QVERIFY2(MessageBox::lastShown().informativeText.startsWith(detail), qPrintable(MessageBox::lastShown().informativeText));
     QCOMPARE(clientNames(), QStringList{QStringLiteral("Старый")});
     QCOMPARE(page.tableModel()->rowCount(), 1);
 
@@ -460,37 +471,6 @@ void TestDirectoryWindow::loadFailuresKeepOldRows()
     FileDialog::answerNext(QString());
     page.loadFromFile();
     QCOMPARE(MessageBox::shown().size(), 1);
-}
-
-void TestDirectoryWindow::loadRefusesTextItCannotDecode_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("line"); // the line the box names
-    const QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
-    QTest::newRow("NUL byte in Windows-1251")
-        << cp1251->fromUnicode(QStringLiteral("name;inn;contacts\nЁлка;;1\n")) + QByteArray("\0;;2\n", 5) << 3;
-    QTest::newRow("UTF-8 with one Windows-1251 line")
-        << QStringLiteral("name;inn;contacts\nЁлка;;1\n").toUtf8() + cp1251->fromUnicode(QStringLiteral("Ель;;2\n"))
-               + QStringLiteral("Пихта;;3\n").toUtf8()
-        << 3;
-}
-
-void TestDirectoryWindow::loadRefusesTextItCannotDecode()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(int, line);
-    addClient(QStringLiteral("Старый"), QStringLiteral("1"));
-    const QString path = files.filePath(QStringLiteral("mixed.csv"));
-    QVERIFY(writeFile(path, file));
-    ClientTableWidget page;
-    FileDialog::answerNext(path);
-    MessageBox::answerNext(QMessageBox::Ok);
-    page.loadFromFile();
-    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
-    QCOMPARE(MessageBox::lastShown().text, FormatError);
-    QVERIFY2(MessageBox::lastShown().informativeText.startsWith(QStringLiteral("Строка %1:").arg(line)),
-             qPrintable(MessageBox::lastShown().informativeText));
-    QCOMPARE(clientNames(), QStringList{QStringLiteral("Старый")});
 }
 
 void TestDirectoryWindow::loadCountsRefusedRows()
