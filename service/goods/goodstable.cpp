@@ -164,26 +164,20 @@ GoodsRow rowFromRecord(const QSqlRecord& record)
 
 QSet<QString> repeatedBarcodes(const QList<GoodsRow>& rows)
 {
-    // The rows sorted by the hash of their barcode: equal barcodes end up side by side
-    // without a table entry per row.
-    std::vector<std::pair<uint, int>> hashes;
-    hashes.reserve(size_t(rows.size()));
-    for (int i = 0; i < rows.size(); ++i)
-        if (!rows.at(i).barcode.isEmpty())
-            hashes.emplace_back(qHash(rows.at(i).barcode), i);
-    std::sort(hashes.begin(), hashes.end());
+    // The rows with a barcode sorted by its hash, equal hashes by the text: equal barcodes
+    // end up side by side without a table entry per row.
+    std::vector<std::pair<uint, const QString*>> barcodes;
+    barcodes.reserve(size_t(rows.size()));
+    for (const GoodsRow& row : rows)
+        if (!row.barcode.isEmpty())
+            barcodes.emplace_back(qHash(row.barcode), &row.barcode);
+    std::sort(barcodes.begin(), barcodes.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+    });
     QSet<QString> repeated;
-    for (size_t first = 0, end = 0; first < hashes.size(); first = end) {
-        end = first + 1;
-        while (end < hashes.size() && hashes[end].first == hashes[first].first)
-            ++end;
-        for (size_t a = first; a + 1 < end; ++a) {
-            const QString& barcode = rows.at(hashes[a].second).barcode;
-            for (size_t b = a + 1; b < end && !repeated.contains(barcode); ++b)
-                if (rows.at(hashes[b].second).barcode == barcode)
-                    repeated.insert(barcode);
-        }
-    }
+    for (size_t i = 1; i < barcodes.size(); ++i)
+        if (barcodes[i].first == barcodes[i - 1].first && *barcodes[i].second == *barcodes[i - 1].second)
+            repeated.insert(*barcodes[i].second);
     return repeated;
 }
 
