@@ -14,3 +14,9 @@ bool toHundredths(double value, double lo, double hi, qint64& out);
 bool toDeviceAmount(double value, qint64& out);
 // The device form as an amount: value / 100 in whole numbers, then / 100.0.
 double fromDeviceAmount(qint64 value);
+// The value rounded half away from zero to `decimals` decimals (0 to 6), as its decimal text
+// reads: a value within a few units of its last place of a tie counts as the tie, since the
+// text 2.675 is held as 2.67499999999999982 and a reader's parsing may land a unit further
+// off; it rounds to 2.68. The result is the double nearest the rounded decimal. Values that
+// are not finite, or too large to carry those decimals, come back as they are.
+double roundHalfAway(double value, int decimals);

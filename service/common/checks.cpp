@@ -4,41 +4,54 @@
 #include <cstdlib>
 #include <cstring>
 
+int utf8SequenceLength(const uchar* p, const uchar* end)
+{
+    if (p >= end)
+        return 0;
+    const uchar lead = *p;
+    if (lead < 0x80)
+        return 1;
+    int more;
+    quint32 value;
+    quint32 smallest;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        value = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        value = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        value = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (end - p <= more)
+        return 0;
+    for (int i = 1; i <= more; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return more + 1;
+}
+
 bool isValidUtf8(const char* text)
 {
     if (!text)
         return true;
     const auto* p = reinterpret_cast<const uchar*>(text);
-    while (*p) {
-        const uchar lead = *p++;
-        if (lead < 0x80)
-            continue;
-        int more;
-        quint32 value;
-        quint32 smallest;
-        if ((lead & 0xE0) == 0xC0) {
-            more = 1;
-            value = lead & 0x1F;
-            smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            more = 2;
-            value = lead & 0x0F;
-            smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            more = 3;
-            value = lead & 0x07;
-            smallest = 0x10000;
-        } else {
+    const uchar* const end = p + std::strlen(text);
+    while (p < end) {
+        const int length = utf8SequenceLength(p, end);
+        if (length == 0)
             return false;
-        }
-        for (int i = 0; i < more; ++i) {
-            // The terminating zero is no continuation byte either, so this never reads past it.
-            if ((*p & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (*p++ & 0x3F);
-        }
-        if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return false;
+        p += length;
     }
     return true;
 }
@@ -66,7 +79,17 @@ bool isValidBarcode(const char* code, bool allowEmpty)
 
 bool isValidBarcode(const QString& code, bool allowEmpty)
 {
-    return isValidBarcode(code.toUtf8().constData(), allowEmpty);
+    // A barcode is ASCII digits only: anything else fails before it is converted.
+    char digits[15] = {};
+    if (code.size() >= int(sizeof digits))
+        return false;
+    for (int i = 0; i < code.size(); ++i) {
+        const ushort c = code.at(i).unicode();
+        if (c == 0 || c > 0x7F)
+            return false;
+        digits[i] = char(c);
+    }
+    return isValidBarcode(digits, allowEmpty);
 }
 
 bool isValidRegNumber(const char* regNumber, const char* serial, const char* inn)

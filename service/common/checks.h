@@ -7,6 +7,12 @@
 
 // Small text checks shared by the tables, the CSV loaders and the registration windows.
 
+// The length of the well-formed UTF-8 sequence that starts at p and ends before end: 1 for
+// ASCII, 2 to 4 for a multi-byte sequence, 0 when the bytes there are not UTF-8 (a stray
+// continuation byte, an overlong form, a surrogate, a value above U+10FFFF, a sequence cut
+// short) or p is at the end.
+int utf8SequenceLength(const uchar* p, const uchar* end);
+
 // True when the zero-terminated text is well-formed UTF-8: no overlong forms, no
 // surrogates, nothing above U+10FFFF, no sequence cut short. A null pointer is valid.
 bool isValidUtf8(const char* text);

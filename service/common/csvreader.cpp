@@ -1,5 +1,14 @@
 #include "csvreader.h"
 
+#include <cstdio>
+
+CsvTextError::CsvTextError(const QString& message) : text(message.toUtf8()) {}
+
+void CsvTextError::format_error_message() const
+{
+    std::snprintf(error_message_buffer, sizeof(error_message_buffer), "%s", text.constData());
+}
+
 QString csvQuote(const QString& value)
 {
     QString quoted = value;

@@ -58,6 +58,18 @@ std::vector<std::tuple<Fields...>> readCsvRows(const QString& fileName, const QB
     return rows;
 }
 
+// A file whose text does not decode (decodeTextFile) is refused like a malformed line: as a
+// CSV format error whose message is the refusal's text, naming the line.
+class CsvTextError : public io::error::base
+{
+public:
+    explicit CsvTextError(const QString& text);
+    void format_error_message() const override;
+
+private:
+    QByteArray text;
+};
+
 // A CSV text value: enclosed in double quotes, inner double quotes doubled; ";", CR and LF
 // stay as they are inside the quotes.
 QString csvQuote(const QString& value);

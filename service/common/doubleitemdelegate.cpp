@@ -1,5 +1,7 @@
 #include "doubleitemdelegate.h"
 
+#include "amount.h"
+
 #include <QDoubleSpinBox>
 
 DoubleItemDelegate::DoubleItemDelegate(double minimum, double maximum, int decimals, QObject* parent)
@@ -21,7 +23,7 @@ QWidget* DoubleItemDelegate::createEditor(QWidget* parent, const QStyleOptionVie
 void DoubleItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor))
-        spin->setValue(index.data(Qt::EditRole).toDouble());
+        spin->setValue(roundHalfAway(index.data(Qt::EditRole).toDouble(), decimals));
 }
 
 void DoubleItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -29,7 +31,7 @@ void DoubleItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
 {
     if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor)) {
         spin->interpretText();
-        model->setData(index, spin->value(), Qt::EditRole);
+        model->setData(index, roundHalfAway(spin->value(), decimals), Qt::EditRole);
     }
 }
 
@@ -43,5 +45,5 @@ void DoubleItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptio
 QString DoubleItemDelegate::displayText(const QVariant& value, const QLocale& locale) const
 {
     Q_UNUSED(locale)
-    return QString::number(value.toDouble(), 'f', decimals);
+    return QString::number(roundHalfAway(value.toDouble(), decimals), 'f', decimals);
 }

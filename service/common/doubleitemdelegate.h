@@ -3,7 +3,9 @@
 #include <QStyledItemDelegate>
 
 
-// A number in a range with a fixed number of decimals, always shown with a point.
+// A number in a range with a fixed number of decimals, always shown with a point. Shown,
+// edited and stored rounded half away from zero to those decimals (roundHalfAway), so a
+// value held with more decimals is shown as it is sent.
 class DoubleItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

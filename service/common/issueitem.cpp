@@ -14,7 +14,13 @@ void showCell(QAbstractItemView* view, int row, int column)
 {
     if (!view || !view->model())
         return;
-    const QModelIndex index = view->model()->index(row, column);
+    QAbstractItemModel* model = view->model();
+    QModelIndex index = model->index(row, column);
+    // A table that loads its rows as they are scrolled to may not have loaded this one yet.
+    while (!index.isValid() && row >= model->rowCount() && model->canFetchMore(QModelIndex())) {
+        model->fetchMore(QModelIndex());
+        index = model->index(row, column);
+    }
     if (!index.isValid())
         return;
     view->scrollTo(index, QAbstractItemView::PositionAtCenter);

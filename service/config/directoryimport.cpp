@@ -1,10 +1,10 @@
 #include "directoryimport.h"
 
 #include "bomdirectory.h"
-#include "checks.h"
 #include "csvreader.h"
 #include "database.h"
 #include "messagebox.h"
+#include "textdecoding.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,7 +12,6 @@
 #include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QTextCodec>
 #include <QWidget>
 
 #include <exception>
@@ -147,13 +146,12 @@ QString listPath(Kind kind)
     return listFolder() + (kind == Kind::Ofd ? QStringLiteral("/ofd_list.csv") : QStringLiteral("/oism_list.csv"));
 }
 
-QByteArray toUtf8(const QByteArray& raw)
+QByteArray toUtf8(const QByteArray& raw, QString* error)
 {
-    if (QTextCodec* marked = QTextCodec::codecForUtfText(raw, nullptr))
-        return marked->toUnicode(raw).toUtf8();
-    if (isValidUtf8(raw.constData()))
-        return QString::fromUtf8(raw).toUtf8();
-    return QTextCodec::codecForName("Windows-1251")->toUnicode(raw).toUtf8();
+    const DecodedText decoded = decodeTextFile(raw);
+    if (error)
+        *error = decoded.error;
+    return decoded.utf8;
 }
 
 Result addRows(Kind kind, const QString& fileName, const QByteArray& data,
@@ -201,7 +199,18 @@ bool importListFile(QWidget* parent, Kind kind)
     const QByteArray raw = file.readAll();
     file.close();
 
-    const QByteArray data = toUtf8(raw);
+    QString undecodable;
+    const QByteArray data = toUtf8(raw, &undecodable);
+    if (!undecodable.isEmpty()) {
+        MessageBox::Request box;
+        box.icon = QMessageBox::Critical;
+        box.parent = parent;
+        box.title = title;
+        box.text = QString::fromUtf8("Ошибка при загрузке");
+        box.informativeText = undecodable + QString::fromUtf8("\nСправочник не изменен.");
+        MessageBox::ask(box);
+        return false;
+    }
     QProgressDialog progress(fileTitle, QString::fromUtf8("Прервать"), 1, qMax(1, int(data.count('\n'))), parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);

@@ -27,10 +27,10 @@ void setListFolder(const QString& folder);
 // The list file of a directory in that folder.
 QString listPath(Kind kind);
 
-// The bytes of a list file as the CSV reader takes them (UTF-8): a file with a byte-order
-// mark in that encoding (UTF-8, UTF-16 or UTF-32), otherwise UTF-8 when the bytes up to the
-// first zero byte are valid UTF-8, else Windows-1251.
-QByteArray toUtf8(const QByteArray& raw);
+// The bytes of a list file as the CSV reader takes them (UTF-8), its encoding decided on
+// the whole file (decodeTextFile). A file that cannot be decoded whole gives no bytes and,
+// in error, why, naming its line.
+QByteArray toUtf8(const QByteArray& raw, QString* error = nullptr);
 
 struct Result {
     enum Outcome { Done, Cancelled, Failed };

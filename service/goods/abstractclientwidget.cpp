@@ -187,12 +187,18 @@ void AbstractClientWidget::removeChecked()
     const QList<qint64> ids = checkedIds();
     if (MessageBox::question(this, windowTitle(), directory.removeQuestion.arg(ids.size())) != QMessageBox::Yes)
         return;
+    // All or nothing: a delete or a commit that fails takes back the deletes before it.
     QSqlDatabase db = velmora::db::database();
-    db.transaction();
-    for (qint64 id : ids)
-        directory.deleteOne(id);
-    db.commit();
-    model->select();
+    bool deleted = db.transaction();
+    for (int i = 0; deleted && i < ids.size(); ++i)
+        deleted = directory.deleteOne(ids.at(i)) == 0;
+    if (deleted && db.commit()) {
+        model->select();
+        return;
+    }
+    VLOG_WARNING(QStringLiteral("%1: checked rows not deleted: %2").arg(directory.table, db.lastError().text()));
+    db.rollback();
+    MessageBox::warning(this, directory.failureTitle, directory.failureText);
 }
 
 void AbstractClientWidget::removeEverything()
@@ -254,13 +260,21 @@ void AbstractClientWidget::loadCsv()
     // directory as it was.
     QList<DirectoryRow> rows;
     bool complete = false;
+    QString detail;
     try {
         complete = directory.readCsv(path, data, &rows);
     } catch (const io::error::base& error) {
-        VLOG_WARNING(QString::fromUtf8(error.what()));
+        detail = QString::fromUtf8(error.what());
+        VLOG_WARNING(detail);
     }
     if (!complete) {
-        MessageBox::critical(this, windowTitle(), formatError);
+        MessageBox::Request box;
+        box.icon = QMessageBox::Critical;
+        box.parent = this;
+        box.title = windowTitle();
+        box.text = formatError;
+        box.informativeText = detail;
+        MessageBox::ask(box);
         return;
     }
 

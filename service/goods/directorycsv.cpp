@@ -1,10 +1,8 @@
 #include "directorycsv.h"
 
 #include "bomdirectory.h"
-#include "checks.h"
 #include "csvreader.h"
-
-#include <QTextCodec>
+#include "textdecoding.h"
 
 #include <string>
 
@@ -75,14 +73,11 @@ auto columnNames(const QStringList& columns, std::index_sequence<I...>)
 
 QByteArray directoryCsvText(const QByteArray& file)
 {
-    const bool hasMark = QTextCodec::codecForUtfText(file, nullptr) != nullptr;
-    QTextCodec* const codec = hasMark || isValidUtf8(file.constData()) ? QTextCodec::codecForName("UTF-8")
-                                                                       : QTextCodec::codecForName("Windows-1251");
-    QString text = codec->toUnicode(file);
-    for (QChar& c : text)
-        if (c.unicode() <= 32 && c != QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    return text.toUtf8();
+    DecodedText decoded = decodeTextFile(file);
+    if (!decoded.ok())
+        throw CsvTextError(decoded.error);
+    blankControlCharacters(decoded.utf8);
+    return decoded.utf8;
 }
 
 QStringList csvHeaderFields(const QByteArray& text)

@@ -16,9 +16,9 @@ class BomClient;
 // A data row read from a file: table column -> value, ready for an insert.
 using DirectoryRow = QVariantMap;
 
-// The whole file as the reader takes it: UTF-8 when it carries any byte-order mark or is
-// valid UTF-8, else Windows-1251; every character up to the blank except line feed turned
-// into a blank; converted to UTF-8.
+// The whole file as the reader takes it: decoded whole (decodeTextFile), every character up
+// to the blank except line feed turned into a blank, as UTF-8. A file that cannot be
+// decoded whole throws CsvTextError, naming its line.
 QByteArray directoryCsvText(const QByteArray& file);
 
 // The fields of the first line that is not blank, split at ";" and trimmed of blanks.
@@ -37,7 +37,7 @@ QString clientCsvLine(const BomClient& client);
 QByteArray directoryCsvFile(const QString& header, const QStringList& lines);
 
 // Read every data row of a file (bytes as stored). False when a required column is missing;
-// a malformed row throws the CSV library's io::error::base. Nothing is returned unless the
+// a malformed row, or text that does not decode, throws the CSV library's io::error::base. Nothing is returned unless the
 // whole file reads.
 bool readAgentsCsv(const QString& fileName, const QByteArray& file, QList<DirectoryRow>* rows);
 bool readClientsCsv(const QString& fileName, const QByteArray& file, QList<DirectoryRow>* rows);

@@ -1,20 +1,21 @@
 #include "goodscsv.h"
 
-#include "checks.h"
+#include "amount.h"
 #include "csvreader.h"
 #include "database.h"
 #include "logging.h"
+#include "textdecoding.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
-#include <QTextCodec>
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace goods {
 
@@ -26,7 +27,7 @@ static_assert(std::size(ColumnNames) == size_t(CsvColumn::Count), "one name per 
 
 QString number(double value, const QLocale& locale)
 {
-    QString text = locale.toString(value, 'f', 2);
+    QString text = locale.toString(roundHalfAway(value, 2), 'f', 2);
     text.remove(locale.groupSeparator());
     return text;
 }
@@ -186,26 +187,20 @@ QByteArray goodsCsvText(const QList<GoodsRow>& rows, const QLocale& locale)
 CsvFileText decodeGoodsCsv(const QByteArray& raw)
 {
     VLOG_DEBUG(QStringLiteral("PARSE GOODS for incorrect chars"));
-    QTextCodec* codec = QTextCodec::codecForUtfText(raw.left(4), nullptr);
-    if (!codec)
-        codec = QTextCodec::codecForName(isValidUtf8(raw.constData()) ? "UTF-8" : "Windows-1251");
-    QString text = codec->toUnicode(raw);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-
+    DecodedText decoded = decodeTextFile(raw);
     CsvFileText out;
-    out.header = text.left(text.indexOf(QLatin1Char('\n')));
-    if (out.header.endsWith(QLatin1Char('\r')))
-        out.header.chop(1);
+    if (!decoded.ok()) {
+        out.error = decoded.error;
+        return out;
+    }
+    out.utf8 = std::move(decoded.utf8);
+    QByteArray header = out.utf8.left(out.utf8.indexOf('\n'));
+    if (header.endsWith('\r'))
+        header.chop(1);
+    out.header = QString::fromUtf8(header);
     // Tabs, carriage returns and other control characters become blanks, which the reader
     // trims around fields.
-    for (QChar& c : text) {
-        if (c == QLatin1Char('\n'))
-            ++out.lineFeeds;
-        else if (c.unicode() <= 32)
-            c = QLatin1Char(' ');
-    }
-    out.utf8 = text.toUtf8();
+    out.lineFeeds = blankControlCharacters(out.utf8);
     VLOG_DEBUG(QStringLiteral("finish"));
     return out;
 }
@@ -289,8 +284,9 @@ bool CsvGoodsRows::next(GoodsRow& row)
     row.intcode = QString::fromStdString(fields.intcode);
     row.barcode = QString::fromStdString(fields.barcode);
     row.unit = QString::fromStdString(fields.unit);
-    row.price = fields.price;
-    row.excise = fields.excise;
+    // Amounts are held with the two decimals the table shows and the device receives.
+    row.price = roundHalfAway(fields.price, 2);
+    row.excise = roundHalfAway(fields.excise, 2);
     row.deptId = fields.dept == 0 ? 1 : fields.dept;
     row.goodsTag = layout == CsvLayout::Basic || fields.tag == 0 ? 1 : quint32(fields.tag);
     row.unitId = fields.unitId;

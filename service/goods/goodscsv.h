@@ -21,7 +21,7 @@ namespace goods {
 // "name;intcode;barcode;price;dept;tag;unit_id;excise;country", then one line per row. The
 // name is always quoted, internal code and barcode only when they hold ";", a double quote or
 // a line break; price and excise are written in the locale's number format with 2 decimals
-// and without group separators.
+// (rounded half away from zero, as the table shows them) and without group separators.
 QByteArray goodsCsvText(const QList<GoodsRow>& rows, const QLocale& locale);
 
 // A loaded file turned into what the readers take: the header line, and the whole data
@@ -31,8 +31,11 @@ struct CsvFileText {
     QString header;
     QByteArray utf8;
     int lineFeeds = 0;
+    QString error; // the file is refused (decodeTextFile): why, naming its line
 };
-// A byte-order mark or valid UTF-8 is read as UTF-8, anything else as Windows-1251.
+// The encoding is decided on the whole file (decodeTextFile): UTF-8 or Windows-1251, or
+// the encoding a byte-order mark names; a file that cannot be decoded whole is refused and
+// gives no text.
 CsvFileText decodeGoodsCsv(const QByteArray& raw);
 
 // The columns a goods file may carry. Okei is the unit text under the importer family's name.

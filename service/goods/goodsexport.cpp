@@ -76,7 +76,7 @@ void goodsTagToDevice(quint32 goodsTag, quint8& attribute, quint8& extension)
 qint64 moneyToDevice(double value)
 {
     qint64 out = 0;
-    return toDeviceAmount(value, out) ? out : 0;
+    return toDeviceAmount(roundHalfAway(value, 2), out) ? out : 0;
 }
 
 int maxExportRows(Generation generation)

@@ -15,8 +15,9 @@ namespace goods {
 // goods_tag as the item attribute and its extension: t below 100 is the attribute alone,
 // otherwise t / 100 and t % 100, each cut to one byte.
 void goodsTagToDevice(quint32 goodsTag, quint8& attribute, quint8& extension);
-// An amount in currency units as device ten-thousandths (toDeviceAmount); 0 for a value
-// that has no device form, which the checks before an export never let through.
+// An amount in currency units as device ten-thousandths (toDeviceAmount) of the amount
+// rounded to the hundredths the table shows (roundHalfAway); 0 for a value that has no
+// device form, which the checks before an export never let through.
 qint64 moneyToDevice(double value);
 
 // The most rows one export can number: goods numbers and ids, and the record count, are

@@ -1,7 +1,9 @@
 #include "goodsrules.h"
 
 #include "checks.h"
-#include "database.h"
+#include "codepages.h"
+
+#include <QTextCodec>
 
 namespace goods {
 
@@ -42,7 +44,13 @@ struct Values {
     // Only stored rows count: a pending row shows up once it is stored.
     bool repeatedBarcode(const CheckContext& c) const
     {
-        return !barcode.isEmpty() && velmora::db::countGoodsByBarcodeAndDevice(barcode, c.deviceId) > 1;
+        return !barcode.isEmpty() && c.repeatedBarcodes.contains(barcode);
+    }
+    // A Windows-1251 text takes at most one byte per UTF-16 unit, so only a name of more
+    // units than the limit needs encoding to be measured.
+    bool nameBeyondTheDevice() const
+    {
+        return name.size() > MaxDeviceTextBytes && codepages::windows1251()->fromUnicode(name).size() > MaxDeviceTextBytes;
     }
 };
 
@@ -78,7 +86,7 @@ QList<Finding> checkRow(const GoodsRow& row, int number, const CheckContext& c)
     if (v.name.isEmpty())
         add("name", "Наименование не задано", LevelCritical);
     else if (v.name.size() > MaxNameLength)
-        add("name", "Наименование слишком длинное", LevelWarning);
+        add("name", "Наименование слишком длинное", v.nameBeyondTheDevice() ? LevelCritical : LevelWarning);
     if (v.intcode.isEmpty())
         add("intcode", "Внутренний код не задан", LevelCritical);
     if (v.intcode.size() > MaxIntcodeLength)

@@ -3,6 +3,7 @@
 #include "goodstable.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -16,13 +17,17 @@ constexpr int LevelWarning = 2;
 constexpr int LevelCritical = 3;
 // The largest price or excise a device takes.
 constexpr double MaxAmount = 42000000;
+// The most bytes a text of a goods item can take on the device (a 16-bit length).
+constexpr int MaxDeviceTextBytes = 0xFFFF;
 
 struct CheckContext {
     int build = 0;           // firmware build
     int departmentCount = 0; // the largest valid department number
     bool exciseRules = false; // the model has the excise column
     bool exciseMode = false;  // the fiscal drive sells excisable goods
-    qint64 deviceId = 0;      // whose stored rows count for a repeated barcode
+    // The barcodes that two or more stored rows of the device share (repeatedBarcodes()),
+    // looked up once per check rather than once per row.
+    QSet<QString> repeatedBarcodes;
 };
 
 struct Finding {
@@ -36,7 +41,8 @@ struct Finding {
 bool isValidItemSubject(quint32 code, int build);
 
 // Every finding of the full check of one row, in rule order; `number` is the row's number
-// in the messages ("%1. ...").
+// in the messages ("%1. "). A name longer than 84 characters is a warning, and critical
+// when its device text is longer than a goods item can carry.
 QList<Finding> checkRow(const GoodsRow& row, int number, const CheckContext& context);
 // The first finding of the row guard, which tests the internal code first, knows no upper
 // bound of the excise and has no warnings.

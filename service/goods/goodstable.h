@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QList>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QtGlobal>
@@ -38,8 +39,12 @@ struct GoodsRow {
 };
 
 GoodsRow rowFromRecord(const QSqlRecord& record);
-// Every row of the model in its current order, after fetching what it has not loaded yet.
-QList<GoodsRow> rowsOfModel(QSqlTableModel* model);
+// Every row of the model in its current order. A model without pending edits is read with
+// its own select statement in one pass, without loading its rows into the model (for a
+// table of 100,000 rows that costs the model several times the pass); storedRows is then
+// set: the rows are exactly the stored ones. A model with pending edits is read from the
+// model, edits included, after fetching what it has not loaded yet.
+QList<GoodsRow> rowsOfModel(QSqlTableModel* model, bool* storedRows = nullptr);
 
 // The columns of "goods" that a writer fills beyond dev_id, intcode, barcode, name, price,
 // dept_id and goods_tag; the others stay null.
@@ -90,6 +95,13 @@ struct ReplaceResult {
 // null). A refused row is counted and does not stop the others; a failed delete or commit
 // rolls everything back, so the old rows are kept.
 ReplaceResult replaceDeviceGoods(qint64 devId, Generation generation, const QList<GoodsRow>& rows);
+
+// The barcodes that two or more stored rows of the device share, by one grouped query;
+// empty when the query fails. Pending edits of a table model are not in the database and do
+// not count.
+QSet<QString> repeatedBarcodes(qint64 devId);
+// The same found in rows already read (the stored rows of one device), in one pass.
+QSet<QString> repeatedBarcodes(const QList<GoodsRow>& rows);
 
 // The text a refused write of goods rows shows: the missing internal code or department by
 // name, "Ошибка БД" for everything else (a repeated internal code among them).

@@ -24,7 +24,6 @@ goods::CheckContext GoodsWindow::checkContext() const
     c.build = config->build;
     c.departmentCount = departmentCount;
     c.exciseRules = config->uiConfig && config->uiConfig->hasExcise();
-    c.deviceId = card->id();
     if (c.exciseRules && config->fdExtMode) {
         // The excise mode is one of the fiscal drive's extended modes in the stored
         // registration data; a card without a configuration model has none.
@@ -47,21 +46,21 @@ void GoodsWindow::onValidate()
         addDockWidget(Qt::BottomDockWidgetArea, issues);
     }
     issues->list->clear();
-    while (model->canFetchMore())
-        model->fetchMore();
-    const goods::CheckContext context = checkContext();
-    const int rows = model->rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const goods::GoodsRow values = goods::rowFromRecord(model->record(row));
-        for (const goods::Finding& f : goods::checkRow(values, row + 1, context))
+    // One read of the rows and one count of their barcodes, however many rows there are.
+    bool stored = false;
+    const QList<goods::GoodsRow> rows = goods::rowsOfModel(model, &stored);
+    goods::CheckContext context = checkContext();
+    context.repeatedBarcodes = stored ? goods::repeatedBarcodes(rows) : goods::repeatedBarcodes(card->id());
+    for (int row = 0; row < rows.size(); ++row)
+        for (const goods::Finding& f : goods::checkRow(rows.at(row), row + 1, context))
             issues->addIssue(new GoodsIssueItem(view, row, model->fieldIndex(f.field), f.message, f.level));
-    }
 }
 
 bool GoodsWindow::checkRow(int row)
 {
-    const std::optional<goods::Finding> finding =
-        goods::guardRow(goods::rowFromRecord(model->record(row)), checkContext());
+    goods::CheckContext context = checkContext();
+    context.repeatedBarcodes = goods::repeatedBarcodes(card->id());
+    const std::optional<goods::Finding> finding = goods::guardRow(goods::rowFromRecord(model->record(row)), context);
     return !finding || askBadRow(row, finding->field, finding->message) != 0;
 }
 

@@ -25,6 +25,18 @@ QString formatErrorText()
     return text("Ошибка при загрузке. Проверьте формат файла.");
 }
 
+// The format box, with what the reader or the decoding found as its details.
+void showFormatError(QWidget* parent, const QString& detail)
+{
+    MessageBox::Request request;
+    request.icon = QMessageBox::Critical;
+    request.parent = parent;
+    request.title = parent->windowTitle();
+    request.text = formatErrorText();
+    request.informativeText = detail;
+    MessageBox::ask(request);
+}
+
 } // namespace
 
 void GoodsWindow::onFileSave()
@@ -56,6 +68,10 @@ void GoodsWindow::onFileLoad()
     }
     const goods::CsvFileText data = goods::decodeGoodsCsv(file.readAll());
     file.close();
+    if (!data.error.isEmpty()) {
+        showFormatError(this, data.error);
+        return;
+    }
 
     const goods::CsvHeaderNames names =
         goods::findCsvColumns(data.header, {goods::CsvColumn::Name, goods::CsvColumn::Intcode, goods::CsvColumn::Barcode,
@@ -84,16 +100,9 @@ void GoodsWindow::onFileLoad()
     model->select();
 
     switch (result.status) {
-    case goods::CsvLoadResult::FormatError: {
-        MessageBox::Request request;
-        request.icon = QMessageBox::Critical;
-        request.parent = this;
-        request.title = windowTitle();
-        request.text = formatErrorText();
-        request.informativeText = result.error;
-        MessageBox::ask(request);
+    case goods::CsvLoadResult::FormatError:
+        showFormatError(this, result.error);
         return;
-    }
     case goods::CsvLoadResult::DatabaseFailed:
         MessageBox::warning(this, windowTitle(), text("Ошибка БД"));
         return;

@@ -1,9 +1,12 @@
 // Loading a goods file of 100,000 rows into the goods table as the goods window does it
-// (read, encoding check, header match, every row parsed and inserted in one transaction),
-// against reading the same file with the bare CSV library and nothing else. The gap is what
-// decoding and the database add to the parse.
+// (read, whole-file decoding, header match, every row parsed and inserted in one
+// transaction), against the least the same work can cost: the bare CSV library reading the
+// file plus bare sqlite3 prepared inserts of the same rows into the same table in one
+// transaction. Both start from a device without goods. The gap is what the window's own
+// layers (decoding, rows, the Qt driver) add.
 #include "database.h"
 #include "goodscsv.h"
+#include "benchsupport.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -13,9 +16,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <csv.h>
+#include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -23,17 +26,13 @@
 
 namespace {
 
+// The ratio is a release-build figure; under the sanitizers a fifth of the rows and one
+// round keep the run brief.
+#ifdef VELMORA_BENCH_SANITIZED
+constexpr int Rows = 20000;
+constexpr int Rounds = 1;
+#else
 constexpr int Rows = 100000;
-// The ratio is a release-build figure; under the sanitizers one round keeps the run brief.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int Rounds = 1;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int Rounds = 1;
-#else
-constexpr int Rounds = 5;
-#endif
-#else
 constexpr int Rounds = 5;
 #endif
 constexpr qint64 DeviceId = 1;
@@ -46,6 +45,9 @@ const std::initializer_list<goods::CsvColumn> Columns = {
 struct Bench {
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("goods.csv"));
+    QString database = dir.filePath(QStringLiteral("goods.db"));
+    // A second connection to the same file, for the bare inserts.
+    sqlite3* bare = nullptr;
 
     Bench()
     {
@@ -66,12 +68,19 @@ struct Bench {
         QFile out(file);
         if (out.open(QIODevice::WriteOnly))
             out.write(goods::goodsCsvText(rows, QLocale(QLocale::Russian, QLocale::Russia)));
-        velmora::db::init(dir.filePath(QStringLiteral("goods.db")));
+        velmora::db::init(database);
         velmora::db::useLocal();
         QSqlQuery(velmora::db::database()).exec("insert into org(id, name, inn) values (1, 'o', '1')");
         QSqlQuery(velmora::db::database()).exec("insert into device(id, serial, version, org_id) values (1, 's', '3.64.120', 1)");
+        // The same constraints as the program's connection.
+        sqlite3_open_v2(QFile::encodeName(database).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(bare, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     }
-    ~Bench() { velmora::db::close(); }
+    ~Bench()
+    {
+        sqlite3_close(bare);
+        velmora::db::close();
+    }
 };
 
 std::unique_ptr<Bench> g_bench;
@@ -83,16 +92,21 @@ Bench& bench()
     return *g_bench;
 }
 
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::msSince;
 
-double msSince(Clock::time_point start)
+// Both sides start from a device without goods; the delete is not timed.
+void clearGoods()
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    QSqlQuery(velmora::db::database()).exec("delete from goods");
 }
 
-// The file read with the CSV library alone, with the reader settings of the goods files.
-int bareRead(double* ms = nullptr)
+// The file read with the CSV library alone, with the reader settings of the goods files,
+// every row inserted through one bare prepared statement in one transaction. The rows
+// stored, -1 on failure.
+int bareLoad(double* ms = nullptr)
 {
+    clearGoods();
     const auto start = Clock::now();
     io::CSVReader<9, io::trim_chars<' '>, io::double_quote_escape<';', '"'>> in(bench().file.toStdString());
     in.read_header(io::ignore_extra_column, "name", "intcode", "barcode", "price", "dept", "tag", "unit_id", "excise",
@@ -101,16 +115,39 @@ int bareRead(double* ms = nullptr)
     double price = 0, excise = 0;
     int dept = 0, tag = 0, unitId = 0, country = 0;
     int rows = 0;
-    while (in.read_row(name, intcode, barcode, price, dept, tag, unitId, excise, country))
+    sqlite3* db = bench().bare;
+    sqlite3_stmt* insert = nullptr;
+    bool ok = sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK
+           && sqlite3_prepare_v2(db,
+                                 "insert into goods (dev_id, intcode, barcode, name, price, dept_id, goods_tag, "
+                                 "unit_id, excise, country) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                 -1, &insert, nullptr)
+                  == SQLITE_OK;
+    while (ok && in.read_row(name, intcode, barcode, price, dept, tag, unitId, excise, country)) {
+        sqlite3_bind_int64(insert, 1, 1);
+        sqlite3_bind_text(insert, 2, intcode.data(), int(intcode.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, barcode.data(), int(barcode.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, name.data(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 5, price);
+        sqlite3_bind_int(insert, 6, dept);
+        sqlite3_bind_int(insert, 7, tag);
+        sqlite3_bind_int(insert, 8, unitId);
+        sqlite3_bind_double(insert, 9, excise);
+        sqlite3_bind_int(insert, 10, country);
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
         ++rows;
+    }
+    sqlite3_finalize(insert);
+    ok = sqlite3_exec(db, ok ? "commit" : "rollback", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
     if (ms)
         *ms = msSince(start);
-    return rows;
+    return ok ? rows : -1;
 }
 
 // The goods window's load: the rows stored, -1 on failure.
 int windowLoad(double* ms = nullptr)
 {
+    clearGoods();
     const auto start = Clock::now();
     QFile file(bench().file);
     if (!file.open(QIODevice::ReadOnly))
@@ -124,10 +161,10 @@ int windowLoad(double* ms = nullptr)
     return result.status == goods::CsvLoadResult::Done && result.refused == 0 ? result.rows : -1;
 }
 
-void bareParser(benchmark::State& state)
+void bareParseAndInserts(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(bareRead());
+        benchmark::DoNotOptimize(bareLoad());
 }
 
 void loadIntoTheTable(benchmark::State& state)
@@ -136,7 +173,7 @@ void loadIntoTheTable(benchmark::State& state)
         benchmark::DoNotOptimize(windowLoad());
 }
 
-BENCHMARK(bareParser)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareParseAndInserts)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadIntoTheTable)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -156,15 +193,15 @@ int main(int argc, char** argv)
     for (int round = 0; round < Rounds; ++round) {
         double bareMs = 0;
         double loadMs = 0;
-        if (bareRead(&bareMs) != Rows || windowLoad(&loadMs) != Rows) {
+        if (bareLoad(&bareMs) != Rows || windowLoad(&loadMs) != Rows) {
             std::printf("goods file load failed\n");
             return 1;
         }
         bare = std::min(bare, bareMs);
         load = std::min(load, loadMs);
     }
-    std::printf("goods file of %d rows: bare CSV parse %.0f ms, load into the goods table %.0f ms; ratio %.2f "
-                "(target at most 3)\n",
+    std::printf("goods file of %d rows: bare CSV parse and bare sqlite3 inserts %.0f ms, load into the goods table "
+                "%.0f ms; ratio %.2f (target at most 2)\n",
                 Rows, bare, load, load / bare);
     g_bench.reset();
     benchmark::Shutdown();

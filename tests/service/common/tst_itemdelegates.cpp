@@ -251,6 +251,13 @@ void TestItemDelegates::doubleValue()
     DoubleItemDelegate delegate(0, 100, 2);
     QCOMPARE(shown(delegate, 5), QStringLiteral("5.00"));
     QCOMPARE(shown(delegate, 12.345, QLocale(QLocale::Russian)), QStringLiteral("12.35"));
+    // Half away from zero as the decimal text reads, whatever the binary value: 2.675 and
+    // -2.675 lie just inside the tie, 0.125 on it.
+    QCOMPARE(shown(delegate, 2.675), QStringLiteral("2.68"));
+    QCOMPARE(shown(delegate, -2.675), QStringLiteral("-2.68"));
+    QCOMPARE(shown(delegate, 0.125), QStringLiteral("0.13"));
+    QCOMPARE(shown(delegate, -0.004), QStringLiteral("0.00"));
+    QCOMPARE(shown(DoubleItemDelegate(0, 100, 3), 1.0005), QStringLiteral("1.001"));
     Cell cell(5.0);
     auto editor = cell.open(delegate);
     auto* spin = qobject_cast<QDoubleSpinBox*>(editor.get());
@@ -261,6 +268,10 @@ void TestItemDelegates::doubleValue()
     editor.reset();
     cell.edit(delegate, [](QWidget* editor) { qobject_cast<QDoubleSpinBox*>(editor)->setValue(250); });
     QCOMPARE(cell.value().toDouble(), 100.0);
+    // A value held with more decimals opens as shown and is stored so.
+    Cell older(1.005);
+    older.edit(delegate, [](QWidget*) {});
+    QCOMPARE(older.value().toDouble(), 1.01);
 }
 
 void TestItemDelegates::intcode()

@@ -98,6 +98,8 @@ private slots:
 
     void encodings_data();
     void encodings();
+    void listFileDecodedWhole_data();
+    void listFileDecodedWhole();
     void importColumnsInAnyOrder();
     void importBadPortsSkipped();
     void importErrorKeepsOldRows_data();
@@ -166,6 +168,38 @@ void TestConfigDirectories::encodings()
     const Result r = directoryimport::addRows(Kind::Oism, QStringLiteral("oism_list.csv"), utf8);
     QCOMPARE(r.outcome, Result::Done);
     QCOMPARE(rows("oism", "name"), QList<QStringList>({{QString::fromUtf8("Оператор «Тест»")}}));
+}
+
+void TestConfigDirectories::listFileDecodedWhole_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<int>("line"); // the line the box names
+    const QByteArray first = QString::fromUtf8("name;url;port\nПервый;a.ru;1\n").toUtf8();
+    QTest::newRow("NUL byte") << first + QByteArray(1, '\0') + QString::fromUtf8("Второй;b.ru;2\nThird;c.ru;3\n").toUtf8()
+                              << 3;
+    QTest::newRow("UTF-8 with one Windows-1251 line")
+        << first + QTextCodec::codecForName("Windows-1251")->fromUnicode(QString::fromUtf8("Второй;b.ru;2\n"))
+               + QString::fromUtf8("Третий;c.ru;3\n").toUtf8()
+        << 3;
+}
+
+void TestConfigDirectories::listFileDecodedWhole()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(int, line);
+    QFile file(directoryimport::listPath(Kind::Oism));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(raw);
+    file.close();
+    OismDialog dialog(0);
+    MessageBox::answerNext(QMessageBox::Ok);
+    dialog.loadButton->click();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().text, QString::fromUtf8("Ошибка при загрузке"));
+    QVERIFY2(MessageBox::lastShown().informativeText.startsWith(QStringLiteral("Строка %1:").arg(line)),
+             qPrintable(MessageBox::lastShown().informativeText));
+    QCOMPARE(rows("oism", "name"), QList<QStringList>());
+    QCOMPARE(dialog.model->rowCount(), 0);
 }
 
 void TestConfigDirectories::importColumnsInAnyOrder()

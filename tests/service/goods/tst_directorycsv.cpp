@@ -87,9 +87,10 @@ void TestDirectoryCsv::encodings_data()
     QTest::newRow("windows-1251") << QByteArray("name;inn;contacts\n") + cp1251(name) + ";1;2\n" << name;
     QTest::newRow("tabs and carriage returns become blanks and are trimmed")
         << QByteArray("name;inn;contacts\r\n\t") + name.toUtf8() + "\t\r;1;2\r\n" << name;
-    QTest::newRow("utf-16 with mark reads as utf-8: no header")
+    // The mark names the encoding, as it does for the goods and the list files.
+    QTest::newRow("utf-16 with mark")
         << QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("\xFEFFname;inn;contacts\n") + name + ";1;2\n")
-        << QStringLiteral("missing");
+        << name;
 }
 
 void TestDirectoryCsv::encodings()

@@ -132,6 +132,7 @@ private slots:
     void agentDialogValidatesAndSaves();
     void agentDialogEditsAndOutOfRangeType();
     void removeCheckedAndAll();
+    void removeCheckedFailureKeepsTheRows();
     void agentsRoundTripKeepsSupplierInn();
     void agentsFileWithoutSupplierInnLoads();
     void loadFailuresKeepOldRows_data();
@@ -360,6 +361,25 @@ void TestDirectoryWindow::removeCheckedAndAll()
     QCOMPARE(page.tableModel()->rowCount(), 1);
 }
 
+void TestDirectoryWindow::removeCheckedFailureKeepsTheRows()
+{
+    for (const char* name : {"a", "b", "c"})
+        addClient(QString::fromLatin1(name), QStringLiteral("1"));
+    // The second of the two checked rows cannot be deleted.
+    QVERIFY(execSql(velmora::db::database(), QStringLiteral("create trigger keep before delete on clients "
+                                                            "when old.name = 'c' begin select raise(abort, 'kept'); end")));
+    ClientTableWidget page;
+    checkRows(page, {rowOfName(page, "name", "a"), rowOfName(page, "name", "c")});
+    MessageBox::answerNext(QMessageBox::Yes);
+    MessageBox::answerNext(QMessageBox::Ok);
+    page.removeClients();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Удаление контрагентов"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка удаления контрагентов"));
+    QCOMPARE(clientNames(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(page.tableModel()->rowCount(), 3);
+}
+
 void TestDirectoryWindow::agentsRoundTripKeepsSupplierInn()
 {
     addAgent(0, QStringLiteral("Оператор; \"кавычки\""), QStringLiteral("500100732259"));
@@ -411,17 +431,27 @@ void TestDirectoryWindow::agentsFileWithoutSupplierInnLoads()
 void TestDirectoryWindow::loadFailuresKeepOldRows_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("required column missing") << QByteArray("name;contacts\nx;1\n");
-    QTest::newRow("third data row malformed") << QByteArray("name;inn;contacts\na;;1\nb;;2\nc;;3;4\nd;;5\n");
-    QTest::newRow("quote not closed") << QByteArray("name;inn;contacts\n\"a;;1\n");
-    QTest::newRow("utf-16 with mark")
-        << QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("\xFEFFname;inn;contacts\na;;1\n"));
-    QTest::newRow("empty file") << QByteArray();
+    QTest::addColumn<QString>("detail"); // how the box's details begin; empty: not looked at
+    QTest::newRow("required column missing") << QByteArray("name;contacts\nx;1\n") << QString();
+    QTest::newRow("third data row malformed") << QByteArray("name;inn;contacts\na;;1\nb;;2\nc;;3;4\nd;;5\n")
+                                              << QString();
+    QTest::newRow("quote not closed") << QByteArray("name;inn;contacts\n\"a;;1\n") << QString();
+    QTest::newRow("empty file") << QByteArray() << QString();
+    // Text that does not decode as a whole: the box names the line.
+    const QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
+    QTest::newRow("NUL byte in Windows-1251")
+        << cp1251->fromUnicode(QStringLiteral("name;inn;contacts\nЁлка;;1\n")) + QByteArray("\0;;2\n", 5)
+        << QStringLiteral("Строка 3:");
+    QTest::newRow("UTF-8 with one Windows-1251 line")
+        << QStringLiteral("name;inn;contacts\nЁлка;;1\n").toUtf8() + cp1251->fromUnicode(QStringLiteral("Ель;;2\n"))
+               + QStringLiteral("Пихта;;3\n").toUtf8()
+        << QStringLiteral("Строка 3:");
 }
 
 void TestDirectoryWindow::loadFailuresKeepOldRows()
 {
     QFETCH(QByteArray, file);
+    QFETCH(QString, detail);
     addClient(QStringLiteral("Старый"), QStringLiteral("1"));
     const QString path = files.filePath(QStringLiteral("bad.csv"));
     QVERIFY(writeFile(path, file));
@@ -431,6 +461,7 @@ void TestDirectoryWindow::loadFailuresKeepOldRows()
     page.loadFromFile();
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::lastShown().text, FormatError);
+    QVERIFY2(MessageBox::lastShown().informativeText.startsWith(detail), qPrintable(MessageBox::lastShown().informativeText));
     QCOMPARE(clientNames(), QStringList{QStringLiteral("Старый")});
     QCOMPARE(page.tableModel()->rowCount(), 1);
 

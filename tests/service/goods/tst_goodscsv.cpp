@@ -2,6 +2,8 @@
 // files it loads, the reader picked for each column set, and the load into the goods table
 // that replaces a device's rows whole or not at all.
 #include "goodscsv.h"
+#include "doubleitemdelegate.h"
+#include "goodsexport.h"
 #include "goodscsvtest.h"
 #include "goodstest.h"
 
@@ -149,6 +151,61 @@ private slots:
             QCOMPARE(back[i].unitId, rows[i].unitId);
             QCOMPARE(back[i].country, rows[i].country);
         }
+    }
+
+    // Prices and excises are held with at most two decimals from the moment they enter,
+    // rounded half away from zero on the digits the file writes; the table shows, the file
+    // saves and the device receives that value. A value stored with more decimals before
+    // (by an older version) is shown, saved and sent alike.
+    void pricesShownAsSent_data()
+    {
+        QTest::addColumn<QString>("text"); // as a file writes it
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("sent");
+        QTest::newRow("12.345") << "12.345" << "12.35" << qint64(123500);
+        QTest::newRow("12.347") << "12.347" << "12.35" << qint64(123500);
+        QTest::newRow("12,344 with a decimal comma") << "12,344" << "12.34" << qint64(123400);
+        QTest::newRow("0.299") << "0.299" << "0.30" << qint64(3000);
+        QTest::newRow("19.99") << "19.99" << "19.99" << qint64(199900);
+        QTest::newRow("0.1 + 0.2") << "0.30000000000000004" << "0.30" << qint64(3000);
+        QTest::newRow("2.675, just below in binary") << "2.675" << "2.68" << qint64(26800);
+        QTest::newRow("1.005, just below in binary") << "1.005" << "1.01" << qint64(10100);
+        QTest::newRow("0.125, a binary tie") << "0.125" << "0.13" << qint64(1300);
+        QTest::newRow("0.004") << "0.004" << "0.00" << qint64(0);
+        QTest::newRow("1e-3") << "1e-3" << "0.00" << qint64(0);
+        QTest::newRow("rounds to the largest price") << "41999999.995" << "42000000.00" << qint64(420000000000);
+        QTest::newRow("the largest price") << "42000000" << "42000000.00" << qint64(420000000000);
+    }
+    void pricesShownAsSent()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(qint64, sent);
+        const DoubleItemDelegate cell(0, 20000000, 2);
+        const QLocale c = QLocale::c();
+        const auto agree = [&](const GoodsRow& r) {
+            QCOMPARE(cell.displayText(r.price, c), shown);
+            QCOMPARE(cell.displayText(r.excise, c), shown);
+            QVERIFY(goods::goodsCsvText({r}, c).endsWith(QStringLiteral(";%1;1;2;0;%1;0\n").arg(shown).toUtf8()));
+            QCOMPARE(goods::moneyToDevice(r.price), sent);
+            QCOMPARE(goods::moneyToDevice(r.excise), sent);
+        };
+
+        const QByteArray file = "name;intcode;barcode;price;dept;tag;unit_id;excise;country\nx;1;;" + text.toUtf8()
+                              + ";1;2;0;" + text.toUtf8() + ";0\n";
+        QCOMPARE(load(file).status, CsvLoadResult::Done);
+        const QList<GoodsRow> back = storedRows();
+        QCOMPARE(back.size(), 1);
+        // Held as the two-decimal value itself.
+        QVERIFY2(back[0].price == shown.toDouble() && back[0].excise == shown.toDouble(),
+                 qPrintable(QString::number(back[0].price, 'g', 17)));
+        agree(back[0]);
+        if (QTest::currentTestFailed())
+            return;
+
+        GoodsRow older = back[0];
+        older.price = older.excise = c.toDouble(QString(text).replace(',', '.'));
+        agree(older);
     }
 
     void encodings_data()

@@ -41,7 +41,7 @@ CheckContext context(bool exciseRules = true, bool exciseMode = false, int build
     c.departmentCount = 16;
     c.exciseRules = exciseRules;
     c.exciseMode = exciseMode;
-    c.deviceId = 1;
+    c.repeatedBarcodes = repeatedBarcodes(1);
     return c;
 }
 
@@ -60,7 +60,7 @@ class TestGoodsRules : public QObject
 {
     Q_OBJECT
 
-    // The repeated-barcode rules ask the store on every row with a barcode.
+    // The repeated barcodes come from the store, once per check.
     std::unique_ptr<TempStore> store;
 
 private slots:
@@ -118,6 +118,11 @@ private slots:
                                     << QStringList{"name 2 1. Наименование слишком длинное"};
         QTest::newRow("name of 84") << changed([longName](GoodsRow& r) { r.name = longName.left(84); }) << true
                                     << false << QStringList();
+        // A name whose device text no goods item can carry stops the export.
+        QTest::newRow("name of 65535 bytes") << changed([](GoodsRow& r) { r.name = QString(65535, QChar(0x0416)); })
+                                             << true << false << QStringList{"name 2 1. Наименование слишком длинное"};
+        QTest::newRow("name of 65536 bytes") << changed([](GoodsRow& r) { r.name = QString(65536, QChar(0x0416)); })
+                                             << true << false << QStringList{"name 3 1. Наименование слишком длинное"};
         QTest::newRow("bad check digit") << changed([](GoodsRow& r) { r.barcode = "4006381333932"; }) << true << false
                                          << QStringList{"barcode 3 1. Поле Штрихкод содержит некорректное значение"};
         QTest::newRow("no barcode") << changed([](GoodsRow& r) { r.barcode.clear(); }) << true << false

@@ -118,6 +118,39 @@ private slots:
                  QStringLiteral("Ошибка БД"));
     }
 
+    // Without pending edits the rows are read with the model's own statement: the model's
+    // order, ties included, without the model loading them.
+    void storedRowsInTheModelsOrder()
+    {
+        QVERIFY(execSql(velmora::db::database(), "delete from goods"));
+        QVERIFY(execSql(velmora::db::database(),
+                        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+                        "insert into goods(dev_id, intcode, name, dept_id, price, excise, goods_tag, unit_id, country) "
+                        "select 1, i, 'same', 2, i / 4.0, 0.5, 407, 796, 643 from n"));
+        QVERIFY(execSql(velmora::db::database(), "update goods set name = 'first' where intcode = '300'"));
+        QSqlTableModel model(nullptr, velmora::db::database());
+        model.setTable(QStringLiteral("goods"));
+        model.setFilter(QStringLiteral("dev_id=1"));
+        model.setSort(model.fieldIndex(QStringLiteral("name")), Qt::DescendingOrder);
+        QVERIFY(model.select());
+        bool stored = false;
+        const QList<GoodsRow> rows = rowsOfModel(&model, &stored);
+        QVERIFY(stored);
+        QVERIFY(model.canFetchMore());
+        QCOMPARE(rows.size(), 600);
+        QCOMPARE(rows.last().name, QStringLiteral("first"));
+        QCOMPARE(rows.last().price, 75.0);
+        QCOMPARE(rows.last().excise, 0.5);
+        QCOMPARE(rows.last().goodsTag, 407u);
+        QCOMPARE(rows.last().unitId, 796);
+        QCOMPARE(rows.last().country, 643);
+        QVERIFY(rows.last().unit.isEmpty() && rows.last().barcode.isEmpty());
+        while (model.canFetchMore())
+            model.fetchMore();
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(rows.at(row).intcode, model.index(row, model.fieldIndex(QStringLiteral("intcode"))).data().toString());
+    }
+
     void modelRowsAreReadWholeWithPendingEdits()
     {
         QVERIFY(execSql(velmora::db::database(), "delete from goods"));

@@ -8,6 +8,7 @@
 #include "comboboxitemdelegate.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
+#include "issueitem.h"
 #include "issuewidget.h"
 #include "messagebox.h"
 #include "settingssandbox.h"
@@ -17,9 +18,14 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QSqlDriver>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <functional>
 
 using namespace goodstest;
 
@@ -109,6 +115,37 @@ bool addGoods(qint64 devId, const QString& intcode, const QString& name, int dep
     for (const QVariant& v : QVariantList{devId, intcode, name, dept, tag, excise, barcode.isNull() ? QVariant() : barcode})
         q.addBindValue(v);
     return q.exec();
+}
+
+// The number of SQL statements the store runs while f runs.
+int statementsDuring(const std::function<void()>& f)
+{
+    const QVariant handle = velmora::db::database().driver()->handle();
+    sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                    ? *static_cast<sqlite3* const*>(handle.constData())
+                    : nullptr;
+    if (!db)
+        return -1;
+    int count = 0;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
+                     [](unsigned, void* counter, void*, void*) {
+                         ++*static_cast<int*>(counter);
+                         return 0;
+                     },
+                     &count);
+    f();
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return count;
+}
+
+// Rows 1 to count of device 1 with internal codes and barcodes of their own, in one statement.
+bool addManyGoods(int count)
+{
+    return execSql(velmora::db::database(),
+                   QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                  "insert into goods(dev_id, intcode, name, dept_id, goods_tag, price, barcode) "
+                                  "select 1, i, 'Товар', 1, 1, 10, 'b' || i from n")
+                       .arg(count));
 }
 
 QStringList shownTexts()
@@ -388,6 +425,38 @@ private slots:
         QCOMPARE(list->item(1)->text(), utf8("2. Наименование не задано"));
     }
 
+    // The full check asks the store the same few questions however many rows there are:
+    // the repeated barcodes come from one grouped query, not from one query per row.
+    void fullCheckIsLinear()
+    {
+        QVERIFY(addDevice(1, "3.64.120") && addManyGoods(20));
+        const auto w = open("3.64.120");
+        const int few = statementsDuring([&w] { w->trigger("Проверка"); });
+        QVERIFY(execSql(velmora::db::database(), "delete from goods"));
+        QVERIFY(addManyGoods(2000));
+        QVERIFY(w->model()->select());
+        const int many = statementsDuring([&w] { w->trigger("Проверка"); });
+        QVERIFY2(few > 0 && few == many, qPrintable(QStringLiteral("%1 and %2 statements").arg(few).arg(many)));
+        // The check does not load the rows into the table; its issues bring the user to them.
+        QVERIFY(w->model()->canFetchMore());
+        QListWidget* list = w->issues()->list;
+        auto* last = dynamic_cast<GoodsIssueItem*>(list->item(list->count() - 1));
+        QVERIFY(last && last->row == 1999);
+        last->show();
+        QCOMPARE(w->view()->currentIndex().row(), 1999);
+        QCOMPARE(w->view()->currentIndex().column(), w->column("barcode"));
+        // Repeated barcodes are still found: the invalid barcodes give rule 6 on every row,
+        // rule 7 only on the two rows that share one.
+        QVERIFY(execSql(velmora::db::database(), "update goods set barcode = '4006381333931' where intcode in ('7', '9')"));
+        QVERIFY(w->model()->select());
+        w->trigger("Проверка");
+        QStringList repeated;
+        for (int i = 0; i < w->issues()->list->count(); ++i)
+            if (w->issues()->list->item(i)->text().endsWith(utf8("Поле Штрихкод содержит дублирующее значение")))
+                repeated << w->issues()->list->item(i)->text();
+        QCOMPARE(repeated.size(), 2);
+    }
+
     void exciseModeComesFromTheStoredState()
     {
         QVERIFY(addGoods(1, "2", "Водка", 1, 2, 5));
@@ -588,6 +657,54 @@ private slots:
         w->trigger("Выгрузка в ККТ");
         QCOMPARE(shownTexts(), QStringList{utf8("Выгрузка номенклатуры в ККТ / Ошибка выполнения операции")});
         QCOMPARE(fake->requests(9).size(), 0);
+    }
+
+    // The export numbers the goods 16-bit: one row more than the device's numbering holds is
+    // refused before anything is built or sent; at the limit the export goes on.
+    void rowLimitOfTheExport_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("shown");
+        const QString unreachable = utf8("Выгрузка в ККТ / ККТ по адресу  не доступен");
+        const QString tooMany = utf8("Выгрузка номенклатуры в ККТ / Слишком много товаров для ККТ (не более %1)");
+        QTest::newRow("record table at the limit") << "2.57.60" << 65532 << unreachable;
+        QTest::newRow("record table beyond") << "2.57.60" << 65533 << tooMany.arg(65532);
+        QTest::newRow("goods API at the limit") << "3.64.120" << 65535 << unreachable;
+        QTest::newRow("goods API beyond") << "3.64.120" << 65536 << tooMany.arg(65535);
+    }
+    void rowLimitOfTheExport()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, rows);
+        QFETCH(QString, shown);
+        NetworkSettings::setSkipPing(false);
+        QVERIFY(addDevice(1, version) && addManyGoods(rows));
+        QVERIFY(execSql(velmora::db::database(), "update goods set barcode = null"));
+        Window w;
+        w.window->show(1, departments(), Serial);
+        MessageBox::answerNext(QMessageBox::Ok);
+        w.trigger("Выгрузка в ККТ");
+        QCOMPARE(shownTexts(), QStringList{shown});
+        QCOMPARE(w.issues()->issueCount(3), 0);
+        QCOMPARE(fake->requests().size(), 0);
+    }
+
+    // A name whose device text no goods item can carry (65,536 bytes or more) is a critical
+    // issue: nothing is sent, instead of the item going out without its name.
+    void exportRefusesANameTooLongForTheDevice()
+    {
+        QVERIFY(addGoods(1, "1", QString(65536, QChar(0x0416))) && addGoods(1, "2", "Соль"));
+        const auto w = open("3.64.120");
+        FakeGoodsStore goodsStore;
+        installGoods(goodsStore, 100);
+        MessageBox::answerNext(QMessageBox::Ok);
+        w->trigger("Выгрузка в ККТ");
+        QCOMPARE(shownTexts(), QStringList{utf8("Выгрузка номенклатуры в ККТ / Обнаружены критические ошибки. Выгрузка невозможна")});
+        QCOMPARE(w->issues()->list->item(0)->text(), utf8("1. Наименование слишком длинное"));
+        QCOMPARE(w->issues()->issueCount(3), 1);
+        QCOMPARE(fake->requests().size(), 0);
+        QVERIFY(goodsStore.entries().isEmpty());
     }
 
     void exportsGoodsItems_data()

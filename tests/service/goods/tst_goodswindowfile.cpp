@@ -228,6 +228,47 @@ private slots:
         QCOMPARE(model()->rowCount(), 1);
     }
 
+    // The encoding is decided on the whole file: one fixture file per case. A file that
+    // cannot be decoded whole is refused with a box naming its line, the old rows kept.
+    void encodings_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("line"); // the line the refusal names; 0: loaded
+        const QStringList two{utf8("1|Молоко"), utf8("2|Хлеб")};
+        const QStringList old{"OLD|o"};
+        QTest::newRow("UTF-8") << "utf8.csv" << two << 0;
+        QTest::newRow("UTF-8 with a byte-order mark") << "utf8-bom.csv" << two << 0;
+        QTest::newRow("UTF-16 with a byte-order mark") << "utf16le.csv" << two << 0;
+        QTest::newRow("Windows-1251 with byte pairs that read as UTF-8")
+            << "cp1251.csv" << two + QStringList{utf8("3|ЛЁД"), utf8("4|ТОВАР№1")} << 0;
+        QTest::newRow("Windows-1251 with a NUL byte") << "cp1251-nul.csv" << old << 3;
+        QTest::newRow("UTF-8 with one Windows-1251 line") << "mixed.csv" << old << 3;
+        QTest::newRow("UTF-8 byte-order mark over Windows-1251") << "bom-cp1251.csv" << old << 2;
+    }
+    void encodings()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, after);
+        QFETCH(int, line);
+        addGoods(QStringLiteral("(1, 'OLD', 'o', 1, 1, 0, 1, 0, 0, null)"));
+        QVERIFY(model()->select());
+        FileDialog::answerNext(QStringLiteral(VELMORA_ENCODING_FIXTURES "/") + fixture);
+        if (line > 0)
+            MessageBox::answerNext(QMessageBox::Ok);
+        trigger("Загрузить из файла");
+        QCOMPARE(stored(), after);
+        if (line == 0) {
+            QCOMPARE(shownTexts(), QStringList{});
+            return;
+        }
+        QCOMPARE(shownTexts(), QStringList{Title + " / " + FormatError});
+        QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+        QVERIFY2(MessageBox::lastShown().informativeText.startsWith(QStringLiteral("Строка %1:").arg(line)),
+                 qPrintable(MessageBox::lastShown().informativeText));
+        QCOMPARE(model()->rowCount(), 1);
+    }
+
     void unreadableFileWarns()
     {
         FileDialog::answerNext(dir->filePath(QStringLiteral("missing.csv")));
