@@ -13,17 +13,11 @@
 #include "replyfields.h"
 
 ImportInterface::ImportInterface(const QByteArray& address, const QByteArray& serial, QObject* parent)
-    : QObject(parent), hostName(address), serialNumber(serial)
+    : QObject(parent), serialNumber(serial)
 {
-    const int colon = address.lastIndexOf(':');
-    if (colon < 0)
-        return;
-    bool ok = false;
-    const uint port = address.mid(colon + 1).toUInt(&ok, 10);
-    if (ok && port >= 1024 && port <= 65535) {
-        portNumber = quint16(port);
-        hostName = address.left(colon);
-    }
+    const DeviceAddress::Written<QByteArray> written = DeviceAddress::splitWritten(address);
+    hostName = written.host;
+    portNumber = written.port;
 }
 
 void ImportInterface::launch(NetQuery* query, const Report& report)

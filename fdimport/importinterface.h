@@ -1,5 +1,7 @@
 #pragma once
 
+#include "deviceaddress.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -17,11 +19,10 @@ class ImportInterface : public QObject
     Q_OBJECT
 
 public:
-    static constexpr quint16 DefaultPort = 8080;
-
     // address: the registry's "ipaddr": a host alone, or a host, ':' and a port of 1024 to
-    // 65535. Anything after the last ':' that is no such port leaves port 8080 and the whole
-    // address as the host, so that an IPv6 literal stays whole.
+    // 65535, split as written (DeviceAddress::splitWritten). Anything after the last ':' that
+    // is no such port leaves port 8080 and the whole address as the host, so that an IPv6
+    // literal stays whole.
     ImportInterface(const QByteArray& address, const QByteArray& serial, QObject* parent = nullptr);
 
     QByteArray host() const { return hostName; }
@@ -64,5 +65,5 @@ private:
 
     QByteArray hostName;
     QByteArray serialNumber;
-    quint16 portNumber = DefaultPort;
+    quint16 portNumber = DeviceAddress::DefaultPort;
 };

@@ -5,18 +5,16 @@
 #include "velmora3.h"
 
 #include <appidentity.h>
+#include <deviceaddress.h>
 #include <logging.h>
 
 #include <QDir>
-#include <QUrl>
 #include <atomic>
 
 using namespace velmora::lib;
 using namespace velmora::lib::exportsupport;
 
 namespace {
-
-constexpr quint16 DefaultPort = 8080;
 
 // Runs once when the library is loaded: the log file, with nothing written unless the
 // severity is raised.
@@ -72,13 +70,12 @@ VELMORA3_API int velmora3_open(const char* address, uint16_t timeout, const char
     call.reply = reply;
     return guarded(call, [&]() -> int {
         VLOG_FUNC();
-        const QString text = QStringLiteral("http://") + QString::fromUtf8(address ? address : "");
-        const QUrl url(text, QUrl::StrictMode);
-        if (!url.isValid())
+        // Whatever follows the host and port ('/', '?', '#') is let be; a port of 0 is kept.
+        const DeviceAddress::Url url = DeviceAddress::readUrl(QString::fromUtf8(address ? address : ""));
+        if (!url.valid)
             return libresult::BadAddress;
-        const int port = url.port(DefaultPort);
-        auto connection = std::make_shared<ConnectionInfo>(url.host(QUrl::FullyDecoded),
-                                                           quint16(port));
+        auto connection = std::make_shared<ConnectionInfo>(
+            url.host, url.port < 0 ? DeviceAddress::DefaultPort : quint16(url.port));
 
         CommandGetInfo command(connection->host, connection->port, QString());
         const int result = command.exec(timeout, 0, QByteArray());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deviceaddress.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,7 +23,7 @@ public:
 
     QString serial;
     QString host;
-    quint16 port = 8080;
+    quint16 port = DeviceAddress::DefaultPort;
 
     // The reply as a NUL-terminated text that lives as long as the connection (the bytes
     // are shared with reply, not copied); null once the connection was closed (a call that

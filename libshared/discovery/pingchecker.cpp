@@ -1,8 +1,7 @@
 #include "pingchecker.h"
 
+#include "deviceaddress.h"
 #include "logging.h"
-
-#include <QUrl>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -32,11 +31,10 @@ int PingChecker::ping(const QString& address, int timeoutMs)
     if (disabled)
         return Reachable;
 
-    // The address is read like the device address of a query: as a URL authority, so that
-    // a trailing ":port" is dropped.
-    QUrl url;
-    url.setAuthority(address, QUrl::StrictMode);
-    const QByteArray host = url.host(QUrl::FullyDecoded).toUtf8();
+    // The address is read like the device address of a query (NetController::setDevice),
+    // so that a trailing ":port" is dropped.
+    const DeviceAddress::Url url = DeviceAddress::readUrl(address);
+    const QByteArray host = url.hostAndPortOnly ? url.host.toUtf8() : QByteArray();
     if (host.isEmpty() || host.contains('\0'))
         return NotAnAddress;
     // 255.255.255.255 reads as INADDR_NONE and is refused with the texts that are no

@@ -28,21 +28,19 @@
 #include "netquerywritegoods.h"
 #include "netquerywritelogo.h"
 
-#include <QUrl>
-
 NetController::NetController(QObject* parent) : QObject(parent) {}
 
 void NetController::setDevice(const QString& address, const QString& serial)
 {
     VLOG_FUNC();
-    QUrl url;
-    url.setAuthority(address, QUrl::StrictMode);
-    if (url.isValid()) {
-        hostName = url.host(QUrl::FullyDecoded);
-        portNumber = quint16(url.port(DefaultPort) > 0 ? url.port(DefaultPort) : DefaultPort);
+    // Only a host and port will do; a port of 0 counts as none.
+    const DeviceAddress::Url url = DeviceAddress::readUrl(address);
+    if (url.hostAndPortOnly) {
+        hostName = url.host;
+        portNumber = url.port > 0 ? quint16(url.port) : DeviceAddress::DefaultPort;
     } else {
         hostName.clear();
-        portNumber = DefaultPort;
+        portNumber = DeviceAddress::DefaultPort;
     }
     serialNumber = serial;
 }

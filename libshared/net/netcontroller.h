@@ -1,5 +1,7 @@
 #pragma once
 
+#include "deviceaddress.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -43,12 +45,11 @@ class NetController : public QObject
     Q_OBJECT
 
 public:
-    static constexpr quint16 DefaultPort = 8080;
-
     explicit NetController(QObject* parent = nullptr);
 
-    // address: a host name or IPv4 address, optionally ":port"; 8080 when no valid port
-    // is named. An address the URL rules reject leaves the host empty.
+    // address: a host name or IPv4 address, optionally ":port", read as a web address
+    // (DeviceAddress::readUrl); 8080 when no port or port 0 is named. An address that is no
+    // host and port by the URL rules leaves the host empty.
     void setDevice(const QString& address, const QString& serial);
 
     QString host() const { return hostName; }
@@ -96,5 +97,5 @@ private:
 
     QString hostName;
     QString serialNumber;
-    quint16 portNumber = DefaultPort;
+    quint16 portNumber = DeviceAddress::DefaultPort;
 };

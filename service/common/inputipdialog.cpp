@@ -1,5 +1,6 @@
 #include "inputipdialog.h"
 
+#include "deviceaddress.h"
 #include "messagebox.h"
 
 #include <QDialogButtonBox>
@@ -53,19 +54,14 @@ InputIpDialog::InputIpDialog(QWidget* parent)
 
 void InputIpDialog::validate()
 {
-    const QString text = edit->text();
-    const int colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        bool ok = false;
-        const uint port = text.mid(colon + 1).toUInt(&ok, 10);
-        if (!ok || port < 1024 || port > 65535) {
-            MessageBox::critical(this, QStringLiteral("Проверка IP адреса"),
-                                 QStringLiteral("Некорректный номер порта"));
-            return;
-        }
+    const DeviceAddress::Written<QString> written = DeviceAddress::splitWritten(edit->text());
+    if (written.portRefused) {
+        MessageBox::critical(this, QStringLiteral("Проверка IP адреса"),
+                             QStringLiteral("Некорректный номер порта"));
+        return;
     }
     // The validator lets a half-typed address through; only a whole one is confirmed.
-    if (!isCompleteHost(colon >= 0 ? text.left(colon) : text)) {
+    if (!isCompleteHost(written.host)) {
         MessageBox::critical(this, QStringLiteral("Проверка IP адреса"),
                              QStringLiteral("Некорректный адрес ККТ"));
         return;
