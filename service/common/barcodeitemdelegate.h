@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QStyledItemDelegate>
-
-class QRegularExpressionValidator;
+#include "itemdelegatesupport.h"
 
 // A GS1 barcode; only a code with a correct check digit is written.
-class BarcodeItemDelegate : public QStyledItemDelegate
+class BarcodeItemDelegate : public LineEditItemDelegate
 {
     Q_OBJECT
 
@@ -13,16 +11,10 @@ public:
     // maxLength is at most 14.
     BarcodeItemDelegate(int maxLength, bool allowEmpty, QObject* parent = nullptr);
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
+protected:
+    void writeText(QAbstractItemModel* model, const QModelIndex& index,
+                   const QString& text) const override;
 
 private:
     bool allowEmpty;
-    int maxLength;
-    QRegularExpressionValidator* validator;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "itemdelegatesupport.h"
+
 #include <QStringList>
 
 // A list of texts; the model keeps the chosen position plus an offset.
-class ComboBoxItemDelegate : public QStyledItemDelegate
+class ComboBoxItemDelegate : public ChoiceItemDelegate
 {
     Q_OBJECT
 
@@ -13,14 +14,12 @@ public:
                          QObject* parent = nullptr);
     explicit ComboBoxItemDelegate(QObject* parent = nullptr);
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+protected:
+    void addItems(QComboBox* combo) const override;
+    int positionOf(const QComboBox* combo, const QVariant& value) const override;
+    QVariant valueAt(const QComboBox* combo, int position) const override;
 
 private:
     QStringList items;

@@ -1,48 +1,29 @@
 #include "comboboxmapitemdelegate.h"
 
-#include "itemdelegatesupport.h"
-
 #include <QComboBox>
 
 ComboBoxMapItemDelegate::ComboBoxMapItemDelegate(const QMap<uint, QString>& items, QObject* parent)
-    : QStyledItemDelegate(parent), items(items)
+    : ChoiceItemDelegate(parent), items(items)
 {
 }
 
-ComboBoxMapItemDelegate::ComboBoxMapItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+ComboBoxMapItemDelegate::ComboBoxMapItemDelegate(QObject* parent) : ChoiceItemDelegate(parent) {}
 
-QWidget* ComboBoxMapItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                               const QModelIndex& index) const
+// Each item carries its code as its data, in ascending code order.
+void ComboBoxMapItemDelegate::addItems(QComboBox* combo) const
 {
-    Q_UNUSED(option)
-    Q_UNUSED(index)
-    auto* combo = new QComboBox(parent);
     for (auto it = items.cbegin(); it != items.cend(); ++it)
         combo->addItem(it.value(), it.key());
-    return combo;
 }
 
-void ComboBoxMapItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+int ComboBoxMapItemDelegate::positionOf(const QComboBox* combo, const QVariant& value) const
 {
-    auto* combo = qobject_cast<QComboBox*>(editor);
-    if (!combo)
-        return;
-    itemdelegates::selectAndPopUp(editor, combo->findData(index.data(Qt::EditRole).toUInt()));
+    return combo->findData(value.toUInt());
 }
 
-void ComboBoxMapItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                           const QModelIndex& index) const
+QVariant ComboBoxMapItemDelegate::valueAt(const QComboBox* combo, int position) const
 {
-    auto* combo = qobject_cast<QComboBox*>(editor);
-    if (combo && combo->currentIndex() >= 0)
-        model->setData(index, combo->currentData(Qt::UserRole).toUInt(), Qt::EditRole);
-}
-
-void ComboBoxMapItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
-{
-    Q_UNUSED(index)
-    editor->setGeometry(option.rect);
+    return combo->itemData(position, Qt::UserRole).toUInt();
 }
 
 QString ComboBoxMapItemDelegate::displayText(const QVariant& value, const QLocale& locale) const

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "itemdelegatesupport.h"
+
 #include <QMap>
 #include <QString>
 
 // A list of named codes; the model keeps the code.
-class ComboBoxMapItemDelegate : public QStyledItemDelegate
+class ComboBoxMapItemDelegate : public ChoiceItemDelegate
 {
     Q_OBJECT
 
@@ -13,14 +14,12 @@ public:
     explicit ComboBoxMapItemDelegate(const QMap<uint, QString>& items, QObject* parent = nullptr);
     explicit ComboBoxMapItemDelegate(QObject* parent = nullptr);
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+protected:
+    void addItems(QComboBox* combo) const override;
+    int positionOf(const QComboBox* combo, const QVariant& value) const override;
+    QVariant valueAt(const QComboBox* combo, int position) const override;
 
 private:
     QMap<uint, QString> items;

@@ -1,7 +1,6 @@
 #include "taxcodeitemdelegate.h"
 
 #include "bomconfig.h"
-#include "itemdelegatesupport.h"
 
 #include <QComboBox>
 
@@ -12,7 +11,7 @@ constexpr quint8 kOfferedTaxSystems = 0x37;
 
 TaxcodeItemDelegate::TaxcodeItemDelegate(int major, int minor, int build, int country,
                                          int ffdVersion, quint8 taxSystems, QObject* parent)
-    : QStyledItemDelegate(parent),
+    : ChoiceItemDelegate(parent),
       config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
 {
     names << QStringLiteral("НЕ УСТАНОВЛЕНО");
@@ -29,34 +28,21 @@ TaxcodeItemDelegate::TaxcodeItemDelegate(int major, int minor, int build, int co
 
 TaxcodeItemDelegate::~TaxcodeItemDelegate() = default;
 
-QWidget* TaxcodeItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                           const QModelIndex& index) const
+void TaxcodeItemDelegate::addItems(QComboBox* combo) const
 {
-    Q_UNUSED(option)
-    Q_UNUSED(index)
-    auto* combo = new QComboBox(parent);
     combo->addItems(names);
-    return combo;
 }
 
-void TaxcodeItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+int TaxcodeItemDelegate::positionOf(const QComboBox* combo, const QVariant& value) const
 {
-    itemdelegates::selectAndPopUp(editor, qMax(0, codes.indexOf(index.data(Qt::EditRole).toInt())));
+    Q_UNUSED(combo)
+    return qMax(0, codes.indexOf(value.toInt()));
 }
 
-void TaxcodeItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                       const QModelIndex& index) const
+QVariant TaxcodeItemDelegate::valueAt(const QComboBox* combo, int position) const
 {
-    const int position = itemdelegates::currentIndex(editor);
-    if (position >= 0 && position < codes.size())
-        model->setData(index, codes.at(position), Qt::EditRole);
-}
-
-void TaxcodeItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
-{
-    Q_UNUSED(index)
-    editor->setGeometry(option.rect);
+    Q_UNUSED(combo)
+    return position < codes.size() ? QVariant(codes.at(position)) : QVariant();
 }
 
 QString TaxcodeItemDelegate::displayText(const QVariant& value, const QLocale& locale) const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "itemdelegatesupport.h"
+
 #include <QList>
 #include <QStringList>
 #include <memory>
@@ -8,7 +9,7 @@
 class BomConfig;
 
 // One of the tax systems the device is registered for, or none.
-class TaxcodeItemDelegate : public QStyledItemDelegate
+class TaxcodeItemDelegate : public ChoiceItemDelegate
 {
     Q_OBJECT
 
@@ -17,14 +18,13 @@ public:
                         quint8 taxSystems, QObject* parent = nullptr);
     ~TaxcodeItemDelegate() override;
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+protected:
+    void addItems(QComboBox* combo) const override;
+    // A code not offered stands for the first item, "none".
+    int positionOf(const QComboBox* combo, const QVariant& value) const override;
+    QVariant valueAt(const QComboBox* combo, int position) const override;
 
 private:
     std::unique_ptr<BomConfig> config;

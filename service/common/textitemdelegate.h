@@ -1,25 +1,19 @@
 #pragma once
 
-#include <QStyledItemDelegate>
-
+#include "itemdelegatesupport.h"
 
 // Free text up to a maximum length; an empty text is refused unless allowed.
-class TextItemDelegate : public QStyledItemDelegate
+class TextItemDelegate : public LineEditItemDelegate
 {
     Q_OBJECT
 
 public:
     TextItemDelegate(int maxLength, bool allowEmpty, QObject* parent = nullptr);
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
+protected:
+    void writeText(QAbstractItemModel* model, const QModelIndex& index,
+                   const QString& text) const override;
 
 private:
-    int maxLength;
     bool allowEmpty;
 };

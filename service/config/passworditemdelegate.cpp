@@ -3,32 +3,20 @@
 #include <QLineEdit>
 
 PasswordItemDelegate::PasswordItemDelegate(int maxLength, QObject* parent)
-    : QStyledItemDelegate(parent), maxLength(maxLength)
+    : LineEditItemDelegate(maxLength, parent)
 {
 }
 
-QWidget* PasswordItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* PasswordItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = static_cast<QLineEdit*>(LineEditItemDelegate::createEditor(parent, option, index));
     edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(maxLength);
     return edit;
 }
 
-void PasswordItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+void PasswordItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index,
+                                     const QString& text) const
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(editor))
-        edit->setText(index.data(Qt::EditRole).toString());
-}
-
-void PasswordItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(editor))
-        model->setData(index, edit->text(), Qt::EditRole);
-}
-
-void PasswordItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                                const QModelIndex&) const
-{
-    editor->setGeometry(option.rect);
+    model->setData(index, text, Qt::EditRole);
 }

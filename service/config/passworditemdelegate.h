@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "itemdelegatesupport.h"
 
 // A password cell: the editor echoes the text masked and takes at most maxLength characters.
 // The cell itself shows what the model gives for display (a mask).
-class PasswordItemDelegate : public QStyledItemDelegate
+class PasswordItemDelegate : public LineEditItemDelegate
 {
     Q_OBJECT
 
@@ -13,11 +13,8 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
 
-private:
-    int maxLength;
+protected:
+    void writeText(QAbstractItemModel* model, const QModelIndex& index,
+                   const QString& text) const override;
 };

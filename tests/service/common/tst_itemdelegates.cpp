@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -92,6 +93,26 @@ public:
 
 } // namespace
 
+std::unique_ptr<QStyledItemDelegate> lineEditor(const QString& kind)
+{
+    if (kind == QLatin1String("text"))
+        return std::make_unique<TextItemDelegate>(64, true);
+    if (kind == QLatin1String("barcode"))
+        return std::make_unique<BarcodeItemDelegate>(20, true);
+    if (kind == QLatin1String("inn"))
+        return std::make_unique<InnItemDelegate>(true);
+    return std::make_unique<IntcodeItemDelegate>();
+}
+
+std::unique_ptr<QStyledItemDelegate> choiceEditor(const QString& kind)
+{
+    if (kind == QLatin1String("combo"))
+        return std::make_unique<ComboBoxItemDelegate>(QStringList{"один", "два", "три"}, 1, true);
+    if (kind == QLatin1String("taxcode"))
+        return std::make_unique<TaxcodeItemDelegate>(3, 64, 120, 0, 2, quint8(0x0F));
+    return std::make_unique<ComboBoxMapItemDelegate>(QMap<uint, QString>{{1, "грамм"}, {2, "штука"}});
+}
+
 class TestItemDelegates : public QObject
 {
     Q_OBJECT
@@ -109,6 +130,10 @@ private slots:
     void intcode();
     void comboBoxMap();
     void checkBox();
+    void lineEditors_data();
+    void lineEditors();
+    void choiceEditors_data();
+    void choiceEditors();
     void tableProxy();
 };
 
@@ -379,6 +404,86 @@ void TestItemDelegates::checkBox()
     QImage image(200, 30, QImage::Format_ARGB32);
     QPainter painter(&image);
     delegate.paint(&painter, option, first);
+}
+
+// What every text cell editor shares: the editor lies on the cell and starts with its value,
+// the delegate's own limits hold, and the commit goes through the delegate's own rule.
+void TestItemDelegates::lineEditors_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<bool>("validated");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("written");
+    const int unlimited = QLineEdit().maxLength();
+    QTest::newRow("text") << "text" << 64 << false << "Иванов" << true;
+    QTest::newRow("barcode") << "barcode" << 14 << true << "96385074" << true;
+    QTest::newRow("barcode refused") << "barcode" << 14 << true << "96385075" << false;
+    QTest::newRow("inn") << "inn" << 12 << true << "7707083893" << true;
+    QTest::newRow("inn refused") << "inn" << 12 << true << "7707083894" << false;
+    QTest::newRow("intcode") << "intcode" << unlimited << true << "345" << true;
+}
+
+void TestItemDelegates::lineEditors()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, maxLength);
+    QFETCH(bool, validated);
+    QFETCH(QString, typed);
+    QFETCH(bool, written);
+    const auto delegate = lineEditor(kind);
+    Cell cell(QStringLiteral("12"));
+    auto editor = cell.open(*delegate);
+    auto* edit = qobject_cast<QLineEdit*>(editor.get());
+    QVERIFY(edit);
+    QCOMPARE(edit->geometry(), QRect(0, 0, 120, 24));
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    QCOMPARE(edit->maxLength(), maxLength);
+    QCOMPARE(edit->validator() != nullptr, validated);
+    if (validated) {
+        // Every editor of one delegate shares its validator, and letters never get in.
+        QCOMPARE(qobject_cast<QLineEdit*>(cell.open(*delegate).get())->validator(), edit->validator());
+        int pos = 0;
+        QString letters = QStringLiteral("12a");
+        QCOMPARE(edit->validator()->validate(letters, pos), QValidator::Invalid);
+    }
+    editor.reset();
+    cell.type(*delegate, typed);
+    QCOMPARE(cell.value().toString(), written ? typed : QStringLiteral("12"));
+}
+
+// What every list cell editor shares: the list opens at once on the item the value names,
+// and a list closed without a current item leaves the cell as it was.
+void TestItemDelegates::choiceEditors_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("current");
+    QTest::newRow("combo") << "combo" << QVariant(2) << 1;
+    QTest::newRow("combo out of range") << "combo" << QVariant(7) << -1;
+    QTest::newRow("taxcode") << "taxcode" << QVariant(4) << 3;
+    QTest::newRow("taxcode not offered") << "taxcode" << QVariant(8) << 0;
+    QTest::newRow("map") << "map" << QVariant(2u) << 1;
+    QTest::newRow("map absent") << "map" << QVariant(3u) << -1;
+}
+
+void TestItemDelegates::choiceEditors()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariant, stored);
+    QFETCH(int, current);
+    const auto delegate = choiceEditor(kind);
+    Cell cell(stored);
+    auto editor = cell.open(*delegate);
+    auto* combo = qobject_cast<QComboBox*>(editor.get());
+    QVERIFY(combo);
+    QCOMPARE(combo->geometry(), QRect(0, 0, 120, 24));
+    QCOMPARE(combo->currentIndex(), current);
+    QVERIFY(combo->view()->isVisible());
+    editor.reset();
+
+    cell.choose(*delegate, -1);
+    QCOMPARE(cell.value(), stored);
 }
 
 void TestItemDelegates::tableProxy()
