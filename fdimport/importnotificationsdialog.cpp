@@ -14,12 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int PingTimeoutMs = 1000;
-
-} // namespace
-
 ImportNotificationsDialog::ImportNotificationsDialog(const QByteArray& serial, QWidget* parent)
     : ImportRunDialog(QStringLiteral("notification/output"), parent),
       updateButton(new QPushButton(QStringLiteral("1. Обновить"), this)),
@@ -86,13 +80,8 @@ bool ImportNotificationsDialog::readyToRun()
 {
     if (isRunning())
         return false;
-    const QByteArray& address = import->deviceRecord().ipAddress;
-    if (reachability::ping(QString::fromLatin1(address), PingTimeoutMs) != 0) {
-        MessageBox::warning(this, QStringLiteral("Импорт данных из ФН"),
-                            QStringLiteral("ККТ по адресу %1 не доступен").arg(replyfields::latin1Text(address)));
-        return false;
-    }
-    return outputFolderReady();
+    const QString address = replyfields::latin1Text(import->deviceRecord().ipAddress);
+    return reachability::check(this, QStringLiteral("Импорт данных из ФН"), address, false) && outputFolderReady();
 }
 
 void ImportNotificationsDialog::updateNotificationState()

@@ -17,12 +17,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int PingTimeoutMs = 1000;
-
-} // namespace
-
 // The icons are compiled into the static library: naming them here keeps the linker from
 // dropping them.
 static void loadIcons()
@@ -106,10 +100,8 @@ void NewDeviceDialog::accept()
         return;
     }
     const QString addressText = QString::fromLatin1(address);
-    if (reachability::ping(addressText, PingTimeoutMs) != 0) {
-        MessageBox::critical(this, windowTitle(), QStringLiteral("ККТ по адресу %1 не отвечает").arg(addressText));
+    if (!reachability::check(this, windowTitle(), addressText, false, reachability::Notice::NotAnswering))
         return;
-    }
     const InfoOutcome outcome = queryDeviceInfo(this, controller, addressText);
     if (outcome.cancelled)
         return;

@@ -29,6 +29,7 @@ const QString AddressPattern = QStringLiteral(
     "^(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.){3}([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])"
     ":[0-9]{1,5}$");
 
+// The search by address gives the device longer than the check before a query.
 constexpr int SearchPingMs = 2000;
 
 } // namespace
@@ -212,10 +213,10 @@ void ParamsPage::searchSerial()
     }
     infoLabel->clear();
     const QString address = ipAddr();
-    if (reachability::ping(address, SearchPingMs) != 0) {
+    if (!reachability::answers(address, false, SearchPingMs)) {
         showWifiHint();
         MessageBox::critical(this, QStringLiteral("Поиск ККТ по IP адресу"),
-                             QStringLiteral("ККТ по адресу %1 не отвечает").arg(address));
+                             reachability::text(reachability::Notice::NotAnswering, address));
         return;
     }
     const InfoOutcome outcome = queryDeviceInfo(this, controller, address);

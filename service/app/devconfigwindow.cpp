@@ -18,7 +18,7 @@
 #include "netqueryreset.h"
 #include "netquerywriteconfig.h"
 #include "openeditors.h"
-#include "pingchecker.h"
+#include "reachability.h"
 #include "registration.h"
 #include "registrationexpert.h"
 #include "registrationtab53.h"
@@ -37,7 +37,6 @@
 namespace {
 
 const char* const LoadCardTitle = "Загрузка конфигурации ККТ";
-const int PingTimeoutMs = 1000;
 
 QString unsupportedText(const QString& version)
 {
@@ -356,18 +355,19 @@ void DevConfigWindow::loadFromDevice()
     if (!card)
         return;
     const QString title = tr("Загрузка из ККТ");
-    PingChecker checker(NetworkSettings::skipPing());
+    const bool skip = NetworkSettings::skipPing();
     QString address = card->ipAddr();
-    if (checker.ping(address, PingTimeoutMs) != 0) {
+    if (!reachability::answers(address, skip)) {
         for (;;) {
             address = InputIpDialog::getAddress(this, title,
                                                 tr("ККТ по адресу %1 не доступен. Введите адрес:").arg(address),
                                                 QString(), QString());
             if (address.isEmpty()) {
-                MessageBox::warning(this, title, tr("ККТ по адресу %1 не доступен").arg(card->ipAddr()));
+                MessageBox::warning(this, title,
+                                    reachability::text(reachability::Notice::NotAvailable, card->ipAddr()));
                 return;
             }
-            if (checker.ping(address, PingTimeoutMs) == 0)
+            if (reachability::answers(address, skip))
                 break;
         }
         // An address the database does not keep is neither shown nor used: the read stops.
@@ -467,11 +467,8 @@ void DevConfigWindow::saveToDevice()
         return;
     }
     const QString title = tr("Выгрузка в ККТ");
-    PingChecker checker(NetworkSettings::skipPing());
-    if (checker.ping(card->ipAddr(), PingTimeoutMs) != 0) {
-        MessageBox::warning(this, title, tr("ККТ по адресу %1 не доступен").arg(card->ipAddr()));
+    if (!reachability::check(this, title, card->ipAddr(), NetworkSettings::skipPing()))
         return;
-    }
     if (!haveProfile
         && MessageBox::question(this, title,
                                 tr("Нет сохраненного профиля для ККТ. Вы уверены, что хотите выгрузить профиль "

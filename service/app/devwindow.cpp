@@ -12,7 +12,7 @@
 #include "inputipdialog.h"
 #include "messagebox.h"
 #include "operwindow.h"
-#include "pingchecker.h"
+#include "reachability.h"
 #include "utilswindow.h"
 
 #include <QFormLayout>
@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int PingTimeoutMs = 1000;
 // Firmware builds before this one have no service tools.
 constexpr int FirstToolsBuild = 67;
 
@@ -237,8 +236,7 @@ void DevWindow::onChangeIpAddr(QString)
     QString address = InputIpDialog::getAddress(this, title, label, card->ipAddr(), QString());
     if (address.isEmpty())
         return;
-    PingChecker checker(NetworkSettings::skipPing());
-    while (checker.ping(address, PingTimeoutMs) != PingChecker::Reachable) {
+    while (!reachability::answers(address, NetworkSettings::skipPing())) {
         if (MessageBox::question(this, title,
                                  QStringLiteral("ККТ по адресу %1 не доступен. Все равно сменить адрес?").arg(address))
             == QMessageBox::Yes)

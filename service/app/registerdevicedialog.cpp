@@ -11,7 +11,7 @@
 #include "netcontroller.h"
 #include "netquerygetinfo.h"
 #include "netqueryobject.h"
-#include "pingchecker.h"
+#include "reachability.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -23,8 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int PingTimeoutMs = 1000;
 
 QFrame* sunkenLine(QWidget* parent)
 {
@@ -121,10 +119,9 @@ void RegisterDeviceDialog::validate()
         return;
     }
 
-    PingChecker checker(NetworkSettings::skipPing());
-    if (checker.ping(address, PingTimeoutMs) != PingChecker::Reachable) {
+    if (!reachability::answers(address, NetworkSettings::skipPing())) {
         if (serial.isEmpty()) {
-            MessageBox::warning(this, windowTitle(), QStringLiteral("ККТ по адресу %1 не отвечает").arg(address));
+            MessageBox::warning(this, windowTitle(), reachability::text(reachability::Notice::NotAnswering, address));
             return;
         }
         if (MessageBox::question(this, windowTitle(),

@@ -13,7 +13,7 @@
 #include "netqueryobject.h"
 #include "netqueryreadgoods.h"
 #include "netquerywritegoods.h"
-#include "pingchecker.h"
+#include "reachability.h"
 
 #include <QSqlTableModel>
 
@@ -51,11 +51,7 @@ QString exportQueryTitle()
 
 bool GoodsWindow::deviceReachable(const QString& title)
 {
-    PingChecker checker(NetworkSettings::skipPing());
-    if (checker.ping(ipAddress, 1000) == 0)
-        return true;
-    MessageBox::warning(this, title, text("ККТ по адресу %1 не доступен").arg(ipAddress));
-    return false;
+    return reachability::check(this, title, ipAddress, NetworkSettings::skipPing());
 }
 
 NetQueryObject* GoodsWindow::newRunner()

@@ -7,7 +7,7 @@
 #include "messagebox.h"
 #include "netqueryobject.h"
 #include "netqueryreadshift.h"
-#include "pingchecker.h"
+#include "reachability.h"
 #include "shiftcsv.h"
 #include "shiftrecords.h"
 #include "shifttablemodel.h"
@@ -84,11 +84,8 @@ void OperWindow::show(qlonglong id, QString serial)
 
 void OperWindow::onDeviceImport()
 {
-    if (PingChecker(NetworkSettings::skipPing()).ping(ipAddress, 1000) != 0) {
-        MessageBox::warning(this, QStringLiteral("Загрузка из ККТ"),
-                            QStringLiteral("ККТ по адресу %1 не доступен").arg(ipAddress));
+    if (!reachability::check(this, QStringLiteral("Загрузка из ККТ"), ipAddress, NetworkSettings::skipPing()))
         return;
-    }
     netController.setDevice(ipAddress, serialNumber);
     auto* runner = new NetQueryObject(this);
     connect(runner, &NetQueryObject::finished, this, &OperWindow::takeShifts);

@@ -11,7 +11,7 @@
 #include "netquerygetfdstate.h"
 #include "netqueryobject.h"
 #include "netqueryreset.h"
-#include "pingchecker.h"
+#include "reachability.h"
 
 #include <QGridLayout>
 #include <QPushButton>
@@ -21,7 +21,6 @@ namespace {
 
 const QString ResetTitle = QStringLiteral("Перезагрузка ККТ");
 const QString FdStateTitle = QStringLiteral("Получить состояние ФН");
-constexpr int PingTimeoutMs = 1000;
 
 } // namespace
 
@@ -85,22 +84,13 @@ void DeviceToolsWidget::placeButtons()
     closeArchiveButton->setEnabled(loaded && ui && ui->canCloseArchive());
 }
 
-bool DeviceToolsWidget::unreachable(const QString& address, const QString& shown, const QString& title)
-{
-    // These two operations always check, whatever the skip-ping setting says.
-    PingChecker checker(false);
-    if (checker.ping(address, PingTimeoutMs) == 0)
-        return false;
-    MessageBox::warning(this, title, QStringLiteral("ККТ по адресу %1 не доступен").arg(shown));
-    return true;
-}
-
 void DeviceToolsWidget::getFdState()
 {
     if (!card)
         return;
     const QString address = card->ipAddr();
-    if (unreachable(address, address, FdStateTitle))
+    // The fiscal-drive state and the reboot always check, whatever the skip-ping setting says.
+    if (!reachability::check(this, FdStateTitle, address, false))
         return;
     controller.setDevice(address, card->serial());
     auto* runner = new NetQueryObject(this);
@@ -117,7 +107,7 @@ void DeviceToolsWidget::resetDevice()
     if (!card)
         return;
     const QString host = controller.host();
-    if (unreachable(host, host, ResetTitle))
+    if (!reachability::check(this, ResetTitle, host, false))
         return;
     auto* runner = new NetQueryObject(this);
     connect(runner, &NetQueryObject::finished, this, [this](const QByteArray&) {

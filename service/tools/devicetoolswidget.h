@@ -39,7 +39,6 @@ private slots:
 private:
     // The buttons into the column, once, enabled by what the bundle grants.
     void placeButtons();
-    bool unreachable(const QString& address, const QString& shown, const QString& title);
     QStringList deviceUsers() const;
 
     NetController controller;

@@ -6,46 +6,24 @@
 #include "appidentity.h"
 #include "devicedatabase.h"
 #include "fakeregister.h"
-#include "icmpecho.h"
 #include "messagebox.h"
-#include "reachability.h"
+#include "scriptedecho.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 
-#include <atomic>
-#include <memory>
-
 namespace guitest {
 
 // Every echo is answered with the code the test set (0: reachable).
-struct EchoAnswer {
-    std::atomic<int> code{0};
-    std::atomic<int> echoes{0};
-};
-
-inline EchoAnswer& echo()
+inline scriptedecho::Answer& echo()
 {
-    static EchoAnswer answer;
-    return answer;
+    return scriptedecho::answer();
 }
-
-class ScriptedEcho : public IcmpEcho
-{
-public:
-    int echo(quint32, const QByteArray&, int) override
-    {
-        ++guitest::echo().echoes;
-        return guitest::echo().code;
-    }
-};
 
 inline void installEcho()
 {
-    reachability::setOpener([] { return std::unique_ptr<IcmpEcho>(new ScriptedEcho); });
-    echo().code = 0;
-    echo().echoes = 0;
+    scriptedecho::install();
 }
 
 inline QString dataFolder()

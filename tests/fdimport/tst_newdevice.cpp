@@ -123,6 +123,7 @@ private slots:
         QCOMPARE(fake->requests(1).size(), 1);
         QVERIFY(!fake->requests(1).first().hasSerial);
         QCOMPARE(guitest::echo().echoes.load(), 1);
+        QCOMPARE(guitest::echo().timeoutMs.load(), 1000);
     }
 
     void pageModes()
@@ -212,6 +213,8 @@ private slots:
         QCOMPARE(MessageBox::lastShown().text, "ККТ по адресу " + fake->address() + " не отвечает");
         QVERIFY(page.infoLabel->text().startsWith("Проверьте подключение"));
         QVERIFY(fake->requests().isEmpty());
+        // The search waits longer for the echo than the check before a query.
+        QCOMPARE(guitest::echo().timeoutMs.load(), 2000);
 
         MessageBox::answerNext(QMessageBox::Ok);
         page.searchIpAddr();

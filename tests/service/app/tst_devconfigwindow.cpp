@@ -22,12 +22,12 @@
 #include "markingtab.h"
 #include "messagebox.h"
 #include "modal.h"
-#include "pingchecker.h"
 #include "positionlistmodel.h"
 #include "positiontab.h"
 #include "registration.h"
 #include "registrationexpert.h"
 #include "registrationtab53.h"
+#include "scriptedecho.h"
 #include "storetest.h"
 #include "testenv.h"
 #include "traderulesbox.h"
@@ -787,8 +787,8 @@ void TestDevConfigWindow::unreachableAddressCancelled()
 
 void TestDevConfigWindow::refusedAddressSaveKeepsTheOldAddress()
 {
-    if (PingChecker(false).ping(QStringLiteral("127.0.0.1"), 1000) != 0)
-        QSKIP("loopback does not answer ICMP here");
+    // The stored host name never answers; the typed loopback address does.
+    const scriptedecho::Scope echo;
     NetworkSettings::setSkipPing(false);
     const qint64 id = addDevice("3.64.120", QByteArray(), QByteArray(), QStringLiteral("kkt.invalid:8080"));
     auto window = open(id);

@@ -7,7 +7,6 @@
 #include "fakeregister.h"
 #include "messagebox.h"
 #include "modal.h"
-#include "pingchecker.h"
 #include "storetest.h"
 
 #include <QAbstractButton>
@@ -18,12 +17,6 @@
 namespace toolstest {
 
 using testmodal::button;
-
-// Reboot and fiscal-drive state ping the device first; loopback must answer ICMP.
-inline bool loopbackPings()
-{
-    return PingChecker(false).ping(QStringLiteral("127.0.0.1"), 1000) == 0;
-}
 
 struct World {
     TempStore store;

@@ -2,6 +2,7 @@
 // buttons by firmware, unreachable and unreadable devices, reboot, the fiscal-drive state,
 // the close dialogs' requests, the clock dialog and the firmware window's outcome.
 
+#include "appsettings.h"
 #include "clock.h"
 #include "closeoperationdialog.h"
 #include "datetimedialog.h"
@@ -11,6 +12,7 @@
 #include "filedialog.h"
 #include "firmwaretools.h"
 #include "imagefixtures.h"
+#include "scriptedecho.h"
 #include "testenv.h"
 #include "toolsfixture.h"
 #include "utilswindow.h"
@@ -22,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <cerrno>
 
 using toolstest::button;
 
@@ -57,6 +61,7 @@ private slots:
     void buttonsByVersion();
     void unreadableCard_data();
     void unreadableCard();
+    void unreachableDevice_data();
     void unreachableDevice();
     void reboot();
     void fdState();
@@ -81,6 +86,9 @@ void TestToolsWindow::init()
     FileDialog::clear();
     world.fake.clear();
     Clock::reset();
+    // The reboot and the fiscal-drive state ping the device first: the echo answers.
+    scriptedecho::install();
+    NetworkSettings::setSkipPing(false);
 }
 
 std::unique_ptr<UtilsWindow> TestToolsWindow::open(const QString& version, const QString& address)
@@ -161,8 +169,18 @@ void TestToolsWindow::unreadableCard()
         QVERIFY(!b->isEnabled());
 }
 
+void TestToolsWindow::unreachableDevice_data()
+{
+    QTest::addColumn<bool>("skipPing");
+    QTest::newRow("pinging") << false;
+    QTest::newRow("skip-ping set") << true;
+}
+
 void TestToolsWindow::unreachableDevice()
 {
+    // Both operations ping whatever the skip-ping setting says.
+    QFETCH(bool, skipPing);
+    NetworkSettings::setSkipPing(skipPing);
     // A host name is never pinged: only dotted addresses are; the warning of the state names
     // the stored address, the reboot's the host alone.
     const QString stored = QStringLiteral("localhost:%1").arg(world.fake.port());
@@ -180,12 +198,20 @@ void TestToolsWindow::unreachableDevice()
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Перезагрузка ККТ"));
     QCOMPARE(lastText(), QStringLiteral("ККТ по адресу localhost не доступен"));
     QVERIFY(world.fake.requests().isEmpty());
+
+    // A dotted address whose echo goes unanswered.
+    scriptedecho::answer().code = ETIMEDOUT;
+    const auto dotted = open(QStringLiteral("3.64.120"));
+    MessageBox::answerNext(QMessageBox::Ok);
+    button(dotted->operationsPage(), QStringLiteral("Получить состояние ФН"))->click();
+    QCOMPARE(lastText(), QStringLiteral("ККТ по адресу %1 не доступен").arg(world.address()));
+    QCOMPARE(scriptedecho::answer().echoes.load(), 1);
+    QCOMPARE(scriptedecho::answer().timeoutMs.load(), 1000);
+    QVERIFY(world.fake.requests().isEmpty());
 }
 
 void TestToolsWindow::reboot()
 {
-    if (!toolstest::loopbackPings())
-        QSKIP("this machine does not let the test ping 127.0.0.1");
     const auto window = open(QStringLiteral("3.64.120"));
     DeviceToolsWidget* page = window->operationsPage();
 
@@ -209,8 +235,6 @@ void TestToolsWindow::reboot()
 
 void TestToolsWindow::fdState()
 {
-    if (!toolstest::loopbackPings())
-        QSKIP("this machine does not let the test ping 127.0.0.1");
     const auto window = open(QStringLiteral("3.64.120"));
     world.fake.enqueue(104, FakeReply::ok(faketlv::text(24, "9999078900001234") + faketlv::u8(79, 15)
                                           + faketlv::u32(90, 1600000000) + faketlv::u16(43, 41)

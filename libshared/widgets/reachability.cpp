@@ -1,0 +1,49 @@
+#include "reachability.h"
+
+#include "messagebox.h"
+
+#include <QCoreApplication>
+
+namespace reachability {
+
+namespace {
+
+PingChecker::Opener& opener()
+{
+    static PingChecker::Opener current;
+    return current;
+}
+
+} // namespace
+
+bool answers(const QString& address, bool skip, int timeoutMs)
+{
+    PingChecker checker = opener() ? PingChecker(skip, opener()) : PingChecker(skip);
+    return checker.ping(address, timeoutMs) == PingChecker::Reachable;
+}
+
+QString text(Notice notice, const QString& address)
+{
+    const char* format = notice == Notice::NotAnswering
+                             ? QT_TRANSLATE_NOOP("reachability", "ККТ по адресу %1 не отвечает")
+                             : QT_TRANSLATE_NOOP("reachability", "ККТ по адресу %1 не доступен");
+    return QCoreApplication::translate("reachability", format).arg(address);
+}
+
+bool check(QWidget* parent, const QString& title, const QString& address, bool skip, Notice notice)
+{
+    if (answers(address, skip))
+        return true;
+    if (notice == Notice::NotAnswering)
+        MessageBox::critical(parent, title, text(notice, address));
+    else
+        MessageBox::warning(parent, title, text(notice, address));
+    return false;
+}
+
+void setOpener(PingChecker::Opener replacement)
+{
+    opener() = std::move(replacement);
+}
+
+} // namespace reachability

@@ -1,0 +1,109 @@
+// The reachability step before a device query: the echo's answer, the skip setting, the
+// notices and the time-out, with the echo and the message boxes answered by the test.
+
+#include "messagebox.h"
+#include "reachability.h"
+#include "scriptedecho.h"
+#include "testenv.h"
+
+#include <QtTest>
+
+#include <cerrno>
+
+using reachability::Notice;
+
+Q_DECLARE_METATYPE(reachability::Notice)
+
+class TestReachability : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void check_data();
+    void check();
+    void timeOut();
+};
+
+void TestReachability::init()
+{
+    MessageBox::clear();
+    scriptedecho::install();
+}
+
+void TestReachability::check_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("echo");
+    QTest::addColumn<bool>("skip");
+    QTest::addColumn<Notice>("notice");
+    QTest::addColumn<int>("echoes");
+    QTest::addColumn<int>("icon"); // of the box; NoIcon: none shown
+    QTest::addColumn<QString>("text");
+
+    const QString address = QStringLiteral("127.0.0.1:8080");
+    const int none = QMessageBox::NoIcon;
+    QTest::newRow("answers") << address << 0 << false << Notice::NotAvailable << 1 << none << QString();
+    QTest::newRow("does not answer") << address << ETIMEDOUT << false << Notice::NotAvailable << 1
+                                     << int(QMessageBox::Warning) << "ККТ по адресу 127.0.0.1:8080 не доступен";
+    QTest::newRow("does not answer, told as not answering")
+        << address << EHOSTUNREACH << false << Notice::NotAnswering << 1 << int(QMessageBox::Critical)
+        << "ККТ по адресу 127.0.0.1:8080 не отвечает";
+    // Names are not resolved: nothing is sent and the device counts as not answering.
+    QTest::newRow("host name") << "kassa.local" << 0 << false << Notice::NotAvailable << 0
+                               << int(QMessageBox::Warning) << "ККТ по адресу kassa.local не доступен";
+    QTest::newRow("no address") << QString() << 0 << false << Notice::NotAvailable << 0
+                                << int(QMessageBox::Warning) << "ККТ по адресу  не доступен";
+    // The skip setting lets every address through without an echo.
+    QTest::newRow("skipped, would not answer") << address << ETIMEDOUT << true << Notice::NotAvailable << 0
+                                               << none << QString();
+    QTest::newRow("skipped, host name") << "kassa.local" << 0 << true << Notice::NotAnswering << 0 << none
+                                        << QString();
+}
+
+void TestReachability::check()
+{
+    QFETCH(QString, address);
+    QFETCH(int, echo);
+    QFETCH(bool, skip);
+    QFETCH(Notice, notice);
+    QFETCH(int, echoes);
+    QFETCH(int, icon);
+    QFETCH(QString, text);
+    const bool answered = icon == QMessageBox::NoIcon;
+
+    scriptedecho::answer().code = echo;
+    QCOMPARE(reachability::answers(address, skip), answered);
+    QCOMPARE(scriptedecho::answer().echoes.load(), echoes);
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    if (!answered)
+        MessageBox::answerNext(QMessageBox::Ok);
+    QCOMPARE(reachability::check(nullptr, QStringLiteral("Загрузка из ККТ"), address, skip, notice), answered);
+    QCOMPARE(scriptedecho::answer().echoes.load(), 2 * echoes);
+    if (answered) {
+        QVERIFY(MessageBox::shown().isEmpty());
+        return;
+    }
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const MessageBox::Shown box = MessageBox::lastShown();
+    QCOMPARE(int(box.icon), icon);
+    QCOMPARE(box.title, QStringLiteral("Загрузка из ККТ"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(reachability::text(notice, address), text);
+}
+
+void TestReachability::timeOut()
+{
+    const QString address = QStringLiteral("127.0.0.1");
+    QVERIFY(reachability::check(nullptr, QString(), address, false));
+    QCOMPARE(scriptedecho::answer().timeoutMs.load(), 1000);
+    QVERIFY(reachability::answers(address, false));
+    QCOMPARE(scriptedecho::answer().timeoutMs.load(), 1000);
+    QVERIFY(reachability::answers(address, false, 2000));
+    QCOMPARE(scriptedecho::answer().timeoutMs.load(), 2000);
+}
+
+VELMORA_TEST_GUI_MAIN(TestReachability)
+#include "tst_reachability.moc"
