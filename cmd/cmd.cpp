@@ -1,13 +1,13 @@
 #include "cmd.h"
 
-#include "deviceversion.h"
+#include "model/deviceversion.h"
 
+#include "core/logging.h"
+#include "discovery/pingchecker.h"
 #include "jsonvalue.h"
-#include "logging.h"
-#include "netcontroller.h"
-#include "netquery.h"
-#include "netquerygetinfo.h"
-#include "pingchecker.h"
+#include "net/netcontroller.h"
+#include "net/netquery.h"
+#include "net/netquerygetinfo.h"
 
 #include <QTextCodec>
 

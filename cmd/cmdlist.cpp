@@ -1,10 +1,10 @@
 #include "cmdlist.h"
 
+#include "core/logging.h"
 #include "jsonvalue.h"
-#include "logging.h"
-#include "netqueryreadshift.h"
-#include "shiftcsv.h"
-#include "shiftrecords.h"
+#include "model/shiftrecords.h"
+#include "net/netqueryreadshift.h"
+#include "shiftcsv/shiftcsv.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cmd.h"
-#include "netcontroller.h"
+#include "net/netcontroller.h"
 
 // "list": prints the device's shift totals and saves them as the shift list CSV.
 class CmdList : public Cmd

@@ -1,11 +1,11 @@
 #include "cmdshiftdocuments.h"
 
+#include "core/logging.h"
 #include "jsonvalue.h"
-#include "logging.h"
-#include "netqueryreadshift.h"
-#include "netqueryreadshiftdocuments.h"
-#include "shiftcsv.h"
-#include "shiftrecords.h"
+#include "model/shiftrecords.h"
+#include "net/netqueryreadshift.h"
+#include "net/netqueryreadshiftdocuments.h"
+#include "shiftcsv/shiftcsv.h"
 
 #include <algorithm>
 

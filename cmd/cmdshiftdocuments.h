@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cmd.h"
-#include "netcontroller.h"
-#include "shiftdocument.h"
+#include "model/shiftdocument.h"
+#include "net/netcontroller.h"
 
 #include <QList>
 #include <QSharedPointer>

@@ -1,8 +1,8 @@
 #include "cmdupdate.h"
 
+#include "core/logging.h"
 #include "jsonvalue.h"
-#include "logging.h"
-#include "netqueryupdate.h"
+#include "net/netqueryupdate.h"
 
 
 CmdUpdate::CmdUpdate(const QString& address, const QString& serial, const QString& folder, bool proxy,

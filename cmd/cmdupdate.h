@@ -2,7 +2,7 @@
 
 #include "cmd.h"
 #include "firmwarechoice.h"
-#include "netcontroller.h"
+#include "net/netcontroller.h"
 
 // "update folder": finds the best firmware image for the device under the folder and uploads
 // it, printing the progress in steps of 10 %.

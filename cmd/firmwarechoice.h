@@ -1,6 +1,6 @@
 #pragma once
 
-#include "firmwareimage.h"
+#include "model/firmwareimage.h"
 
 #include <QString>
 #include <QtGlobal>

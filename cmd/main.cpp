@@ -1,11 +1,11 @@
 // velmoracmd: shift totals and shift documents of one cash register to CSV, and firmware
 // upload, from the command line.
 
-#include "appidentity.h"
 #include "cmdlist.h"
 #include "cmdshiftdocuments.h"
 #include "cmdupdate.h"
-#include "logging.h"
+#include "core/appidentity.h"
+#include "core/logging.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

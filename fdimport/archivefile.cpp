@@ -1,7 +1,7 @@
 #include "archivefile.h"
 
-#include "logging.h"
-#include "wholefile.h"
+#include "core/logging.h"
+#include "core/wholefile.h"
 
 #include <QFileInfo>
 

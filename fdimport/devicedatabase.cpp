@@ -1,7 +1,7 @@
 #include "devicedatabase.h"
 
-#include "logging.h"
-#include "wholefile.h"
+#include "core/logging.h"
+#include "core/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>

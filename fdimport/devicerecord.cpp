@@ -1,6 +1,6 @@
 #include "devicerecord.h"
 
-#include "tlvparser.h"
+#include "core/tlvparser.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "documentimport.h"
 
+#include "core/logging.h"
+#include "core/tags.h"
 #include "firmwaregates.h"
 #include "importinterface.h"
-#include "logging.h"
-#include "netquery.h"
+#include "net/netquery.h"
 #include "replyfields.h"
-#include "tags.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #include "editdevicedialog.h"
 
 #include "devicedatabase.h"
-#include "messagebox.h"
 #include "replyfields.h"
+#include "widgets/messagebox.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

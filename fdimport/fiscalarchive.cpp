@@ -1,8 +1,8 @@
 #include "fiscalarchive.h"
 
-#include "le.h"
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/le.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "importchecks.h"
 
+#include "core/tags.h"
 #include "replyfields.h"
-#include "tags.h"
 
 QString firmwareRefusal(const Json& info, bool (*gate)(quint16 version, quint16 build))
 {

@@ -1,10 +1,10 @@
 #include "importnotificationsdialog.h"
 
-#include "messagebox.h"
 #include "notificationimport.h"
 #include "notificationstatwidget.h"
-#include "reachability.h"
 #include "replyfields.h"
+#include "widgets/messagebox.h"
+#include "widgets/reachability.h"
 
 #include <QFormLayout>
 #include <QFrame>

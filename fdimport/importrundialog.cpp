@@ -1,8 +1,8 @@
 #include "importrundialog.h"
 
 #include "importsession.h"
-#include "messagebox.h"
 #include "outputfolder.h"
+#include "widgets/messagebox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "devicedatabase.h"
 #include "importchecks.h"
 #include "importinterface.h"
-#include "netquery.h"
+#include "net/netquery.h"
 #include "replyfields.h"
 
 ImportSession::ImportSession(const QByteArray& serial, QObject* parent) : QObject(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/json.h"
 #include "devicerecord.h"
-#include "json.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "importstartup.h"
 
-#include "appidentity.h"
-#include "logging.h"
+#include "core/appidentity.h"
+#include "core/logging.h"
 #include "mainwindow.h"
-#include "qttranslation.h"
+#include "widgets/qttranslation.h"
 
 #include <QApplication>
 #include <QDir>

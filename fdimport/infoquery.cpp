@@ -1,8 +1,8 @@
 #include "infoquery.h"
 
-#include "netcontroller.h"
-#include "netprogressdialog.h"
-#include "netquerygetinfo.h"
+#include "net/netcontroller.h"
+#include "net/netquerygetinfo.h"
+#include "widgets/netprogressdialog.h"
 
 #include <QPointer>
 

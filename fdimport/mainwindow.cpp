@@ -1,15 +1,15 @@
 #include "mainwindow.h"
 
-#include "appidentity.h"
+#include "core/appidentity.h"
 #include "devicedatabase.h"
 #include "devicetablemodel.h"
 #include "editdevicedialog.h"
 #include "importdialog.h"
 #include "importnotificationsdialog.h"
-#include "messagebox.h"
 #include "newdevicedialog.h"
 #include "programtitle.h"
 #include "replyfields.h"
+#include "widgets/messagebox.h"
 
 #include <QCoreApplication>
 #include <QDir>

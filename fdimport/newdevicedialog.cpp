@@ -1,15 +1,15 @@
 #include "newdevicedialog.h"
 
+#include "core/tags.h"
 #include "firmwaregates.h"
 #include "importchecks.h"
 #include "infoquery.h"
-#include "messagebox.h"
-#include "netcontroller.h"
-#include "netquery.h"
+#include "net/netcontroller.h"
+#include "net/netquery.h"
 #include "paramspage.h"
-#include "reachability.h"
 #include "replyfields.h"
-#include "tags.h"
+#include "widgets/messagebox.h"
+#include "widgets/reachability.h"
 
 #include <QFormLayout>
 #include <QIcon>

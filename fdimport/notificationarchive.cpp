@@ -1,11 +1,11 @@
 #include "notificationarchive.h"
 
-#include "codepages.h"
-#include "le.h"
-#include "logging.h"
+#include "core/codepages.h"
+#include "core/le.h"
+#include "core/logging.h"
+#include "core/packet.h"
 #include "notificationrecord.h"
 #include "notificationtempfile.h"
-#include "packet.h"
 #include "programtitle.h"
 
 #include <QDir>

@@ -1,15 +1,15 @@
 #include "notificationimport.h"
 
+#include "core/logging.h"
+#include "core/tags.h"
+#include "core/wholefile.h"
 #include "firmwaregates.h"
 #include "importinterface.h"
-#include "logging.h"
-#include "netquery.h"
+#include "net/netquery.h"
 #include "notificationarchive.h"
 #include "notificationrecord.h"
 #include "notificationrecovery.h"
 #include "replyfields.h"
-#include "tags.h"
-#include "wholefile.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "notificationrecord.h"
 
-#include "crc16.h"
-#include "le.h"
+#include "core/crc16.h"
+#include "core/le.h"
 
 NotificationRecord NotificationRecord::at(const QByteArray& bytes, int offset)
 {

@@ -1,10 +1,10 @@
 #include "notificationrecovery.h"
 
 #include "archivefile.h"
+#include "core/wholefile.h"
 #include "notificationarchive.h"
 #include "notificationrecord.h"
 #include "notificationtempfile.h"
-#include "wholefile.h"
 
 #include <QDir>
 #include <QFile>

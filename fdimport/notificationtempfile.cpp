@@ -1,9 +1,9 @@
 #include "notificationtempfile.h"
 
 #include "archivefile.h"
-#include "json.h"
-#include "logging.h"
-#include "wholefile.h"
+#include "core/json.h"
+#include "core/logging.h"
+#include "core/wholefile.h"
 
 #include <QDir>
 #include <QFileInfo>

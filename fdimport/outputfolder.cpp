@@ -1,9 +1,9 @@
 #include "outputfolder.h"
 
-#include "appidentity.h"
-#include "filedialog.h"
-#include "logging.h"
-#include "messagebox.h"
+#include "core/appidentity.h"
+#include "core/logging.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
 #include "paramspage.h"
 
-#include "browsedevicedialog.h"
-#include "devicelocator.h"
+#include "core/tags.h"
+#include "discovery/devicelocator.h"
 #include "infoquery.h"
-#include "messagebox.h"
-#include "netcontroller.h"
-#include "netprogressdialog.h"
-#include "netquery.h"
-#include "reachability.h"
+#include "net/netcontroller.h"
+#include "net/netquery.h"
 #include "replyfields.h"
-#include "tags.h"
+#include "widgets/browsedevicedialog.h"
+#include "widgets/messagebox.h"
+#include "widgets/netprogressdialog.h"
+#include "widgets/reachability.h"
 
 #include <QGridLayout>
 #include <QHostInfo>

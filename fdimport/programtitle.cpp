@@ -1,6 +1,6 @@
 #include "programtitle.h"
 
-#include "appidentity.h"
+#include "core/appidentity.h"
 
 QString importProgramTitle()
 {

@@ -1,6 +1,6 @@
 #include "replyfields.h"
 
-#include "tlvdictionary.h"
+#include "core/tlvdictionary.h"
 
 namespace replyfields {
 

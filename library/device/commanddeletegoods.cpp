@@ -3,7 +3,7 @@
 #include "commandreadgoods.h"
 #include "exportsupport.h"
 
-#include <logging.h>
+#include <core/logging.h>
 
 namespace velmora::lib {
 

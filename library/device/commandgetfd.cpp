@@ -3,9 +3,9 @@
 #include "exportsupport.h"
 #include "fieldcodec.h"
 
-#include <le.h>
-#include <logging.h>
-#include <tags.h>
+#include <core/le.h>
+#include <core/logging.h>
+#include <core/tags.h>
 
 #include <limits>
 

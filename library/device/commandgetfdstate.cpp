@@ -1,9 +1,9 @@
 #include "commandgetfdstate.h"
 
-#include "tags.h"
+#include "core/tags.h"
 
-#include <logging.h>
-#include <tlvparser.h>
+#include <core/logging.h>
+#include <core/tlvparser.h>
 
 namespace velmora::lib {
 

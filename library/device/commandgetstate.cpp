@@ -1,10 +1,10 @@
 #include "commandgetstate.h"
 
-#include "codepages.h"
-#include "tags.h"
+#include "core/codepages.h"
+#include "core/tags.h"
 
-#include <logging.h>
-#include <tlvparser.h>
+#include <core/logging.h>
+#include <core/tlvparser.h>
 
 #include <QTextCodec>
 

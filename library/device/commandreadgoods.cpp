@@ -1,11 +1,11 @@
 #include "commandreadgoods.h"
 
-#include "codepages.h"
+#include "core/codepages.h"
 #include "exportsupport.h"
 #include "fieldcodec.h"
 
-#include <logging.h>
-#include <tags.h>
+#include <core/logging.h>
+#include <core/tags.h>
 
 #include <QTextCodec>
 

@@ -3,8 +3,8 @@
 #include "exportsupport.h"
 #include "fieldcodec.h"
 
-#include <logging.h>
-#include <tags.h>
+#include <core/logging.h>
+#include <core/tags.h>
 
 namespace velmora::lib {
 

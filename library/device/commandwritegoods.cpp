@@ -1,13 +1,13 @@
 #include "commandwritegoods.h"
 
-#include "codepages.h"
+#include "core/codepages.h"
 #include "exportsupport.h"
 #include "fieldcodec.h"
 
-#include <tags.h>
-#include <tlv.h>
+#include <core/tags.h>
+#include <core/tlv.h>
 
-#include <logging.h>
+#include <core/logging.h>
 
 #include <QTextCodec>
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "exportsupport.h"
 #include "velmora3.h"
 
-#include <appidentity.h>
-#include <deviceaddress.h>
-#include <logging.h>
+#include <core/appidentity.h>
+#include <core/deviceaddress.h>
+#include <core/logging.h>
 
 #include <QDir>
 #include <atomic>

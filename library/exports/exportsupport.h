@@ -3,7 +3,7 @@
 #include "command.h"
 #include "connectioninfo.h"
 
-#include <json.h>
+#include <core/json.h>
 
 #include <QByteArray>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "fremucommand.h"
 
-#include <codepages.h>
+#include <core/codepages.h>
 #include "exportsupport.h"
-#include "inncheck.h"
+#include "model/inncheck.h"
 
-#include <logging.h>
-#include <packet.h>
-#include <tags.h>
-#include <tlv.h>
+#include <core/logging.h>
+#include <core/packet.h>
+#include <core/tags.h>
+#include <core/tlv.h>
 
 #include <QTextCodec>
 #include <algorithm>

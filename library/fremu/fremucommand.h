@@ -4,7 +4,7 @@
 #include "fieldcodec.h"
 #include "fremupayload.h"
 
-#include <json.h>
+#include <core/json.h>
 
 #include <QByteArray>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "fieldcodec.h"
 
-#include <json.h>
+#include <core/json.h>
 
 #include <QByteArray>
 #include <string>

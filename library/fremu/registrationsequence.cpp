@@ -1,16 +1,16 @@
 #include "registrationsequence.h"
 
-#include <codepages.h>
-#include "fremusimplecommand.h"
+#include <core/codepages.h>
 #include "commandaddregitem.h"
 #include "commandquery.h"
 #include "commandregistration.h"
 #include "exportsupport.h"
+#include "fremusimplecommand.h"
 
-#include <logging.h>
-#include <packet.h>
-#include <tags.h>
-#include <tlv.h>
+#include <core/logging.h>
+#include <core/packet.h>
+#include <core/tags.h>
+#include <core/tlv.h>
 
 #include <QTextCodec>
 #include <QThread>

@@ -3,7 +3,7 @@
 #include "connectioninfo.h"
 #include "response.h"
 
-#include <json.h>
+#include <core/json.h>
 
 #include <QElapsedTimer>
 #include <string>

@@ -1,6 +1,6 @@
 #include "devicelocator.h"
 
-#include "logging.h"
+#include "core/logging.h"
 
 #include <QDeadlineTimer>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "icmpecho.h"
 
-#include "logging.h"
+#include "core/logging.h"
 
 #include <QDeadlineTimer>
 

@@ -1,7 +1,7 @@
 #include "pingchecker.h"
 
-#include "deviceaddress.h"
-#include "logging.h"
+#include "core/deviceaddress.h"
+#include "core/logging.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "le.h"
+#include "core/le.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
 #include "bomshift.h"
 
-#include "appidentity.h"
 #include "blockio.h"
-#include "le.h"
+#include "core/appidentity.h"
+#include "core/le.h"
 
 #include <QIODevice>
 

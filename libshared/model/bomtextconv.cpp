@@ -1,6 +1,6 @@
 #include "bomtextconv.h"
 
-#include <codepages.h>
+#include <core/codepages.h>
 
 #include <QTextCodec>
 

@@ -2,7 +2,7 @@
 
 #include "amount.h"
 #include "blockio.h"
-#include "le.h"
+#include "core/le.h"
 
 #include <QIODevice>
 

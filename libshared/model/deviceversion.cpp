@@ -1,8 +1,8 @@
 #include "deviceversion.h"
 
-#include "tags.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
+#include "core/tags.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "firmwareimage.h"
 
-#include "appidentity.h"
-#include "le.h"
+#include "core/appidentity.h"
+#include "core/le.h"
 
 #include <QDirIterator>
 #include <QFile>

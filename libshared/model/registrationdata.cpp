@@ -1,9 +1,9 @@
 #include "registrationdata.h"
 
-#include "json.h"
-#include "tags.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
+#include "core/json.h"
+#include "core/tags.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
 
 RegistrationData::RegistrationData(const QByteArray& text, bool tagNames)
 {

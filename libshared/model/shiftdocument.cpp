@@ -1,10 +1,10 @@
 #include "shiftdocument.h"
 
-#include <codepages.h>
-#include "appidentity.h"
-#include "tags.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
+#include <core/codepages.h>
+#include "core/appidentity.h"
+#include "core/tags.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
 
 #include <QTextCodec>
 

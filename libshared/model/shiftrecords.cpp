@@ -1,6 +1,6 @@
 #include "shiftrecords.h"
 
-#include "json.h"
+#include "core/json.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
 #include "netcontroller.h"
 
-#include "logging.h"
+#include "core/logging.h"
 #include "netqueryapideletegoods.h"
 #include "netqueryapiimportfiscal.h"
 #include "netqueryapireadgoods.h"

@@ -1,7 +1,7 @@
 #include "netquery.h"
 
-#include "logging.h"
-#include "packet.h"
+#include "core/logging.h"
+#include "core/packet.h"
 
 #include <QTcpSocket>
 #include <QTimer>

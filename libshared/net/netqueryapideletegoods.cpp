@@ -1,10 +1,10 @@
 #include "netqueryapideletegoods.h"
 
-#include "le.h"
-#include "packet.h"
-#include "tags.h"
-#include "tlv.h"
-#include "tlvparser.h"
+#include "core/le.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
+#include "core/tlvparser.h"
 
 NetQueryApiDeleteGoods::NetQueryApiDeleteGoods(quint16 first, quint16 number, QObject* parent)
     : NetQuery(parent), firstId(first), count(number)

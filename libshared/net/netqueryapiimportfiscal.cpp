@@ -1,7 +1,7 @@
 #include "netqueryapiimportfiscal.h"
 
-#include "tags.h"
-#include "tlv.h"
+#include "core/tags.h"
+#include "core/tlv.h"
 
 NetQueryApiImportFiscal::NetQueryApiImportFiscal(int id, QObject* parent)
     : NetQueryApiTransfer(OpenCommand, NextCommand, parent), documentId(id)

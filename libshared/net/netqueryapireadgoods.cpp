@@ -1,10 +1,10 @@
 #include "netqueryapireadgoods.h"
 
-#include <codepages.h>
-#include "packet.h"
-#include "tags.h"
-#include "tlv.h"
-#include "tlvparser.h"
+#include <core/codepages.h>
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
+#include "core/tlvparser.h"
 
 #include <QTextCodec>
 

@@ -1,6 +1,6 @@
 #include "netqueryapitransfer.h"
 
-#include "packet.h"
+#include "core/packet.h"
 
 NetQueryApiTransfer::NetQueryApiTransfer(quint16 open, quint16 next, QObject* parent)
     : NetQuery(parent), openCommand(open), nextCommand(next)

@@ -1,10 +1,10 @@
 #include "netqueryapiwritegoods.h"
 
-#include "logging.h"
-#include "packet.h"
-#include "tags.h"
-#include "tlv.h"
-#include "tlvparser.h"
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
+#include "core/tlvparser.h"
 
 NetQueryApiWriteGoods::NetQueryApiWriteGoods(const QList<QByteArray>& entries, bool deleteFirst, QObject* parent)
     : NetQuery(parent), deleteBefore(deleteFirst), items(entries)

@@ -1,7 +1,7 @@
 #include "netqueryclosearchive.h"
 
+#include "core/packet.h"
 #include "netquerycloseshift.h"
-#include "packet.h"
 
 NetQueryCloseArchive::NetQueryCloseArchive(quint16 user, bool forced, QObject* parent)
     : NetQuery(parent), userId(user), force(forced)

@@ -1,8 +1,8 @@
 #include "netquerycloseshift.h"
 
-#include "packet.h"
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 NetQueryCloseShift::NetQueryCloseShift(quint16 user, bool forced, QObject* parent)
     : NetQuery(parent), userId(user), force(forced)

@@ -1,8 +1,8 @@
 #include "netqueryconfirmationstate.h"
 
-#include "packet.h"
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 int* NetQueryConfirmationState::busyCounter()
 {

@@ -1,8 +1,8 @@
 #include "netqueryconfirmnotification.h"
 
-#include "packet.h"
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 NetQueryConfirmNotification::NetQueryConfirmNotification(int n, quint16 crc, QObject* parent)
     : NetQuery(parent), number(n), crc16(crc)

@@ -1,6 +1,6 @@
 #include "netqueryeditregistration.h"
 
-#include "packet.h"
+#include "core/packet.h"
 
 int* NetQueryEditRegistration::busyCounter()
 {

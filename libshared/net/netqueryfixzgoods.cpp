@@ -1,11 +1,11 @@
 #include "netqueryfixzgoods.h"
 
-#include "logging.h"
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
+#include "core/tlvparser.h"
 #include "netquerypagedread.h"
-#include "packet.h"
-#include "tags.h"
-#include "tlv.h"
-#include "tlvparser.h"
 
 NetQueryFixZGoods::NetQueryFixZGoods(QObject* parent) : NetQuery(parent), step(0) {}
 

@@ -1,7 +1,7 @@
 #include "netquerygetfdstate.h"
 
-#include "packet.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tlvparser.h"
 
 int* NetQueryGetFdState::busyCounter()
 {

@@ -1,7 +1,7 @@
 #include "netquerygetinfo.h"
 
-#include "packet.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tlvparser.h"
 
 int* NetQueryGetInfo::busyCounter()
 {

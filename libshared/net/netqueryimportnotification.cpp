@@ -1,8 +1,8 @@
 #include "netqueryimportnotification.h"
 
-#include "packet.h"
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 NetQueryImportNotification::NetQueryImportNotification(quint8 action, QObject* parent)
     : NetQuery(parent), notifyAction(action)

@@ -1,8 +1,8 @@
 #include "netquerynotificationstate.h"
 
-#include "packet.h"
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 NetQueryNotificationState::NetQueryNotificationState(quint8 action, QObject* parent)
     : NetQuery(parent), notifyAction(action)

@@ -1,10 +1,10 @@
 #include "netquerypagedwrite.h"
 
-#include "logging.h"
-#include "packet.h"
-#include "tags.h"
-#include "tlv.h"
-#include "tlvparser.h"
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
+#include "core/tlvparser.h"
 
 void NetQueryPagedWrite::prepare()
 {

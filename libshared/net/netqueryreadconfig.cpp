@@ -1,9 +1,9 @@
 #include "netqueryreadconfig.h"
 
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 #include "netquerypagedread.h"
-#include "packet.h"
-#include "tags.h"
-#include "tlvparser.h"
 
 #include <climits>
 

@@ -1,10 +1,10 @@
 #include "netqueryreaddocument.h"
 
-#include "logging.h"
-#include "packet.h"
-#include "tags.h"
-#include "tlv.h"
-#include "tlvparser.h"
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
+#include "core/tlvparser.h"
 
 NetQueryReadDocument::NetQueryReadDocument(quint32 start, quint32 stop, QObject* parent)
     : NetQuery(parent), addrStart(start), addrStop(stop)

@@ -1,9 +1,9 @@
 #include "netqueryreadpages.h"
 
-#include "packet.h"
-#include "tags.h"
-#include "tlv.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
+#include "core/tlvparser.h"
 
 NetQueryReadPages::NetQueryReadPages(quint16 first, quint16 end, QObject* parent)
     : NetQuery(parent), firstPage(first), endPage(end), page(first)

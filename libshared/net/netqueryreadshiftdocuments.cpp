@@ -1,8 +1,8 @@
 #include "netqueryreadshiftdocuments.h"
 
-#include "logging.h"
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/logging.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 NetQueryReadShiftDocuments::NetQueryReadShiftDocuments(quint16 shift, quint32 first, quint32 last, QObject* parent)
     : NetQueryReadDocument(first, last, parent), shiftId(shift), wrap(first > last), requestedAddress(first)

@@ -1,6 +1,6 @@
 #include "netqueryregistration.h"
 
-#include "packet.h"
+#include "core/packet.h"
 
 void NetQueryRegistration::prepare()
 {

@@ -1,6 +1,6 @@
 #include "netqueryreset.h"
 
-#include "packet.h"
+#include "core/packet.h"
 
 void NetQueryReset::prepare()
 {

@@ -1,8 +1,8 @@
 #include "netquerysetdatetime.h"
 
-#include "packet.h"
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 NetQuerySetDateTime::NetQuerySetDateTime(const QDateTime& moment, QObject* parent)
     : NetQuery(parent), dateTime(moment)

@@ -1,9 +1,9 @@
 #include "netqueryupdate.h"
 
-#include "logging.h"
-#include "packet.h"
-#include "tags.h"
-#include "tlv.h"
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
 
 int* NetQueryUpdate::busyCounter()
 {

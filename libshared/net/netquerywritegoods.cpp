@@ -1,7 +1,7 @@
 #include "netquerywritegoods.h"
 
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 NetQueryWriteGoods::NetQueryWriteGoods(quint16 count, QObject* parent)
     : NetQueryPagedWrite(parent), goodsCount(count)

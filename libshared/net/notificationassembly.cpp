@@ -1,7 +1,7 @@
 #include "notificationassembly.h"
 
-#include "tags.h"
-#include "tlvparser.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 NotificationAssembly::Progress NotificationAssembly::readChunk(const QByteArray& body)
 {

@@ -1,9 +1,9 @@
 #include "shiftcsv.h"
 
-#include "bomshift.h"
-#include "bomvat.h"
-#include "shiftdocument.h"
-#include "wholefile.h"
+#include "core/wholefile.h"
+#include "model/bomshift.h"
+#include "model/bomvat.h"
+#include "model/shiftdocument.h"
 
 #include <QTextStream>
 

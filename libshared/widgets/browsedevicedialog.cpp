@@ -1,7 +1,7 @@
 #include "browsedevicedialog.h"
 
 #include "browsetablemodel.h"
-#include "logging.h"
+#include "core/logging.h"
 #include "netprogressdialog.h"
 
 #include <QHeaderView>

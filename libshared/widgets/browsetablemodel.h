@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicelocator.h"
+#include "discovery/devicelocator.h"
 
 #include <QAbstractTableModel>
 

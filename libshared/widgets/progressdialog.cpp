@@ -1,6 +1,6 @@
 #include "progressdialog.h"
 
-#include "logging.h"
+#include "core/logging.h"
 
 #include <QProgressBar>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "qttranslation.h"
 
-#include "logging.h"
+#include "core/logging.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

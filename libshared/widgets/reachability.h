@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pingchecker.h"
+#include "discovery/pingchecker.h"
 
 #include <QString>
 

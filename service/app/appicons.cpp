@@ -1,5 +1,5 @@
 #include "appicons.h"
-#include "clienttablewindow.h"
+#include "goods/clienttablewindow.h"
 
 #include <QtGlobal>
 

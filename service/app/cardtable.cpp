@@ -1,6 +1,6 @@
 #include "cardtable.h"
 
-#include "messagebox.h"
+#include "widgets/messagebox.h"
 
 #include <QHeaderView>
 #include <QSqlError>

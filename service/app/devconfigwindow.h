@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netcontroller.h"
-#include "validationcontext.h"
+#include "config/validationcontext.h"
+#include "net/netcontroller.h"
 
 #include <QByteArray>
 #include <QDateTime>

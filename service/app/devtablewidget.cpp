@@ -1,16 +1,16 @@
 #include "devtablewidget.h"
 
 #include "appicons.h"
-#include "bomdevice.h"
-#include "bomprofile.h"
 #include "cardtable.h"
-#include "database.h"
-#include "devicecard.h"
+#include "common/devicecard.h"
+#include "common/tableproxymodel.h"
 #include "devwindow.h"
-#include "messagebox.h"
+#include "model/registrationdata.h"
 #include "registerdevicedialog.h"
-#include "registrationdata.h"
-#include "tableproxymodel.h"
+#include "store/bomdevice.h"
+#include "store/bomprofile.h"
+#include "store/database.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QIcon>

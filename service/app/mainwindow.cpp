@@ -1,11 +1,11 @@
 #include "mainwindow.h"
 
 #include "appicons.h"
-#include "appidentity.h"
-#include "clienttablewindow.h"
+#include "common/settingsdialog.h"
+#include "core/appidentity.h"
 #include "devtablewidget.h"
+#include "goods/clienttablewindow.h"
 #include "orgtablewidget.h"
-#include "settingsdialog.h"
 
 #include <QAction>
 #include <QCoreApplication>

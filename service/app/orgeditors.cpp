@@ -1,7 +1,7 @@
 #include "orgeditors.h"
 
-#include "messagebox.h"
 #include "orgrules.h"
+#include "widgets/messagebox.h"
 
 #include <QFontMetrics>
 #include <QFormLayout>

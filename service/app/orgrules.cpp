@@ -1,6 +1,6 @@
 #include "orgrules.h"
 
-#include "inncheck.h"
+#include "model/inncheck.h"
 
 #include <QByteArray>
 

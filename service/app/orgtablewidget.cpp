@@ -1,15 +1,15 @@
 #include "orgtablewidget.h"
 
 #include "appicons.h"
-#include "bomdevice.h"
 #include "cardtable.h"
-#include "bomorganization.h"
-#include "database.h"
-#include "messagebox.h"
+#include "common/tableproxymodel.h"
 #include "orgrules.h"
 #include "orgwindow.h"
 #include "registerorgdialog.h"
-#include "tableproxymodel.h"
+#include "store/bomdevice.h"
+#include "store/bomorganization.h"
+#include "store/database.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QIcon>

@@ -1,10 +1,10 @@
 #include "orgwindow.h"
 
-#include "bomdevice.h"
-#include "bomorganization.h"
-#include "database.h"
-#include "messagebox.h"
 #include "orgeditors.h"
+#include "store/bomdevice.h"
+#include "store/bomorganization.h"
+#include "store/database.h"
+#include "widgets/messagebox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

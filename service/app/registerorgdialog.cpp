@@ -1,9 +1,9 @@
 #include "registerorgdialog.h"
 
-#include "bomorganization.h"
-#include "database.h"
-#include "messagebox.h"
 #include "orgeditors.h"
+#include "store/bomorganization.h"
+#include "store/database.h"
+#include "widgets/messagebox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

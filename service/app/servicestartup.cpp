@@ -1,12 +1,12 @@
 #include "servicestartup.h"
 
-#include "appidentity.h"
-#include "cloudcontroller.h"
-#include "database.h"
-#include "logging.h"
+#include "cloud/cloudcontroller.h"
+#include "core/appidentity.h"
+#include "core/logging.h"
 #include "mainwindow.h"
-#include "qttranslation.h"
-#include "startup.h"
+#include "store/database.h"
+#include "store/startup.h"
+#include "widgets/qttranslation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

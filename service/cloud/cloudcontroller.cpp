@@ -1,7 +1,7 @@
 #include "cloudcontroller.h"
 
 #include "cloudqueryinterface.h"
-#include "logging.h"
+#include "core/logging.h"
 
 #include <QNetworkAccessManager>
 #include <QSettings>

@@ -1,11 +1,11 @@
 #include "cloudlists.h"
 
-#include "bomdevice.h"
-#include "bommanager.h"
-#include "bomorganization.h"
 #include "cloudrecords.h"
-#include "database.h"
-#include "json.h"
+#include "core/json.h"
+#include "store/bomdevice.h"
+#include "store/bommanager.h"
+#include "store/bomorganization.h"
+#include "store/database.h"
 
 #include <QHash>
 #include <QSet>

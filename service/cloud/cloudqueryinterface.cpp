@@ -1,6 +1,6 @@
 #include "cloudqueryinterface.h"
 
-#include "logging.h"
+#include "core/logging.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>

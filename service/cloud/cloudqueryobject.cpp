@@ -2,10 +2,10 @@
 
 #include "cloudqueryinterface.h"
 #include "cloudrecords.h"
-#include "json.h"
-#include "logging.h"
-#include "messagebox.h"
-#include "progressdialog.h"
+#include "core/json.h"
+#include "core/logging.h"
+#include "widgets/messagebox.h"
+#include "widgets/progressdialog.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crc16.h"
+#include "core/crc16.h"
 
 #include <QString>
 #include <QtGlobal>

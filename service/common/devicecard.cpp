@@ -1,12 +1,12 @@
 #include "devicecard.h"
 
-#include "bomdevice.h"
-#include "bomorganization.h"
-#include "bomprofile.h"
-#include "cloudrecords.h"
-#include "database.h"
-#include "logging.h"
-#include "registrationdata.h"
+#include "cloud/cloudrecords.h"
+#include "core/logging.h"
+#include "model/registrationdata.h"
+#include "store/bomdevice.h"
+#include "store/bomorganization.h"
+#include "store/bomprofile.h"
+#include "store/database.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "deviceparams.h"
-#include "deviceversion.h"
-#include "json.h"
+#include "core/json.h"
+#include "model/deviceparams.h"
+#include "model/deviceversion.h"
 
 #include <QByteArray>
 #include <QDateTime>

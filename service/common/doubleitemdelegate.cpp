@@ -1,6 +1,6 @@
 #include "doubleitemdelegate.h"
 
-#include "amount.h"
+#include "model/amount.h"
 
 #include <QDoubleSpinBox>
 

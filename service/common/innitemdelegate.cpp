@@ -1,6 +1,6 @@
 #include "innitemdelegate.h"
 
-#include "inncheck.h"
+#include "model/inncheck.h"
 
 InnItemDelegate::InnItemDelegate(bool allowEmpty, QObject* parent)
     : LineEditItemDelegate(12, parent), allowEmpty(allowEmpty)

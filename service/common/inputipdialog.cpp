@@ -1,7 +1,7 @@
 #include "inputipdialog.h"
 
-#include "deviceaddress.h"
-#include "messagebox.h"
+#include "core/deviceaddress.h"
+#include "widgets/messagebox.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

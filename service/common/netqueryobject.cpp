@@ -1,9 +1,9 @@
 #include "netqueryobject.h"
 
-#include "logging.h"
-#include "messagebox.h"
-#include "netquery.h"
-#include "progressdialog.h"
+#include "core/logging.h"
+#include "net/netquery.h"
+#include "widgets/messagebox.h"
+#include "widgets/progressdialog.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "taxcodeitemdelegate.h"
 
-#include "bomconfig.h"
+#include "model/bomconfig.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
 #include "textdecoding.h"
 
 #include "checks.h"
-#include "codepages.h"
+#include "core/codepages.h"
 
 #include <QTextCodec>
 

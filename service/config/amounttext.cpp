@@ -1,6 +1,6 @@
 #include "amounttext.h"
 
-#include "amount.h"
+#include "model/amount.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "cfgmarkingbox.h"
 
-#include "itemsubjects.h"
+#include "model/itemsubjects.h"
 
 #include <QCheckBox>
 #include <QComboBox>

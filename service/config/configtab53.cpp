@@ -4,7 +4,7 @@
 #include "cfgpaymentbox.h"
 #include "cfgprintbox.h"
 #include "cfgprinterbox.h"
-#include "deviceparams.h"
+#include "model/deviceparams.h"
 #include "scannerwidget.h"
 #include "traderulesbox.h"
 

@@ -1,6 +1,6 @@
 #include "deptrules.h"
 
-#include "devdepartments.h"
+#include "model/devdepartments.h"
 
 namespace deptrules {
 

@@ -1,13 +1,13 @@
 #include "depttab.h"
 
-#include "appsettings.h"
-#include "columnwidths.h"
-#include "comboboxitemdelegate.h"
+#include "common/appsettings.h"
+#include "common/comboboxitemdelegate.h"
+#include "common/taxcodeitemdelegate.h"
+#include "common/textitemdelegate.h"
 #include "deptrules.h"
 #include "depttablemodel.h"
-#include "deviceparams.h"
-#include "taxcodeitemdelegate.h"
-#include "textitemdelegate.h"
+#include "model/deviceparams.h"
+#include "widgets/columnwidths.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "depttablemodel.h"
 
-#include "clock.h"
+#include "core/clock.h"
 
 DeptTableModel::DeptTableModel(int major, int minor, int build, int country, int ffdVersion, QObject* parent)
     : QAbstractTableModel(parent),

@@ -1,6 +1,6 @@
 #include "designtab.h"
 
-#include "deviceparams.h"
+#include "model/deviceparams.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

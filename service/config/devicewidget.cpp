@@ -1,9 +1,9 @@
 #include "devicewidget.h"
 
-#include "deviceparams.h"
-#include "issueitem.h"
-#include "issuewidget.h"
-#include "messagebox.h"
+#include "common/issueitem.h"
+#include "common/issuewidget.h"
+#include "model/deviceparams.h"
+#include "widgets/messagebox.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
 #include "directoryimport.h"
 
-#include "bomdirectory.h"
-#include "csvreader.h"
-#include "database.h"
-#include "messagebox.h"
-#include "textdecoding.h"
+#include "common/csvreader.h"
+#include "common/textdecoding.h"
+#include "store/bomdirectory.h"
+#include "store/database.h"
+#include "widgets/messagebox.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "directoryview.h"
 
-#include "database.h"
+#include "store/database.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

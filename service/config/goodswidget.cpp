@@ -1,8 +1,8 @@
 #include "goodswidget.h"
 
 #include "amounttext.h"
-#include "itemsubjects.h"
 #include "markingrules.h"
+#include "model/itemsubjects.h"
 
 #include <QComboBox>
 #include <QFormLayout>

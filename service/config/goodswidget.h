@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bomconfig.h"
+#include "model/bomconfig.h"
 
 #include <QStringList>
 #include <QWidget>

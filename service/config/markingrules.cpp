@@ -1,6 +1,6 @@
 #include "markingrules.h"
 
-#include "checks.h"
+#include "common/checks.h"
 
 namespace {
 

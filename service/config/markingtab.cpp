@@ -2,9 +2,9 @@
 
 #include "amounttext.h"
 #include "cfgmarkingbox.h"
-#include "deviceparams.h"
 #include "goodswidget.h"
 #include "markingrules.h"
+#include "model/deviceparams.h"
 
 #include <QComboBox>
 #include <QGridLayout>

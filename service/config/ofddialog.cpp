@@ -1,10 +1,10 @@
 #include "ofddialog.h"
 
+#include "common/innitemdelegate.h"
+#include "common/textitemdelegate.h"
 #include "directoryimport.h"
 #include "directoryview.h"
-#include "innitemdelegate.h"
-#include "messagebox.h"
-#include "textitemdelegate.h"
+#include "widgets/messagebox.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,12 +1,12 @@
 #include "ofdtab53.h"
 
-#include "bomdirectory.h"
 #include "crptwidget.h"
-#include "database.h"
-#include "deviceparams.h"
+#include "model/deviceparams.h"
 #include "ofddialog.h"
 #include "ofdregwidget.h"
 #include "oismdialog.h"
+#include "store/bomdirectory.h"
+#include "store/database.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "oismdialog.h"
 
+#include "common/textitemdelegate.h"
 #include "directoryimport.h"
 #include "directoryview.h"
-#include "textitemdelegate.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "orgtab53.h"
 
-#include "deviceparams.h"
+#include "model/deviceparams.h"
 #include "orgnumberswidget.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "positiontab.h"
 
-#include "deviceparams.h"
+#include "common/textitemdelegate.h"
+#include "model/deviceparams.h"
 #include "positionlistmodel.h"
-#include "textitemdelegate.h"
 
 #include <QGridLayout>
 #include <QListView>

@@ -1,7 +1,7 @@
 #include "registrationtab53.h"
 
-#include "checks.h"
-#include "deviceparams.h"
+#include "common/checks.h"
+#include "model/deviceparams.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

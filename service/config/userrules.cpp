@@ -1,8 +1,8 @@
 #include "userrules.h"
 
-#include "bomconfig.h"
-#include "checks.h"
-#include "devusers.h"
+#include "common/checks.h"
+#include "model/bomconfig.h"
+#include "model/devusers.h"
 
 #include <QSet>
 

@@ -1,16 +1,16 @@
 #include "usertab53.h"
 
-#include "appsettings.h"
-#include "barcodeitemdelegate.h"
-#include "checkboxitemdelegate.h"
-#include "columnwidths.h"
-#include "comboboxitemdelegate.h"
-#include "deviceparams.h"
-#include "innitemdelegate.h"
+#include "common/appsettings.h"
+#include "common/barcodeitemdelegate.h"
+#include "common/checkboxitemdelegate.h"
+#include "common/comboboxitemdelegate.h"
+#include "common/innitemdelegate.h"
+#include "common/textitemdelegate.h"
+#include "model/deviceparams.h"
 #include "passworditemdelegate.h"
-#include "textitemdelegate.h"
-#include "usertablemodel53.h"
 #include "userrules.h"
+#include "usertablemodel53.h"
+#include "widgets/columnwidths.h"
 
 #include <QComboBox>
 #include <QFormLayout>

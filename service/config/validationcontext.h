@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registrationdata.h"
+#include "model/registrationdata.h"
 
 #include <QString>
 #include <QtGlobal>

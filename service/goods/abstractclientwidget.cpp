@@ -1,13 +1,13 @@
 #include "abstractclientwidget.h"
 
-#include "checkboxproxymodel.h"
-#include "cornertableview.h"
-#include "database.h"
-#include "filedialog.h"
-#include "logging.h"
-#include "messagebox.h"
+#include "core/logging.h"
+#include "core/wholefile.h"
 #include "qrsheet.h"
-#include "wholefile.h"
+#include "store/database.h"
+#include "widgets/checkboxproxymodel.h"
+#include "widgets/cornertableview.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QAbstractProxyModel>
 #include <QChar>

@@ -1,10 +1,10 @@
 #include "agentdialog.h"
 
-#include "bomdirectory.h"
-#include "database.h"
-#include "inncheck.h"
-#include "messagebox.h"
+#include "model/inncheck.h"
 #include "qrpayload.h"
+#include "store/bomdirectory.h"
+#include "store/database.h"
+#include "widgets/messagebox.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,11 +2,11 @@
 
 #include "agentdescriptiondelegate.h"
 #include "agentdialog.h"
-#include "bomdirectory.h"
-#include "comboboxitemdelegate.h"
-#include "cornertableview.h"
-#include "database.h"
+#include "common/comboboxitemdelegate.h"
 #include "readonlyproxymodel.h"
+#include "store/bomdirectory.h"
+#include "store/database.h"
+#include "widgets/cornertableview.h"
 
 #include <QHeaderView>
 #include <QSqlRecord>

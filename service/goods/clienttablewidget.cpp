@@ -1,10 +1,10 @@
 #include "clienttablewidget.h"
 
-#include "bomdirectory.h"
-#include "cornertableview.h"
-#include "database.h"
-#include "innitemdelegate.h"
-#include "messagebox.h"
+#include "common/innitemdelegate.h"
+#include "store/bomdirectory.h"
+#include "store/database.h"
+#include "widgets/cornertableview.h"
+#include "widgets/messagebox.h"
 
 #include <QRegularExpression>
 #include <QSqlTableModel>

@@ -2,8 +2,8 @@
 
 #include "agenttablewidget.h"
 #include "clienttablewidget.h"
-#include "commonicons.h"
-#include "journalsupport.h"
+#include "common/commonicons.h"
+#include "journal/journalsupport.h"
 
 #include <QIcon>
 #include <QTabWidget>

@@ -1,7 +1,7 @@
 #include "csvparserbase.h"
 
+#include "core/logging.h"
 #include "csvparsers.h"
-#include "logging.h"
 
 #include <QSqlDatabase>
 #include <QSqlRecord>

@@ -1,8 +1,8 @@
 #include "directorycsv.h"
 
-#include "bomdirectory.h"
-#include "csvreader.h"
-#include "textdecoding.h"
+#include "common/csvreader.h"
+#include "common/textdecoding.h"
+#include "store/bomdirectory.h"
 
 #include <string>
 

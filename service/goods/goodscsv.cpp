@@ -1,10 +1,10 @@
 #include "goodscsv.h"
 
-#include "amount.h"
-#include "csvreader.h"
-#include "database.h"
-#include "logging.h"
-#include "textdecoding.h"
+#include "common/csvreader.h"
+#include "common/textdecoding.h"
+#include "core/logging.h"
+#include "model/amount.h"
+#include "store/database.h"
 
 #include <QLocale>
 #include <QSqlDatabase>

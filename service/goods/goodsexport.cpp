@@ -1,14 +1,14 @@
 #include "goodsexport.h"
 
-#include "amount.h"
-#include "bomconfig.h"
-#include "codepages.h"
-#include "devgoods.h"
+#include "core/codepages.h"
+#include "core/tags.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
 #include "goodsimport.h"
-#include "itemsubjects.h"
-#include "tags.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
+#include "model/amount.h"
+#include "model/bomconfig.h"
+#include "model/devgoods.h"
+#include "model/itemsubjects.h"
 
 #include <QBuffer>
 #include <QTextCodec>

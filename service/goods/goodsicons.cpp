@@ -1,7 +1,7 @@
 #include "goodsicons.h"
 
 #include "clienttablewindow.h"
-#include "journalsupport.h"
+#include "journal/journalsupport.h"
 
 #include <QtGlobal>
 

@@ -1,12 +1,12 @@
 #include "goodsimport.h"
 
-#include "amount.h"
-#include "bomconfig.h"
-#include "devgoods.h"
-#include "itemsubjects.h"
-#include "tags.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
+#include "core/tags.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
+#include "model/amount.h"
+#include "model/bomconfig.h"
+#include "model/devgoods.h"
+#include "model/itemsubjects.h"
 
 #include <QBuffer>
 #include <QHash>

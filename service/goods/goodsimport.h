@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/json.h"
 #include "goodstable.h"
-#include "json.h"
 
 #include <QByteArray>
 #include <QMap>

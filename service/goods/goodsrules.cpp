@@ -1,7 +1,7 @@
 #include "goodsrules.h"
 
-#include "checks.h"
-#include "codepages.h"
+#include "common/checks.h"
+#include "core/codepages.h"
 
 #include <QTextCodec>
 

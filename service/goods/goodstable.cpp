@@ -1,7 +1,7 @@
 #include "goodstable.h"
 
-#include "database.h"
-#include "logging.h"
+#include "core/logging.h"
+#include "store/database.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

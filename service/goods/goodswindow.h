@@ -1,10 +1,10 @@
 #pragma once
 
-#include "bomconfig.h"
-#include "devicecard.h"
+#include "common/devicecard.h"
+#include "core/json.h"
 #include "goodstable.h"
-#include "json.h"
-#include "netcontroller.h"
+#include "model/bomconfig.h"
+#include "net/netcontroller.h"
 
 #include <QItemSelection>
 #include <QMainWindow>

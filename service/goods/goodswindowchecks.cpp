@@ -1,10 +1,10 @@
 // The goods window's checks: the full check into the issue list and the row guard.
 #include "goodswindow.h"
 
+#include "common/issueitem.h"
+#include "common/issuewidget.h"
 #include "goodsrules.h"
-#include "issueitem.h"
-#include "issuewidget.h"
-#include "messagebox.h"
+#include "widgets/messagebox.h"
 
 #include <QListWidget>
 #include <QSqlTableModel>

@@ -1,19 +1,19 @@
 // The goods window's exchange with the device: import, export and the goods repair.
 #include "goodswindow.h"
 
-#include "appsettings.h"
+#include "common/appsettings.h"
+#include "common/issuewidget.h"
+#include "common/netqueryobject.h"
 #include "goodsexport.h"
 #include "goodsimport.h"
-#include "issuewidget.h"
-#include "messagebox.h"
-#include "netqueryapideletegoods.h"
-#include "netqueryapireadgoods.h"
-#include "netqueryapiwritegoods.h"
-#include "netqueryfixzgoods.h"
-#include "netqueryobject.h"
-#include "netqueryreadgoods.h"
-#include "netquerywritegoods.h"
-#include "reachability.h"
+#include "net/netqueryapideletegoods.h"
+#include "net/netqueryapireadgoods.h"
+#include "net/netqueryapiwritegoods.h"
+#include "net/netqueryfixzgoods.h"
+#include "net/netqueryreadgoods.h"
+#include "net/netquerywritegoods.h"
+#include "widgets/messagebox.h"
+#include "widgets/reachability.h"
 
 #include <QSqlTableModel>
 

@@ -2,11 +2,11 @@
 // by the goods of one.
 #include "goodswindow.h"
 
-#include "filedialog.h"
+#include "core/logging.h"
+#include "core/wholefile.h"
 #include "goodscsv.h"
-#include "logging.h"
-#include "messagebox.h"
-#include "wholefile.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "qrpayload.h"
 
-#include "bomdirectory.h"
-#include "tags.h"
+#include "core/tags.h"
+#include "store/bomdirectory.h"
 
 #include <QTextCodec>
 

@@ -1,7 +1,7 @@
 #include "documenttablemodel.h"
 
-#include "bomconfig.h"
-#include "shiftdocument.h"
+#include "model/bomconfig.h"
+#include "model/shiftdocument.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "journalsupport.h"
 
-#include "filedialog.h"
-#include "messagebox.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

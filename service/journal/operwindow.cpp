@@ -1,18 +1,18 @@
 #include "operwindow.h"
 
-#include "appsettings.h"
-#include "bomconfig.h"
-#include "doubleitemdelegate.h"
+#include "common/appsettings.h"
+#include "common/doubleitemdelegate.h"
+#include "common/netqueryobject.h"
+#include "common/tableproxymodel.h"
 #include "journalsupport.h"
-#include "messagebox.h"
-#include "netqueryobject.h"
-#include "netqueryreadshift.h"
-#include "reachability.h"
-#include "shiftcsv.h"
-#include "shiftrecords.h"
+#include "model/bomconfig.h"
+#include "model/shiftrecords.h"
+#include "net/netqueryreadshift.h"
+#include "shiftcsv/shiftcsv.h"
 #include "shifttablemodel.h"
 #include "shiftwindow.h"
-#include "tableproxymodel.h"
+#include "widgets/messagebox.h"
+#include "widgets/reachability.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

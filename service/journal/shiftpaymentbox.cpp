@@ -1,7 +1,7 @@
 #include "shiftpaymentbox.h"
 
-#include "bomconfig.h"
 #include "journalsupport.h"
+#include "model/bomconfig.h"
 
 #include <QFormLayout>
 #include <QLabel>

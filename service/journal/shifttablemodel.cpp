@@ -1,6 +1,6 @@
 #include "shifttablemodel.h"
 
-#include "bomshift.h"
+#include "model/bomshift.h"
 
 #include <QStringList>
 

@@ -1,17 +1,17 @@
 #include "shiftwindow.h"
 
-#include "bomconfig.h"
+#include "common/netqueryobject.h"
 #include "documentmodel.h"
 #include "documenttablemodel.h"
 #include "journalsupport.h"
-#include "messagebox.h"
-#include "netqueryobject.h"
-#include "netqueryreadshiftdocuments.h"
+#include "model/bomconfig.h"
+#include "model/shiftrecords.h"
+#include "net/netqueryreadshiftdocuments.h"
 #include "shiftcorrectionbox.h"
-#include "shiftcsv.h"
+#include "shiftcsv/shiftcsv.h"
 #include "shiftpaymentbox.h"
-#include "shiftrecords.h"
 #include "shifttotalbox.h"
+#include "widgets/messagebox.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "fdextmodewidget.h"
 
-#include "bomconfig.h"
+#include "model/bomconfig.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "regconfigwidget.h"
 
-#include "bomconfig.h"
-#include "bomtextconv.h"
-#include "devusers.h"
 #include "fdextmodewidget.h"
+#include "model/bomconfig.h"
+#include "model/bomtextconv.h"
+#include "model/devusers.h"
 #include "regextreasonsdialog.h"
 #include "regicons.h"
 #include "regreasons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/registrationdata.h"
 #include "registrationblock.h"
-#include "registrationdata.h"
 
 #include <QList>
 #include <QMap>

@@ -1,11 +1,11 @@
 #include "regfinalwidget.h"
 
-#include "bomconfig.h"
-#include "checks.h"
-#include "deviceparams.h"
-#include "messagebox.h"
+#include "common/checks.h"
+#include "model/bomconfig.h"
+#include "model/deviceparams.h"
 #include "regsummary.h"
 #include "regvocabulary.h"
+#include "widgets/messagebox.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

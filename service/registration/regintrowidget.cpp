@@ -1,7 +1,7 @@
 #include "regintrowidget.h"
 
-#include "deviceparams.h"
 #include "iconlabel.h"
+#include "model/deviceparams.h"
 #include "regicons.h"
 #include "regsummary.h"
 

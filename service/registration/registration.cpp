@@ -1,18 +1,18 @@
 #include "registration.h"
 
-#include "bomconfig.h"
-#include "cloudcontroller.h"
-#include "cloudqueryobject.h"
-#include "deviceparams.h"
-#include "logging.h"
-#include "messagebox.h"
-#include "netqueryobject.h"
-#include "netqueryregistration.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
+#include "common/netqueryobject.h"
+#include "core/logging.h"
+#include "model/bomconfig.h"
+#include "model/deviceparams.h"
+#include "net/netqueryregistration.h"
 #include "regconfigwidget.h"
 #include "regfinalwidget.h"
 #include "regintrowidget.h"
 #include "registrationblock.h"
 #include "regsummary.h"
+#include "widgets/messagebox.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netcontroller.h"
-#include "registrationdata.h"
+#include "model/registrationdata.h"
+#include "net/netcontroller.h"
 
 #include <QDialog>
 #include <QString>

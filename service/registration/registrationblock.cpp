@@ -1,8 +1,8 @@
 #include "registrationblock.h"
 
-#include "json.h"
-#include "tags.h"
-#include "tlv.h"
+#include "core/json.h"
+#include "core/tags.h"
+#include "core/tlv.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "registrationexpert.h"
 
-#include "bomconfig.h"
-#include "checks.h"
+#include "common/checks.h"
+#include "common/netqueryobject.h"
+#include "core/logging.h"
 #include "iconlabel.h"
-#include "logging.h"
-#include "messagebox.h"
-#include "netqueryeditregistration.h"
-#include "netqueryobject.h"
+#include "model/bomconfig.h"
+#include "net/netqueryeditregistration.h"
 #include "regicons.h"
 #include "registrationblock.h"
+#include "widgets/messagebox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

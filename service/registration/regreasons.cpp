@@ -1,6 +1,6 @@
 #include "regreasons.h"
 
-#include "registrationdata.h"
+#include "model/registrationdata.h"
 #include "regvocabulary.h"
 
 ReasonChoice reasonChoice(quint16 devContext)

@@ -1,6 +1,6 @@
 #include "regsummary.h"
 
-#include "deviceparams.h"
+#include "model/deviceparams.h"
 
 namespace {
 

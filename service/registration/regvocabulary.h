@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agenttypes.h"
+#include "model/agenttypes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "backup.h"
 
-#include "appidentity.h"
-#include "clock.h"
+#include "core/appidentity.h"
+#include "core/clock.h"
+#include "core/logging.h"
+#include "core/wholefile.h"
 #include "database.h"
-#include "logging.h"
-#include "wholefile.h"
 
 #include <QDateTime>
 #include <QFile>

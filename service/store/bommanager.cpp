@@ -1,7 +1,7 @@
 #include "bommanager.h"
 
+#include "core/logging.h"
 #include "database.h"
-#include "logging.h"
 #include "perobject.h"
 #include "perobjects.h"
 

@@ -1,6 +1,6 @@
 #include "database.h"
 
-#include "logging.h"
+#include "core/logging.h"
 #include "perobjects.h"
 #include "schema.h"
 

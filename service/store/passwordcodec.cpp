@@ -1,6 +1,6 @@
 #include "passwordcodec.h"
 
-#include "appidentity.h"
+#include "core/appidentity.h"
 
 #include <QScopeGuard>
 #include <QSettings>

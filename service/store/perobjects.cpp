@@ -1,7 +1,7 @@
 #include "perobjects.h"
 
+#include "core/logging.h"
 #include "database.h"
-#include "logging.h"
 #include "perobject.h"
 
 #include <QHash>

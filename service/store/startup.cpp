@@ -1,14 +1,14 @@
 #include "startup.h"
 
-#include "appidentity.h"
 #include "backup.h"
 #include "bommanager.h"
-#include "clock.h"
+#include "core/appidentity.h"
+#include "core/clock.h"
+#include "core/logging.h"
+#include "core/wholefile.h"
 #include "database.h"
-#include "logging.h"
-#include "messagebox.h"
 #include "schema.h"
-#include "wholefile.h"
+#include "widgets/messagebox.h"
 
 #include <QDir>
 #include <QFile>

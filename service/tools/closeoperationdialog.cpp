@@ -1,10 +1,10 @@
 #include "closeoperationdialog.h"
 
-#include "messagebox.h"
-#include "netqueryclosearchive.h"
-#include "netquerycloseshift.h"
-#include "netqueryobject.h"
+#include "common/netqueryobject.h"
+#include "net/netqueryclosearchive.h"
+#include "net/netquerycloseshift.h"
 #include "servicedialoglayout.h"
+#include "widgets/messagebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

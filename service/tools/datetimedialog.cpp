@@ -1,12 +1,12 @@
 #include "datetimedialog.h"
 
-#include "clock.h"
+#include "common/netqueryobject.h"
+#include "core/clock.h"
 #include "deviceclock.h"
-#include "messagebox.h"
-#include "netquerygetstate.h"
-#include "netqueryobject.h"
-#include "netquerysetdatetime.h"
+#include "net/netquerygetstate.h"
+#include "net/netquerysetdatetime.h"
 #include "servicedialoglayout.h"
+#include "widgets/messagebox.h"
 
 #include <QDateTimeEdit>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcontroller.h"
+#include "net/netcontroller.h"
 
 #include <QDialog>
 #include <QString>

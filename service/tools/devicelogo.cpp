@@ -1,7 +1,7 @@
 #include "devicelogo.h"
 
-#include "le.h"
-#include "rle.h"
+#include "core/le.h"
+#include "core/rle.h"
 
 #include <QImageReader>
 

@@ -1,17 +1,17 @@
 #include "devicetoolswidget.h"
 
-#include "bomconfig.h"
 #include "closeoperationdialog.h"
+#include "common/devicecard.h"
+#include "common/netqueryobject.h"
 #include "datetimedialog.h"
-#include "devicecard.h"
-#include "deviceparams.h"
 #include "fdstatedialog.h"
 #include "firmwaretools.h"
-#include "messagebox.h"
-#include "netquerygetfdstate.h"
-#include "netqueryobject.h"
-#include "netqueryreset.h"
-#include "reachability.h"
+#include "model/bomconfig.h"
+#include "model/deviceparams.h"
+#include "net/netquerygetfdstate.h"
+#include "net/netqueryreset.h"
+#include "widgets/messagebox.h"
+#include "widgets/reachability.h"
 
 #include <QGridLayout>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "fdstaterows.h"
 
+#include "core/json.h"
+#include "core/tags.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
 #include "deviceclock.h"
-#include "json.h"
-#include "tags.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
 
 namespace {
 

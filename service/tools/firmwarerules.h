@@ -1,7 +1,7 @@
 #pragma once
 
-#include "deviceversion.h"
-#include "firmwareimage.h"
+#include "model/deviceversion.h"
+#include "model/firmwareimage.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,13 +1,13 @@
 #include "firmwaretools.h"
 
-#include "filedialog.h"
+#include "common/netqueryobject.h"
+#include "core/json.h"
 #include "firmwarerules.h"
-#include "json.h"
-#include "messagebox.h"
-#include "netquerygetinfo.h"
-#include "netqueryobject.h"
-#include "netqueryupdate.h"
-#include "netqueryupdateboot.h"
+#include "net/netquerygetinfo.h"
+#include "net/netqueryupdate.h"
+#include "net/netqueryupdateboot.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QFile>

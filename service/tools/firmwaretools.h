@@ -1,8 +1,8 @@
 #pragma once
 
-#include "deviceversion.h"
-#include "firmwareimage.h"
-#include "netcontroller.h"
+#include "model/deviceversion.h"
+#include "model/firmwareimage.h"
+#include "net/netcontroller.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "logowidget.h"
 
-#include "bomprofile.h"
-#include "database.h"
-#include "filedialog.h"
-#include "json.h"
-#include "messagebox.h"
-#include "netqueryobject.h"
-#include "netqueryreadlogo.h"
-#include "netquerywritelogo.h"
-#include "wholefile.h"
+#include "common/netqueryobject.h"
+#include "core/json.h"
+#include "core/wholefile.h"
+#include "net/netqueryreadlogo.h"
+#include "net/netquerywritelogo.h"
+#include "store/bomprofile.h"
+#include "store/database.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

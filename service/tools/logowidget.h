@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devicelogo.h"
-#include "netcontroller.h"
+#include "net/netcontroller.h"
 
 #include <QImage>
 #include <QString>

@@ -3,10 +3,10 @@
 // the floor), for bodies of 64 bytes, 4 KiB and 60 KiB of small items, the shapes of a short
 // reply and of paged transfers. The framing work around the CRC should stay small next to
 // the CRC itself.
-#include "packet.h"
-#include "tlv.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
+#include "core/packet.h"
+#include "core/tlv.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

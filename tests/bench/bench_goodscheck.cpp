@@ -3,11 +3,11 @@
 // the issue list filled. Against one bare SQL pass over the same table that finds its
 // repeated barcodes through the bare sqlite3 API. A check that asks the database once per
 // row grows with the square of the rows; a linear one stays a small multiple of the pass.
-#include "bommanager.h"
-#include "database.h"
-#include "goodswindow.h"
-#include "issuewidget.h"
 #include "benchsupport.h"
+#include "common/issuewidget.h"
+#include "goods/goodswindow.h"
+#include "store/bommanager.h"
+#include "store/database.h"
 #include "testenv.h"
 
 #include <QAction>

@@ -4,9 +4,9 @@
 // file plus bare sqlite3 prepared inserts of the same rows into the same table in one
 // transaction. Both start from a device without goods. The gap is what the window's own
 // layers (decoding, rows, the Qt driver) add.
-#include "database.h"
-#include "goodscsv.h"
 #include "benchsupport.h"
+#include "goods/goodscsv.h"
+#include "store/database.h"
 #include "testenv.h"
 
 #include <QCoreApplication>

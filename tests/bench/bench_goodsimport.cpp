@@ -2,15 +2,15 @@
 // from the fake register on loopback, turned into rows with their internal codes and stored
 // in the goods table in one transaction, against the paged read of the same table alone.
 // The gap is what the conversion and the database add to the exchange.
-#include "bomconfig.h"
-#include "database.h"
-#include "devgoods.h"
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
-#include "goodsimport.h"
-#include "goodstable.h"
-#include "netcontroller.h"
-#include "netqueryreadgoods.h"
+#include "goods/goodsimport.h"
+#include "goods/goodstable.h"
+#include "model/bomconfig.h"
+#include "model/devgoods.h"
+#include "net/netcontroller.h"
+#include "net/netqueryreadgoods.h"
+#include "store/database.h"
 #include "testenv.h"
 
 #include <QBuffer>

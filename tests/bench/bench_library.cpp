@@ -4,7 +4,7 @@
 #include "fakeregister.h"
 #include "velmora3.h"
 
-#include <packet.h>
+#include <core/packet.h>
 
 #include <benchmark/benchmark.h>
 

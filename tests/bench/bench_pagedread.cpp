@@ -5,15 +5,15 @@
 // it (JSON and Base64 decoding) is the same for any client and left out of both. The gap is
 // what the query machinery (event loop, signals, per-reply bookkeeping, the result text)
 // costs per page.
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
+#include "core/tlvparser.h"
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
-#include "netcontroller.h"
-#include "netqueryreadgoods.h"
-#include "packet.h"
-#include "tags.h"
+#include "net/netcontroller.h"
+#include "net/netqueryreadgoods.h"
 #include "testenv.h"
-#include "tlv.h"
-#include "tlvparser.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -3,9 +3,9 @@
 // SQLite prepared statements of the same library. A third run puts the rows through one
 // QSqlQuery prepared once: what Qt's SQLite driver costs by itself, which the record layer
 // cannot go below.
-#include "bommanager.h"
-#include "database.h"
-#include "perobject.h"
+#include "store/bommanager.h"
+#include "store/database.h"
+#include "store/perobject.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 // Splitting the shift-read reply into records.
 
-#include "bomshift.h"
 #include "cmdfixtures.h"
-#include "shiftrecords.h"
+#include "model/bomshift.h"
+#include "model/shiftrecords.h"
 #include "testenv.h"
 
 #include <QIODevice>

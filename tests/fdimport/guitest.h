@@ -3,11 +3,11 @@
 // Shared set-up of the import tool's window tests: the process-wide registry opened afresh
 // over a data folder of the test, an ICMP echo that answers as the test says, and reply
 // bodies of the fake register.
-#include "appidentity.h"
+#include "core/appidentity.h"
 #include "devicedatabase.h"
 #include "fakeregister.h"
-#include "messagebox.h"
 #include "scriptedecho.h"
+#include "widgets/messagebox.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,12 +2,12 @@
 // the notification record walk and the temporary file of the confirmation phase.
 #include "archivefile.h"
 #include "fakemodelsnotifications.h"
+#include "filetest.h"
 #include "fiscalarchive.h"
 #include "notificationarchive.h"
 #include "notificationrecord.h"
 #include "notificationtempfile.h"
 #include "programtitle.h"
-#include "filetest.h"
 #include "testenv.h"
 
 #include <QDir>

@@ -2,13 +2,13 @@
 // translation before the main window, so boxes and file dialogs read Russian whatever the
 // system locale. The dialogs here take their real path.
 
-#include "filedialog.h"
 #include "importstartup.h"
 #include "mainwindow.h"
-#include "messagebox.h"
 #include "modal.h"
 #include "qttexts.h"
 #include "testenv.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QtTest>

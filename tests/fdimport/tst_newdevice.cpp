@@ -1,7 +1,7 @@
 // The new-device wizard and its connection parameters page: the answers of Finish (the
 // error table and acceptance), the search by address and the search by serial number, the
 // page's modes; discovery stays on loopback.
-#include "devicelocator.h"
+#include "discovery/devicelocator.h"
 #include "fakediscovery.h"
 #include "fakeregister.h"
 #include "guitest.h"

@@ -2,9 +2,9 @@
 // records in both layouts and the shift-documents reply, on to the rows of the three CSV
 // files.
 
-#include "bomconfig.h"
-#include "shiftcsv.h"
-#include "shiftrecords.h"
+#include "model/bomconfig.h"
+#include "model/shiftrecords.h"
+#include "shiftcsv/shiftcsv.h"
 
 #include <QByteArray>
 #include <QLocale>

@@ -1,10 +1,10 @@
 // Random receive buffers through the frame check, the reply decoder, the TLV walk, the JSON
 // conversion and the run-length decoder: none may read outside its buffer or throw.
-#include "json.h"
-#include "packet.h"
-#include "rle.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
+#include "core/json.h"
+#include "core/packet.h"
+#include "core/rle.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -18,8 +18,8 @@
 #include "commandsetindprops.h"
 #include "fremusimplecommand.h"
 
-#include <json.h>
-#include <packet.h>
+#include <core/json.h>
+#include <core/packet.h>
 
 #include <QByteArray>
 #include <cstdint>

@@ -15,7 +15,7 @@
 #include "fakeregister.h"
 #include "velmora3.h"
 
-#include <json.h>
+#include <core/json.h>
 
 #include <QByteArray>
 #include <cstdint>

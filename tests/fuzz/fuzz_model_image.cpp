@@ -1,7 +1,7 @@
 // Random configuration images for every firmware variant, and random goods records for
 // every record layout: nothing may read or write outside its buffers.
-#include "deviceparams.h"
-#include "devgoods.h"
+#include "model/devgoods.h"
+#include "model/deviceparams.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 // Random bytes as shift-totals records of both layouts and as shift documents: every getter
 // must stay inside the record and every TLV read inside the document.
-#include "bomshift.h"
-#include "shiftdocument.h"
+#include "model/bomshift.h"
+#include "model/shiftdocument.h"
 
 #include <QBuffer>
 

@@ -1,9 +1,9 @@
 // Random bytes as device logo data, as a fiscal-drive state reply and as a clock reply: a
 // logo is either refused or shown without reading past its data, and what it gives back to
 // the device reads as the same logo again.
-#include "deviceclock.h"
-#include "devicelogo.h"
-#include "fdstaterows.h"
+#include "tools/deviceclock.h"
+#include "tools/devicelogo.h"
+#include "tools/fdstaterows.h"
 
 #include <cstddef>
 #include <cstdint>

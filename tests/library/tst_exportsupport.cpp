@@ -5,7 +5,7 @@
 #include "fakeregister.h"
 #include "testenv.h"
 
-#include <le.h>
+#include <core/le.h>
 
 #include <QTcpServer>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The library's request writer: which JSON values become TLVs, in which width and code page.
 
-#include "codepages.h"
+#include "core/codepages.h"
 #include "fieldcodec.h"
 #include "testenv.h"
 

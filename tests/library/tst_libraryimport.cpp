@@ -4,7 +4,7 @@
 #include "librarytest.h"
 #include "testenv.h"
 
-#include <json.h>
+#include <core/json.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "fakequery.h"
 
-#include "json.h"
+#include "core/json.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netquery.h"
+#include "net/netquery.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,8 +3,8 @@
 // An ICMP echo behind the GUI programs' reachability check that answers with the code the
 // test set (0: the device answers) and counts what it was asked, so that window tests
 // reach the device query without the machine's ICMP facility.
-#include "icmpecho.h"
-#include "reachability.h"
+#include "discovery/icmpecho.h"
+#include "widgets/reachability.h"
 
 #include <atomic>
 #include <memory>

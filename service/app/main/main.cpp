@@ -1,4 +1,4 @@
-#include "servicestartup.h"
+#include "app/servicestartup.h"
 
 #include <QApplication>
 

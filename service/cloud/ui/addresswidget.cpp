@@ -1,6 +1,6 @@
 #include "addresswidget.h"
 
-#include "cloudrecords.h"
+#include "cloud/cloudrecords.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 #include "cloudlogindialog.h"
 
-#include "bomaccount.h"
-#include "cloudcontroller.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
+#include "cloud/cloudrecords.h"
 #include "clouddialoglayout.h"
-#include "cloudqueryobject.h"
-#include "cloudrecords.h"
-#include "database.h"
-#include "messagebox.h"
-#include "passwordcodec.h"
+#include "store/bomaccount.h"
+#include "store/database.h"
+#include "store/passwordcodec.h"
+#include "widgets/messagebox.h"
 
 #include <QCheckBox>
 #include <QCompleter>

@@ -1,8 +1,8 @@
 #include "cloudtaskwatcher.h"
 
-#include "cloudcontroller.h"
-#include "cloudqueryobject.h"
-#include "logging.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
+#include "core/logging.h"
 
 #include <QTimerEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloudtask.h"
+#include "cloud/cloudtask.h"
 #include "pendingcloudqueries.h"
 
 #include <QObject>

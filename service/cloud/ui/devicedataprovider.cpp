@@ -1,15 +1,15 @@
 #include "devicedataprovider.h"
 
-#include "bomprofile.h"
-#include "cloudcontroller.h"
-#include "cloudqueryobject.h"
-#include "cloudrecords.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
+#include "cloud/cloudrecords.h"
 #include "cloudtasklist.h"
-#include "database.h"
-#include "json.h"
-#include "tags.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
+#include "core/json.h"
+#include "core/tags.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
+#include "store/bomprofile.h"
+#include "store/database.h"
 
 namespace {
 

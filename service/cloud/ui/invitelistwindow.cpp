@@ -2,10 +2,10 @@
 
 #include "actionitemdelegate.h"
 #include "actiontableview.h"
-#include "cloudcontroller.h"
-#include "cloudqueryobject.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
+#include "core/json.h"
 #include "invitetablemodel.h"
-#include "json.h"
 
 #include <QGridLayout>
 

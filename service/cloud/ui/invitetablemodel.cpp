@@ -1,7 +1,7 @@
 #include "invitetablemodel.h"
 
-#include "cloudqueryobject.h"
-#include "json.h"
+#include "cloud/cloudqueryobject.h"
+#include "core/json.h"
 
 QSharedPointer<CloudInvite> CloudInvite::read(const nlohmann::json& value)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloudrecords.h"
+#include "cloud/cloudrecords.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "pendingcloudqueries.h"
 
-#include "cloudqueryinterface.h"
-#include "cloudqueryobject.h"
+#include "cloud/cloudqueryinterface.h"
+#include "cloud/cloudqueryobject.h"
 
 CloudQueryObject* PendingCloudQueries::start(QObject* owner, CloudQueryInterface* request)
 {

@@ -1,7 +1,7 @@
 #include "permissionmodels.h"
 
-#include "cloudrecords.h"
-#include "json.h"
+#include "cloud/cloudrecords.h"
+#include "core/json.h"
 
 // --- PermissionTableModel
 

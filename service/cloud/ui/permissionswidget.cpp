@@ -1,11 +1,11 @@
 #include "permissionswidget.h"
 
-#include "checkboxitemdelegate.h"
-#include "cloudcontroller.h"
-#include "cloudqueryobject.h"
-#include "json.h"
-#include "messagebox.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
+#include "common/checkboxitemdelegate.h"
+#include "core/json.h"
 #include "permissionmodels.h"
+#include "widgets/messagebox.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 #include "registeruserdialog.h"
 
-#include "cloudcontroller.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
 #include "clouddialoglayout.h"
-#include "cloudqueryobject.h"
-#include "json.h"
-#include "messagebox.h"
+#include "core/json.h"
+#include "widgets/messagebox.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -2,13 +2,13 @@
 
 #include "actionitemdelegate.h"
 #include "actiontableview.h"
-#include "clock.h"
-#include "cloudcontroller.h"
-#include "cloudqueryobject.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
 #include "cloudtasklist.h"
-#include "commonicons.h"
-#include "json.h"
-#include "messagebox.h"
+#include "common/commonicons.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QCheckBox>

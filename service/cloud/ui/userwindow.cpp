@@ -1,8 +1,8 @@
 #include "userwindow.h"
 
-#include "cloudcontroller.h"
-#include "cloudqueryobject.h"
-#include "messagebox.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
+#include "widgets/messagebox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloudrecords.h"
-#include "json.h"
+#include "cloud/cloudrecords.h"
+#include "core/json.h"
 
 #include <QMainWindow>
 

@@ -7,8 +7,8 @@
 #include "testenv.h"
 #include "velmora3.h"
 
-#include "fremusimplecommand.h"
 #include "commandquerymarking.h"
+#include "fremusimplecommand.h"
 
 #include <QProcess>
 #include <QSet>

@@ -7,9 +7,9 @@
 #include "testenv.h"
 #include "velmora3.h"
 
-#include "fremusimplecommand.h"
 #include "commandaddregitem.h"
 #include "commandregistration.h"
+#include "fremusimplecommand.h"
 #include "registrationsequence.h"
 
 #include <QElapsedTimer>

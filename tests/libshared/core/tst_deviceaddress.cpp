@@ -1,4 +1,4 @@
-#include "deviceaddress.h"
+#include "core/deviceaddress.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "appidentity.h"
+#include "core/appidentity.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "appidentity.h"
-#include "logging.h"
+#include "core/appidentity.h"
+#include "core/logging.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "crc16.h"
-#include "packet.h"
+#include "core/crc16.h"
+#include "core/packet.h"
 #include "testenv.h"
 
 #include <QtTest>

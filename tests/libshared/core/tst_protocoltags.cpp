@@ -1,9 +1,9 @@
 // Every tag number of the protocol is named once, in tags.h: this test reads the source tree
 // and fails on a tag number defined or written as a bare number anywhere else.
 
-#include "tags.h"
+#include "core/tags.h"
+#include "core/tlvdictionary.h"
 #include "testenv.h"
-#include "tlvdictionary.h"
 
 #include <QDirIterator>
 #include <QMultiHash>

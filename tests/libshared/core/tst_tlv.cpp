@@ -1,6 +1,6 @@
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
 #include "testenv.h"
-#include "tlvdictionary.h"
-#include "tlvparser.h"
 
 #include <QTextCodec>
 #include <QtTest>

@@ -1,5 +1,5 @@
+#include "core/wholefile.h"
 #include "testenv.h"
-#include "wholefile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "devicelocator.h"
+#include "discovery/devicelocator.h"
 #include "fakediscovery.h"
 #include "testenv.h"
 

@@ -1,4 +1,4 @@
-#include "pingchecker.h"
+#include "discovery/pingchecker.h"
 #include "testenv.h"
 
 #include <QDir>

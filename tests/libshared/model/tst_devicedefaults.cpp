@@ -1,6 +1,6 @@
-#include "devconfig.h"
-#include "devicedefaults.h"
-#include "devusers.h"
+#include "model/devconfig.h"
+#include "model/devicedefaults.h"
+#include "model/devusers.h"
 #include "testenv.h"
 
 #include <QSettings>

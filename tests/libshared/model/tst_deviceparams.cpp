@@ -1,5 +1,5 @@
-#include "deviceparams.h"
-#include "le.h"
+#include "core/le.h"
+#include "model/deviceparams.h"
 #include "testenv.h"
 
 #include <QtTest>

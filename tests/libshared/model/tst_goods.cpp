@@ -1,4 +1,4 @@
-#include "devgoods.h"
+#include "model/devgoods.h"
 #include "testenv.h"
 
 #include <QBuffer>

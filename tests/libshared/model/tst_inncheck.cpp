@@ -1,4 +1,4 @@
-#include "inncheck.h"
+#include "model/inncheck.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "appidentity.h"
-#include "bomshift.h"
-#include "le.h"
+#include "core/appidentity.h"
+#include "core/le.h"
+#include "model/bomshift.h"
 #include "testenv.h"
 
 #include <QBuffer>

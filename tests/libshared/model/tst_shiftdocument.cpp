@@ -1,6 +1,6 @@
-#include "shiftdocument.h"
+#include "core/tlv.h"
+#include "model/shiftdocument.h"
 #include "testenv.h"
-#include "tlv.h"
 
 #include <QtTest>
 

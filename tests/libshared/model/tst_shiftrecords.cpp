@@ -1,9 +1,9 @@
 // The strict reading of the two shift replies: a damaged reply is refused whole with a reason,
 // never shown as a shorter list.
 
-#include "bomshift.h"
+#include "model/bomshift.h"
+#include "model/shiftrecords.h"
 #include "shiftfixtures.h"
-#include "shiftrecords.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "bomconfig.h"
-#include "inncheck.h"
-#include "itemsubjects.h"
+#include "model/bomconfig.h"
+#include "model/inncheck.h"
+#include "model/itemsubjects.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "bomtextconv.h"
+#include "model/bomtextconv.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "deviceversion.h"
-#include "registrationdata.h"
+#include "model/deviceversion.h"
+#include "model/registrationdata.h"
 #include "testenv.h"
 
 #include <QtTest>

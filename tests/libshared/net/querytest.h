@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/packet.h"
 #include "fakeregister.h"
-#include "netquery.h"
-#include "packet.h"
+#include "net/netquery.h"
 
 #include <QEventLoop>
 #include <QPair>

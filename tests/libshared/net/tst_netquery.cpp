@@ -1,9 +1,9 @@
 // The query base: framing of the byte stream, frame errors, the busy rule with its
 // class-wide counter, socket errors, cancel and the reply time-out. Driven through the state
 // query (busy rule, serial) against the fake register.
+#include "net/netquerygetstate.h"
+#include "net/netqueryupdate.h"
 #include "querytest.h"
-#include "netquerygetstate.h"
-#include "netqueryupdate.h"
 #include "stucklistener.h"
 #include "testenv.h"
 

@@ -4,11 +4,11 @@
 #include "querytest.h"
 
 #include "fakemodelsnotifications.h"
-#include "netqueryapiimportreg.h"
-#include "netqueryconfirmationstate.h"
-#include "netqueryconfirmnotification.h"
-#include "netqueryimportnotification.h"
-#include "netquerynotificationstate.h"
+#include "net/netqueryapiimportreg.h"
+#include "net/netqueryconfirmationstate.h"
+#include "net/netqueryconfirmnotification.h"
+#include "net/netqueryimportnotification.h"
+#include "net/netquerynotificationstate.h"
 #include "testenv.h"
 
 #include <functional>

@@ -2,16 +2,16 @@
 // registration edit, close shift and archive, clock) and the query factory.
 #include "querytest.h"
 
-#include "netcontroller.h"
-#include "netqueryclosearchive.h"
-#include "netquerycloseshift.h"
-#include "netqueryeditregistration.h"
-#include "netquerygetfdstate.h"
-#include "netquerygetinfo.h"
-#include "netquerygetstate.h"
-#include "netqueryregistration.h"
-#include "netqueryreset.h"
-#include "netquerysetdatetime.h"
+#include "net/netcontroller.h"
+#include "net/netqueryclosearchive.h"
+#include "net/netquerycloseshift.h"
+#include "net/netqueryeditregistration.h"
+#include "net/netquerygetfdstate.h"
+#include "net/netquerygetinfo.h"
+#include "net/netquerygetstate.h"
+#include "net/netqueryregistration.h"
+#include "net/netqueryreset.h"
+#include "net/netquerysetdatetime.h"
 #include "testenv.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 // The shift CSV files: field formats under different locales and whole-or-nothing writing.
 
-#include "bomconfig.h"
-#include "bomshift.h"
-#include "shiftcsv.h"
-#include "shiftdocument.h"
+#include "model/bomconfig.h"
+#include "model/bomshift.h"
+#include "model/shiftdocument.h"
+#include "shiftcsv/shiftcsv.h"
 #include "testenv.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
-#include "browsedevicedialog.h"
-#include "browsetablemodel.h"
 #include "fakediscovery.h"
-#include "netprogressdialog.h"
 #include "testenv.h"
+#include "widgets/browsedevicedialog.h"
+#include "widgets/browsetablemodel.h"
+#include "widgets/netprogressdialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

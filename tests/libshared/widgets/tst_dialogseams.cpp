@@ -1,8 +1,8 @@
-#include "clock.h"
-#include "filedialog.h"
-#include "messagebox.h"
+#include "core/clock.h"
 #include "modal.h"
 #include "testenv.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QDialog>

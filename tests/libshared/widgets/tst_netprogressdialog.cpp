@@ -1,5 +1,5 @@
-#include "netprogressdialog.h"
 #include "testenv.h"
+#include "widgets/netprogressdialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

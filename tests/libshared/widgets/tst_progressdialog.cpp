@@ -1,5 +1,5 @@
-#include "progressdialog.h"
 #include "testenv.h"
+#include "widgets/progressdialog.h"
 
 #include <QElapsedTimer>
 #include <QProgressBar>

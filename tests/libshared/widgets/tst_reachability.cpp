@@ -1,10 +1,10 @@
 // The reachability step before a device query: the echo's answer, the skip setting, the
 // notices and the time-out, with the echo and the message boxes answered by the test.
 
-#include "messagebox.h"
-#include "reachability.h"
 #include "scriptedecho.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
+#include "widgets/reachability.h"
 
 #include <QtTest>
 

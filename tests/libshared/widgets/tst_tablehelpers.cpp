@@ -1,7 +1,7 @@
-#include "checkboxproxymodel.h"
-#include "columnwidths.h"
-#include "cornertableview.h"
 #include "testenv.h"
+#include "widgets/checkboxproxymodel.h"
+#include "widgets/columnwidths.h"
+#include "widgets/cornertableview.h"
 
 #include <QAbstractButton>
 #include <QApplication>

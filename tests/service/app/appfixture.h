@@ -4,11 +4,11 @@
 // register on loopback, and helpers for stored rows, device information replies and the
 // dialogs the windows open.
 
-#include "bommanager.h"
 #include "fakeregister.h"
-#include "messagebox.h"
 #include "modal.h"
+#include "store/bommanager.h"
 #include "storetest.h"
+#include "widgets/messagebox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

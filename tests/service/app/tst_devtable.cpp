@@ -2,10 +2,10 @@
 // a refused delete, the copy of a card (trimmed and duplicate serials, unreadable source,
 // rolled back without a profile), and one device window per device.
 
+#include "app/devtablewidget.h"
+#include "app/devwindow.h"
+#include "app/registerdevicedialog.h"
 #include "appfixture.h"
-#include "devtablewidget.h"
-#include "devwindow.h"
-#include "registerdevicedialog.h"
 #include "testenv.h"
 
 #include <QLineEdit>

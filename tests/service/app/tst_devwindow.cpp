@@ -3,17 +3,17 @@
 // question, the comment, refused saves that keep the old values, and the working windows
 // it opens.
 
+#include "app/devconfigwindow.h"
+#include "app/devwindow.h"
 #include "appfixture.h"
-#include "appsettings.h"
-#include "devconfigwindow.h"
-#include "devicedataprovider.h"
-#include "devwindow.h"
-#include "goodswindow.h"
-#include "inputipdialog.h"
-#include "operwindow.h"
+#include "cloud/ui/devicedataprovider.h"
+#include "common/appsettings.h"
+#include "common/inputipdialog.h"
+#include "goods/goodswindow.h"
+#include "journal/operwindow.h"
 #include "settingssandbox.h"
 #include "testenv.h"
-#include "utilswindow.h"
+#include "tools/utilswindow.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -3,14 +3,14 @@
 // delete refused while the device list cannot be read, the splitter's all-devices mode and
 // sorting that keeps actions on the right record.
 
+#include "app/devtablewidget.h"
+#include "app/mainwindow.h"
+#include "app/orgrules.h"
+#include "app/orgtablewidget.h"
+#include "app/orgwindow.h"
+#include "app/registerorgdialog.h"
 #include "appfixture.h"
-#include "clienttablewindow.h"
-#include "devtablewidget.h"
-#include "mainwindow.h"
-#include "orgrules.h"
-#include "orgtablewidget.h"
-#include "orgwindow.h"
-#include "registerorgdialog.h"
+#include "goods/clienttablewindow.h"
 #include "testenv.h"
 
 #include <QAction>

@@ -3,19 +3,19 @@
 // window's local save, the tools window's logo, the device window's data provider and its
 // comment).
 
+#include "app/devconfigwindow.h"
+#include "app/devwindow.h"
 #include "appfixture.h"
-#include "appsettings.h"
-#include "clock.h"
-#include "configtab53.h"
-#include "devconfigwindow.h"
-#include "devicedataprovider.h"
-#include "deviceparams.h"
-#include "devwindow.h"
+#include "cloud/ui/devicedataprovider.h"
+#include "common/appsettings.h"
+#include "config/configtab53.h"
+#include "core/clock.h"
 #include "fakemodelspaged.h"
-#include "filedialog.h"
-#include "logowidget.h"
+#include "model/deviceparams.h"
 #include "testenv.h"
-#include "utilswindow.h"
+#include "tools/logowidget.h"
+#include "tools/utilswindow.h"
+#include "widgets/filedialog.h"
 
 #include <QAction>
 #include <QImage>

@@ -3,9 +3,9 @@
 // unreachable device registered offline, the debug mark, a refused insert and a cancelled
 // information request.
 
+#include "app/registerdevicedialog.h"
 #include "appfixture.h"
-#include "appsettings.h"
-#include "registerdevicedialog.h"
+#include "common/appsettings.h"
 #include "settingssandbox.h"
 #include "testenv.h"
 

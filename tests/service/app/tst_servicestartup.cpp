@@ -2,13 +2,13 @@
 // codes of a refused or too new store, the main window's title, the cloud scheme by option
 // and the log folder made only inside an existing data folder.
 
-#include "appidentity.h"
-#include "cloudcontroller.h"
-#include "mainwindow.h"
-#include "messagebox.h"
-#include "servicestartup.h"
-#include "startup.h"
+#include "app/mainwindow.h"
+#include "app/servicestartup.h"
+#include "cloud/cloudcontroller.h"
+#include "core/appidentity.h"
+#include "store/startup.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QDir>

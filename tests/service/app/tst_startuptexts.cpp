@@ -2,15 +2,15 @@
 // Russian translation before the first box, so the store's first question and every file
 // dialog read Russian whatever the system locale. The dialogs here take their real path.
 
-#include "appidentity.h"
-#include "filedialog.h"
-#include "mainwindow.h"
-#include "messagebox.h"
+#include "app/mainwindow.h"
+#include "app/servicestartup.h"
+#include "core/appidentity.h"
 #include "modal.h"
 #include "qttexts.h"
-#include "qttranslation.h"
-#include "servicestartup.h"
 #include "testenv.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
+#include "widgets/qttranslation.h"
 
 #include <QApplication>
 #include <QtTest>

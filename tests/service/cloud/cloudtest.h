@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloudqueryinterface.h"
-#include "cloudqueryobject.h"
+#include "cloud/cloudqueryinterface.h"
+#include "cloud/cloudqueryobject.h"
 
 #include <QPointer>
 #include <QSignalSpy>

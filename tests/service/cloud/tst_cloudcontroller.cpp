@@ -1,7 +1,7 @@
-#include "cloudcontroller.h"
+#include "cloud/cloudcontroller.h"
 #include "cloudtest.h"
+#include "core/logging.h"
 #include "fakecloudserver.h"
-#include "logging.h"
 #include "testenv.h"
 
 #include <QFile>

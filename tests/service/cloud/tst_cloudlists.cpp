@@ -1,7 +1,7 @@
 #include "../store/storetest.h"
-#include "bommanager.h"
-#include "cloudlists.h"
-#include "database.h"
+#include "cloud/cloudlists.h"
+#include "store/bommanager.h"
+#include "store/database.h"
 #include "testenv.h"
 
 #include <nlohmann/json.hpp>

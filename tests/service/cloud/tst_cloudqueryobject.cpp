@@ -1,11 +1,11 @@
-#include "cloudcontroller.h"
+#include "cloud/cloudcontroller.h"
 #include "cloudtest.h"
 #include "fakecloudserver.h"
-#include "messagebox.h"
 #include "modal.h"
-#include "progressdialog.h"
 #include "stucklistener.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
+#include "widgets/progressdialog.h"
 
 #include <QNetworkReply>
 #include <QElapsedTimer>

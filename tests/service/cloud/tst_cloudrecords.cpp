@@ -1,4 +1,4 @@
-#include "cloudrecords.h"
+#include "cloud/cloudrecords.h"
 #include "testenv.h"
 
 #include <QtTest>

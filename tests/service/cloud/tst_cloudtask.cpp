@@ -1,4 +1,4 @@
-#include "cloudtask.h"
+#include "cloud/cloudtask.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "appsettings.h"
-#include "settingsdialog.h"
+#include "common/appsettings.h"
+#include "common/settingsdialog.h"
 #include "settingssandbox.h"
 #include "testenv.h"
 

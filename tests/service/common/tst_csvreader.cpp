@@ -1,4 +1,4 @@
-#include "csvreader.h"
+#include "common/csvreader.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "bommanager.h"
-#include "database.h"
-#include "devicecard.h"
+#include "common/devicecard.h"
+#include "store/bommanager.h"
+#include "store/database.h"
 #include "testenv.h"
 
 #include <QSqlQuery>

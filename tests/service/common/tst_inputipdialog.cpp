@@ -1,7 +1,7 @@
-#include "inputipdialog.h"
-#include "messagebox.h"
+#include "common/inputipdialog.h"
 #include "modal.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "issueitem.h"
-#include "issuewidget.h"
+#include "common/issueitem.h"
+#include "common/issuewidget.h"
 #include "testenv.h"
 
 #include <QLineEdit>

@@ -1,12 +1,12 @@
+#include "common/netqueryobject.h"
 #include "fakequery.h"
 #include "fakeregister.h"
-#include "messagebox.h"
 #include "modal.h"
-#include "netcontroller.h"
-#include "netquerygetstate.h"
-#include "netqueryobject.h"
-#include "progressdialog.h"
+#include "net/netcontroller.h"
+#include "net/netquerygetstate.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
+#include "widgets/progressdialog.h"
 
 #include <QPointer>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 // Files decoded as a whole: the encoding decided on every line, and the files refused with
 // the line that breaks them. One small fixture file per encoding case.
-#include "textdecoding.h"
+#include "common/textdecoding.h"
 #include "testenv.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "configtest.h"
 
-#include "configpages.h"
-#include "issueitem.h"
-#include "issuewidget.h"
+#include "common/issueitem.h"
+#include "common/issuewidget.h"
+#include "config/configpages.h"
 
 #include <QListWidget>
 #include <QTabWidget>

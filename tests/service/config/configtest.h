@@ -1,7 +1,7 @@
 #pragma once
 
-#include "deviceparams.h"
-#include "devicewidget.h"
+#include "config/devicewidget.h"
+#include "model/deviceparams.h"
 
 #include <QByteArray>
 #include <QList>

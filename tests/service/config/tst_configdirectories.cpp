@@ -1,18 +1,18 @@
 // The OFD operator and the marking and OKP server directories on a temporary database: in
 // place editing, the row check, the list-file import and the picks the OFD page copies.
-#include "bomdirectory.h"
-#include "bommanager.h"
+#include "config/crptwidget.h"
+#include "config/directoryimport.h"
+#include "config/ofddialog.h"
+#include "config/ofdregwidget.h"
+#include "config/ofdtab53.h"
+#include "config/oismdialog.h"
 #include "configtest.h"
-#include "crptwidget.h"
-#include "database.h"
-#include "directoryimport.h"
-#include "messagebox.h"
 #include "modal.h"
-#include "ofddialog.h"
-#include "ofdregwidget.h"
-#include "ofdtab53.h"
-#include "oismdialog.h"
+#include "store/bomdirectory.h"
+#include "store/bommanager.h"
+#include "store/database.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -1,18 +1,18 @@
 // The receipt design, organisation, registration data and OFD pages as the user works with
 // them.
-#include "checks.h"
+#include "common/checks.h"
+#include "common/issueitem.h"
+#include "common/issuewidget.h"
+#include "config/crptwidget.h"
+#include "config/designtab.h"
+#include "config/ofdregwidget.h"
+#include "config/ofdtab53.h"
+#include "config/orgnumberswidget.h"
+#include "config/orgtab53.h"
+#include "config/registrationtab53.h"
 #include "configtest.h"
-#include "crptwidget.h"
-#include "designtab.h"
-#include "issueitem.h"
-#include "issuewidget.h"
-#include "messagebox.h"
-#include "ofdregwidget.h"
-#include "ofdtab53.h"
-#include "orgnumberswidget.h"
-#include "orgtab53.h"
-#include "registrationtab53.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,16 +1,16 @@
 // The configuration pages' rules and table models, without widgets: amount texts, the
 // marking template checks, users and departments between their blocks and tables.
-#include "amounttext.h"
+#include "config/amounttext.h"
+#include "config/deptrules.h"
+#include "config/depttablemodel.h"
+#include "config/markingrules.h"
+#include "config/positionlistmodel.h"
+#include "config/userrules.h"
+#include "config/usertablemodel53.h"
 #include "configtest.h"
-#include "deptrules.h"
-#include "depttablemodel.h"
-#include "markingrules.h"
-#include "positionlistmodel.h"
 #include "testenv.h"
-#include "userrules.h"
-#include "usertablemodel53.h"
 
-#include "clock.h"
+#include "core/clock.h"
 
 #include <QSignalSpy>
 

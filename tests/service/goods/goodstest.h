@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bomconfig.h"
-#include "devgoods.h"
 #include "fakeregister.h"
+#include "model/bomconfig.h"
+#include "model/devgoods.h"
 #include "storetest.h"
 
 #include <QBuffer>

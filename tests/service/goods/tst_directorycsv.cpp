@@ -1,5 +1,5 @@
-#include "bomdirectory.h"
-#include "directorycsv.h"
+#include "goods/directorycsv.h"
+#include "store/bomdirectory.h"
 #include "testenv.h"
 
 #include <QTextCodec>

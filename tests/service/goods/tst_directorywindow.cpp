@@ -1,18 +1,18 @@
 // The agents and clients directories as a user drives them: the window and its tool bar,
 // the agent dialog, deletion, CSV save and load with their failures, and the QR sheet.
-#include "agentdescriptiondelegate.h"
-#include "agentdialog.h"
-#include "agenttablewidget.h"
-#include "bomdirectory.h"
-#include "bommanager.h"
-#include "checkboxproxymodel.h"
-#include "clienttablewidget.h"
-#include "clienttablewindow.h"
-#include "cornertableview.h"
-#include "filedialog.h"
-#include "messagebox.h"
+#include "goods/agentdescriptiondelegate.h"
+#include "goods/agentdialog.h"
+#include "goods/agenttablewidget.h"
+#include "goods/clienttablewidget.h"
+#include "goods/clienttablewindow.h"
+#include "store/bomdirectory.h"
+#include "store/bommanager.h"
 #include "storetest.h"
 #include "testenv.h"
+#include "widgets/checkboxproxymodel.h"
+#include "widgets/cornertableview.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Goods CSV files: the text the goods window writes, the decoding and header matching of the
 // files it loads, the reader picked for each column set, and the load into the goods table
 // that replaces a device's rows whole or not at all.
-#include "goodscsv.h"
-#include "doubleitemdelegate.h"
-#include "goodsexport.h"
+#include "common/doubleitemdelegate.h"
+#include "goods/goodscsv.h"
+#include "goods/goodsexport.h"
 #include "goodscsvtest.h"
 #include "goodstest.h"
 

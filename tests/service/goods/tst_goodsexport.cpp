@@ -1,16 +1,16 @@
 // Writing local rows to a device: item subjects and money to the device, the record-table
 // image, the goods API items, and both forms through the fake register and back.
-#include "goodsexport.h"
-#include "goodsimport.h"
+#include "goods/goodsexport.h"
+#include "goods/goodsimport.h"
 #include "goodstest.h"
 
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
-#include "netcontroller.h"
-#include "netqueryapireadgoods.h"
-#include "netqueryapiwritegoods.h"
-#include "netqueryreadgoods.h"
-#include "netquerywritegoods.h"
+#include "net/netcontroller.h"
+#include "net/netqueryapireadgoods.h"
+#include "net/netqueryapiwritegoods.h"
+#include "net/netqueryreadgoods.h"
+#include "net/netquerywritegoods.h"
 #include "querytest.h"
 #include "testenv.h"
 

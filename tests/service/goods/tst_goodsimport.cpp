@@ -1,14 +1,14 @@
 // Reading a device's goods into local rows: internal codes, item subjects, money, the record
 // walk, and the whole road from the fake register into the goods table for all three
 // generations.
-#include "goodsimport.h"
+#include "goods/goodsimport.h"
 #include "goodstest.h"
 
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
-#include "netcontroller.h"
-#include "netqueryapireadgoods.h"
-#include "netqueryreadgoods.h"
+#include "net/netcontroller.h"
+#include "net/netqueryapireadgoods.h"
+#include "net/netqueryreadgoods.h"
 #include "querytest.h"
 #include "testenv.h"
 

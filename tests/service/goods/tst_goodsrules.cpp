@@ -1,5 +1,5 @@
 // The checks of the goods table: every rule of the full check and of the row guard.
-#include "goodsrules.h"
+#include "goods/goodsrules.h"
 #include "goodstest.h"
 
 #include "testenv.h"

@@ -1,6 +1,6 @@
 // The local goods table: replacing a device's rows in one transaction, the texts of the
 // table's real refusals, and reading a table model whole.
-#include "goodstable.h"
+#include "goods/goodstable.h"
 #include "goodstest.h"
 
 #include "testenv.h"

@@ -1,18 +1,18 @@
 // The goods window as a user drives it: its table and actions, the database's refusals,
 // the row guard, and the exchange with the fake register for every goods generation.
-#include "goodswindow.h"
+#include "goods/goodswindow.h"
 #include "goodstest.h"
 
-#include "appsettings.h"
-#include "bommanager.h"
-#include "comboboxitemdelegate.h"
+#include "common/appsettings.h"
+#include "common/comboboxitemdelegate.h"
+#include "common/issueitem.h"
+#include "common/issuewidget.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
-#include "issueitem.h"
-#include "issuewidget.h"
-#include "messagebox.h"
 #include "settingssandbox.h"
+#include "store/bommanager.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,17 +1,17 @@
 // The goods window's file actions as a user drives them: saving the table to a CSV file,
 // loading one in its place, the boxes of refused files and rows, pending edits, and the tool
 // bar's icons.
-#include "goodscsv.h"
-#include "goodswindow.h"
+#include "goods/goodscsv.h"
+#include "goods/goodswindow.h"
 #include "goodscsvtest.h"
 #include "goodstest.h"
 
-#include "appsettings.h"
-#include "bommanager.h"
-#include "filedialog.h"
-#include "messagebox.h"
+#include "common/appsettings.h"
 #include "settingssandbox.h"
+#include "store/bommanager.h"
 #include "testenv.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "bomdirectory.h"
-#include "qrpayload.h"
-#include "qrsheet.h"
+#include "goods/qrpayload.h"
+#include "goods/qrsheet.h"
+#include "store/bomdirectory.h"
 #include "storetest.h"
 #include "testenv.h"
 

@@ -2,15 +2,15 @@
 // register: the shift list from the journal, the document summary and details from the
 // window of the shift opened in it. Built twice, under a Russian and under the C locale.
 
-#include "appsettings.h"
-#include "documenttablemodel.h"
-#include "filedialog.h"
+#include "common/appsettings.h"
+#include "common/netqueryobject.h"
+#include "journal/documenttablemodel.h"
+#include "journal/operwindow.h"
+#include "journal/shiftwindow.h"
 #include "journaldevice.h"
-#include "messagebox.h"
-#include "netqueryobject.h"
-#include "operwindow.h"
-#include "shiftwindow.h"
 #include "testenv.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QTabWidget>

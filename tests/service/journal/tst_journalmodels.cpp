@@ -1,13 +1,13 @@
 // The table models of the shift journal: shift records, the documents of a shift and the
 // receipt items of a document, with names taken from the device's own strategy bundle.
 
-#include "bomconfig.h"
-#include "documentmodel.h"
-#include "documenttablemodel.h"
-#include "shiftdocument.h"
+#include "journal/documentmodel.h"
+#include "journal/documenttablemodel.h"
+#include "journal/shifttablemodel.h"
+#include "model/bomconfig.h"
+#include "model/shiftdocument.h"
+#include "model/shiftrecords.h"
 #include "shiftfixtures.h"
-#include "shiftrecords.h"
-#include "shifttablemodel.h"
 #include "testenv.h"
 
 #include <QSignalSpy>

@@ -1,17 +1,17 @@
 // The shift journal window against the fake register: reading the shift records, the errors
 // of a read, opening shift windows and saving the shift list.
 
-#include "appsettings.h"
-#include "bomshift.h"
-#include "documenttablemodel.h"
-#include "filedialog.h"
+#include "common/appsettings.h"
+#include "common/netqueryobject.h"
+#include "journal/documenttablemodel.h"
+#include "journal/operwindow.h"
+#include "journal/shifttablemodel.h"
+#include "journal/shiftwindow.h"
 #include "journaldevice.h"
-#include "messagebox.h"
-#include "netqueryobject.h"
-#include "operwindow.h"
-#include "shifttablemodel.h"
-#include "shiftwindow.h"
+#include "model/bomshift.h"
 #include "testenv.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QFile>

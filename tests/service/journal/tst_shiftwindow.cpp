@@ -1,20 +1,20 @@
 // The shift window: the totals of a shift record, the payment rows by country, the documents
 // read from the fake register with the items of the selected one, and the errors of the read.
 
-#include "appsettings.h"
-#include "bomconfig.h"
-#include "documentmodel.h"
-#include "documenttablemodel.h"
-#include "filedialog.h"
+#include "common/appsettings.h"
+#include "common/netqueryobject.h"
+#include "journal/documentmodel.h"
+#include "journal/documenttablemodel.h"
+#include "journal/shiftcorrectionbox.h"
+#include "journal/shiftpaymentbox.h"
+#include "journal/shifttotalbox.h"
+#include "journal/shiftwindow.h"
 #include "journaldevice.h"
-#include "messagebox.h"
-#include "netqueryobject.h"
-#include "shiftcorrectionbox.h"
-#include "shiftpaymentbox.h"
-#include "shiftrecords.h"
-#include "shifttotalbox.h"
-#include "shiftwindow.h"
+#include "model/bomconfig.h"
+#include "model/shiftrecords.h"
 #include "testenv.h"
+#include "widgets/filedialog.h"
+#include "widgets/messagebox.h"
 
 #include <QFile>
 #include <QFormLayout>

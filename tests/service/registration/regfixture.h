@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bomtextconv.h"
-#include "checks.h"
-#include "deviceparams.h"
-#include "deviceversion.h"
+#include "common/checks.h"
+#include "model/bomtextconv.h"
+#include "model/deviceparams.h"
+#include "model/deviceversion.h"
 
 #include <QPushButton>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "json.h"
-#include "registrationblock.h"
-#include "regvocabulary.h"
+#include "core/json.h"
+#include "registration/registrationblock.h"
+#include "registration/regvocabulary.h"
 #include "testenv.h"
 
 #include <QtTest>

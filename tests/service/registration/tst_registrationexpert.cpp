@@ -1,11 +1,11 @@
 #include "fakeregister.h"
-#include "iconlabel.h"
-#include "messagebox.h"
 #include "modal.h"
-#include "progressdialog.h"
 #include "regfixture.h"
-#include "registrationexpert.h"
+#include "registration/iconlabel.h"
+#include "registration/registrationexpert.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
+#include "widgets/progressdialog.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
-#include "fdextmodewidget.h"
-#include "iconlabel.h"
-#include "messagebox.h"
 #include "modal.h"
-#include "regconfigwidget.h"
-#include "regextreasonsdialog.h"
-#include "regfinalwidget.h"
 #include "regfixture.h"
-#include "regintrowidget.h"
+#include "registration/fdextmodewidget.h"
+#include "registration/iconlabel.h"
+#include "registration/regconfigwidget.h"
+#include "registration/regextreasonsdialog.h"
+#include "registration/regfinalwidget.h"
+#include "registration/regintrowidget.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QApplication>

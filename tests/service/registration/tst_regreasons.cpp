@@ -1,8 +1,8 @@
-#include "fdextmodewidget.h"
-#include "regextreasonsdialog.h"
-#include "registrationdata.h"
-#include "regreasons.h"
-#include "regvocabulary.h"
+#include "model/registrationdata.h"
+#include "registration/fdextmodewidget.h"
+#include "registration/regextreasonsdialog.h"
+#include "registration/regreasons.h"
+#include "registration/regvocabulary.h"
 #include "testenv.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 // Backup copies of the local database and their rotation, for fixed dates.
-#include "appidentity.h"
-#include "backup.h"
-#include "clock.h"
+#include "core/appidentity.h"
+#include "core/clock.h"
+#include "store/backup.h"
 #include "storetest.h"
 #include "testenv.h"
 

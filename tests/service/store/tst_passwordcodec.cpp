@@ -1,5 +1,5 @@
 // The stored form of remembered passwords.
-#include "passwordcodec.h"
+#include "store/passwordcodec.h"
 #include "testenv.h"
 
 #include <QSettings>

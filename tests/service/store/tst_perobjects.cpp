@@ -1,12 +1,12 @@
 // The object-to-table layer: registry, statement texts, record states, collections,
 // keys from the sequence table and stored procedures.
-#include "bomaccount.h"
-#include "bomdevice.h"
-#include "bomdirectory.h"
-#include "bommanager.h"
-#include "bomorganization.h"
-#include "bomprofile.h"
-#include "perobjects.h"
+#include "store/bomaccount.h"
+#include "store/bomdevice.h"
+#include "store/bomdirectory.h"
+#include "store/bommanager.h"
+#include "store/bomorganization.h"
+#include "store/bomprofile.h"
+#include "store/perobjects.h"
 #include "storetest.h"
 #include "testenv.h"
 

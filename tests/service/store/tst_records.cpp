@@ -1,10 +1,10 @@
 // The stored records of the service utility against the real schema.
-#include "bomaccount.h"
-#include "bomdevice.h"
-#include "bomdirectory.h"
-#include "bommanager.h"
-#include "bomorganization.h"
-#include "bomprofile.h"
+#include "store/bomaccount.h"
+#include "store/bomdevice.h"
+#include "store/bomdirectory.h"
+#include "store/bommanager.h"
+#include "store/bomorganization.h"
+#include "store/bomprofile.h"
 #include "storetest.h"
 #include "testenv.h"
 

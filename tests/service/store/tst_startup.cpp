@@ -1,12 +1,12 @@
 // Start-up of the local store: files of every older schema version, newer and damaged
 // files, the user's answers, and restoring the critical copy when a conversion fails.
-#include "appidentity.h"
-#include "backup.h"
-#include "clock.h"
-#include "messagebox.h"
-#include "startup.h"
+#include "core/appidentity.h"
+#include "core/clock.h"
+#include "store/backup.h"
+#include "store/startup.h"
 #include "storetest.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QDir>
 #include <QDirIterator>

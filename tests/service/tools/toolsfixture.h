@@ -3,11 +3,11 @@
 // A tools-window test's world: a fresh store with one organisation, the fake register on
 // loopback, and helpers to reach the buttons and dialogs a window opens.
 
-#include "bommanager.h"
 #include "fakeregister.h"
-#include "messagebox.h"
 #include "modal.h"
+#include "store/bommanager.h"
 #include "storetest.h"
+#include "widgets/messagebox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The device logo record: images in and out, the device's header with its raw and packed
 // forms, and every refusal.
 
-#include "devicelogo.h"
 #include "logobytes.h"
 #include "testenv.h"
+#include "tools/devicelogo.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The firmware dialog's choice of images for a device, and the boot-loader image checks, on
 // generated image files.
 
-#include "firmwarerules.h"
 #include "imagefixtures.h"
 #include "testenv.h"
+#include "tools/firmwarerules.h"
 
 #include <QDir>
 #include <QDirIterator>

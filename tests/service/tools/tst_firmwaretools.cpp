@@ -3,11 +3,11 @@
 // mark after failures and cancels.
 
 #include "fakemodelsfirmware.h"
-#include "filedialog.h"
-#include "firmwaretools.h"
 #include "imagefixtures.h"
 #include "testenv.h"
+#include "tools/firmwaretools.h"
 #include "toolsfixture.h"
+#include "widgets/filedialog.h"
 
 #include <QDir>
 #include <QFile>

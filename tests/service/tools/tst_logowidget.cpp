@@ -1,13 +1,13 @@
 // The logo page against the store and the fake register: the stored logo, loads from files
 // and from the device, the upload, the BMP file and the delete, with every refusal.
 
-#include "devicelogo.h"
-#include "logobytes.h"
 #include "fakemodelspaged.h"
-#include "filedialog.h"
-#include "logowidget.h"
+#include "logobytes.h"
 #include "testenv.h"
+#include "tools/devicelogo.h"
+#include "tools/logowidget.h"
 #include "toolsfixture.h"
+#include "widgets/filedialog.h"
 
 #include <QImage>
 #include <QRandomGenerator>

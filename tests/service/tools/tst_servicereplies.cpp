@@ -1,10 +1,10 @@
 // What the service dialogs read out of device replies: the fiscal-drive state rows by phase
 // and the device clock, which holds local wall-clock time without a zone.
 
-#include "deviceclock.h"
-#include "fdstaterows.h"
-#include "json.h"
+#include "core/json.h"
 #include "testenv.h"
+#include "tools/deviceclock.h"
+#include "tools/fdstaterows.h"
 
 #include <QtTest>
 

@@ -2,20 +2,20 @@
 // buttons by firmware, unreachable and unreadable devices, reboot, the fiscal-drive state,
 // the close dialogs' requests, the clock dialog and the firmware window's outcome.
 
-#include "appsettings.h"
-#include "clock.h"
-#include "closeoperationdialog.h"
-#include "datetimedialog.h"
-#include "deviceclock.h"
-#include "devicetoolswidget.h"
-#include "fdstatedialog.h"
-#include "filedialog.h"
-#include "firmwaretools.h"
+#include "common/appsettings.h"
+#include "core/clock.h"
 #include "imagefixtures.h"
 #include "scriptedecho.h"
 #include "testenv.h"
+#include "tools/closeoperationdialog.h"
+#include "tools/datetimedialog.h"
+#include "tools/deviceclock.h"
+#include "tools/devicetoolswidget.h"
+#include "tools/fdstatedialog.h"
+#include "tools/firmwaretools.h"
+#include "tools/utilswindow.h"
 #include "toolsfixture.h"
-#include "utilswindow.h"
+#include "widgets/filedialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // The world of the cloud task tests: the fake cloud server on loopback behind the
 // process-wide controller, and task objects as the service sends them.
 
-#include "cloudcontroller.h"
-#include "cloudqueryobject.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryobject.h"
 #include "fakecloudserver.h"
 
 #include <QAbstractTextDocumentLayout>

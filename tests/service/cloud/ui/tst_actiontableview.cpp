@@ -1,5 +1,5 @@
-#include "actionitemdelegate.h"
-#include "actiontableview.h"
+#include "cloud/ui/actionitemdelegate.h"
+#include "cloud/ui/actiontableview.h"
 #include "cloudtasktest.h"
 #include "testenv.h"
 

@@ -1,19 +1,19 @@
 // Signing in and registering against the fake cloud server, with remembered logins in a
 // temporary store.
-#include "bomaccount.h"
-#include "bommanager.h"
-#include "cloudcontroller.h"
-#include "cloudlogindialog.h"
-#include "cloudqueryinterface.h"
-#include "cloudqueryobject.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryinterface.h"
+#include "cloud/cloudqueryobject.h"
+#include "cloud/ui/cloudlogindialog.h"
+#include "cloud/ui/registeruserdialog.h"
 #include "fakecloudserver.h"
-#include "messagebox.h"
 #include "modal.h"
-#include "passwordcodec.h"
-#include "progressdialog.h"
-#include "registeruserdialog.h"
+#include "store/bomaccount.h"
+#include "store/bommanager.h"
+#include "store/passwordcodec.h"
 #include "storetest.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
+#include "widgets/progressdialog.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "cloudtasklist.h"
+#include "cloud/ui/cloudtasklist.h"
 #include "cloudtasktest.h"
 #include "testenv.h"
 

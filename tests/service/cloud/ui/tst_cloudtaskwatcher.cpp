@@ -1,5 +1,5 @@
+#include "cloud/ui/cloudtaskwatcher.h"
 #include "cloudtasktest.h"
-#include "cloudtaskwatcher.h"
 #include "testenv.h"
 
 #include <QAtomicInt>

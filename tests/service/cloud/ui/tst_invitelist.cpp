@@ -1,12 +1,12 @@
 // The invite list: its model, and the window against the fake cloud server.
-#include "actionitemdelegate.h"
-#include "actiontableview.h"
-#include "cloudcontroller.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/ui/actionitemdelegate.h"
+#include "cloud/ui/actiontableview.h"
+#include "cloud/ui/invitelistwindow.h"
+#include "cloud/ui/invitetablemodel.h"
 #include "fakecloudserver.h"
-#include "invitelistwindow.h"
-#include "invitetablemodel.h"
-#include "messagebox.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QtTest>
 

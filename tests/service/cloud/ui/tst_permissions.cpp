@@ -1,13 +1,13 @@
 // The permission models and the permissions widget; the widget against the fake cloud
 // server.
-#include "cloudcontroller.h"
-#include "cloudqueryinterface.h"
-#include "cloudqueryobject.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryinterface.h"
+#include "cloud/cloudqueryobject.h"
+#include "cloud/ui/permissionmodels.h"
+#include "cloud/ui/permissionswidget.h"
 #include "fakecloudserver.h"
-#include "messagebox.h"
-#include "permissionmodels.h"
-#include "permissionswidget.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

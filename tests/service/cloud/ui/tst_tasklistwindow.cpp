@@ -1,10 +1,10 @@
-#include "actiontableview.h"
-#include "clock.h"
-#include "cloudtasklist.h"
+#include "cloud/ui/actiontableview.h"
+#include "cloud/ui/cloudtasklist.h"
+#include "cloud/ui/tasklistwindow.h"
 #include "cloudtasktest.h"
-#include "messagebox.h"
-#include "tasklistwindow.h"
+#include "core/clock.h"
 #include "testenv.h"
+#include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QCheckBox>

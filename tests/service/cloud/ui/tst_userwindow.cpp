@@ -1,13 +1,13 @@
 // The cloud user window, the token dialog and the address editor; the window against the
 // fake cloud server.
-#include "addresswidget.h"
-#include "cloudcontroller.h"
-#include "cloudqueryinterface.h"
-#include "cloudtokendialog.h"
+#include "cloud/cloudcontroller.h"
+#include "cloud/cloudqueryinterface.h"
+#include "cloud/ui/addresswidget.h"
+#include "cloud/ui/cloudtokendialog.h"
+#include "cloud/ui/userwindow.h"
 #include "fakecloudserver.h"
-#include "messagebox.h"
 #include "testenv.h"
-#include "userwindow.h"
+#include "widgets/messagebox.h"
 
 #include <QLabel>
 #include <QLineEdit>
