@@ -167,6 +167,11 @@ QByteArray DeviceCard::config() const
     return profile->config().toByteArray();
 }
 
+bool DeviceCard::hasProfile() const
+{
+    return !config().isEmpty();
+}
+
 QByteArray DeviceCard::state() const
 {
     return profile->devState().toByteArray();

@@ -61,6 +61,9 @@ public:
     QDateTime configDate() const;
     // Empty when no configuration image is stored.
     QByteArray config() const;
+    // Whether the card holds a configuration image: stored, read from the device or saved
+    // locally since the card was loaded.
+    bool hasProfile() const;
     // The stored device state JSON text.
     QByteArray state() const;
     OrganisationTexts& organization();
