@@ -267,6 +267,8 @@ bool DeviceCard::save()
     if (device->state != PerObject::Synced)
         return false;
     profile->setDevId(device->id());
+    if (profile->state == PerObject::Insert)
+        profile->findStoredRow();
     profile->save();
     return profile->state == PerObject::Synced;
 }

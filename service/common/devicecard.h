@@ -86,7 +86,8 @@ public:
     Json mergeState(const Json& reply) const;
 
     // Saves the device, then its profile; true when both are stored. A profile never loaded
-    // nor changed is not written, and the result is then false.
+    // nor changed is not written, and the result is then false. A new profile goes into the
+    // device's profile row when another window stored one after the card was loaded.
     bool save();
     // Saves the device row alone (address, comment and the like); true when it is stored.
     bool saveDevice();
