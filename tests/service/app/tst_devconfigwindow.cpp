@@ -807,6 +807,8 @@ void TestDevConfigWindow::refusedAddressSaveKeepsTheOldAddress()
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Загрузка из ККТ"));
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка базы данных: адрес не сохранен."));
+    // The typed address was checked through the test's echo, not the machine's ICMP.
+    QCOMPARE(scriptedecho::answer().echoes.load(), 1);
     // The address shown and held is the stored one, and nothing was read.
     QCOMPARE(window->statusBar()->findChild<QLabel*>()->text(), QStringLiteral("kkt.invalid:8080"));
     QVERIFY(fake.requests().isEmpty());
