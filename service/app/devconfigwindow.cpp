@@ -112,6 +112,11 @@ DevConfigWindow::~DevConfigWindow()
     card.reset();
 }
 
+bool DevConfigWindow::hasProfile() const
+{
+    return card && card->hasProfile();
+}
+
 void DevConfigWindow::show(qlonglong id)
 {
     QMainWindow::show();
@@ -148,7 +153,6 @@ bool DevConfigWindow::loadCard(qint64 id)
         setProfileState(ProfileStored, card->configDate());
     else
         setProfileState(ProfileEmpty, Clock::now());
-    haveProfile = !image.isEmpty();
 
     const DeviceVersion& v = card->version;
     bundle = BomConfigFactory::instance()->create(v.major, v.minor, v.build, countryFromFlags(v.flags),
@@ -245,12 +249,12 @@ void DevConfigWindow::saveLocal()
         return;
     }
     // A failed save keeps the profile the card held before, so that neither the label nor
-    // an export shows a profile the database does not have.
+    // an export nor a write shows a profile the database does not have. Version and profile
+    // go in one checked save.
     const QByteArray oldImage = card->config();
     const QDateTime oldDate = card->configDate();
     const QDateTime now = Clock::now();
     card->setVersion(card->version.toString());
-    card->save();
     card->setConfig(image, now, 0);
     if (!card->save()) {
         card->setConfig(oldImage, oldDate, 0);
@@ -450,7 +454,6 @@ bool DevConfigWindow::parseDeviceReply(const QByteArray& reply)
     if (!image.isEmpty()) {
         card->setConfig(image, Clock::now(), 0);
         setProfileState(ProfileRead, Clock::now());
-        haveProfile = true;
     }
     return true;
 }
@@ -469,7 +472,7 @@ void DevConfigWindow::saveToDevice()
     const QString title = tr("Выгрузка в ККТ");
     if (!reachability::check(this, title, card->ipAddr(), NetworkSettings::skipPing()))
         return;
-    if (!haveProfile
+    if (!card->hasProfile()
         && MessageBox::question(this, title,
                                 tr("Нет сохраненного профиля для ККТ. Вы уверены, что хотите выгрузить профиль "
                                    "настроек по умолчанию? (все данные в ККТ возможно будут потеряны)"))

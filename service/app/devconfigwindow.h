@@ -35,7 +35,8 @@ public:
     enum { ProfileEmpty = 0, ProfileStored = 1, ProfileRead = 2, ProfileWritten = 3 };
 
     int profileState() const { return state; }
-    bool hasProfile() const { return haveProfile; }
+    // Whether the card holds a configuration image (stored, saved or read from the device).
+    bool hasProfile() const;
 
 public slots:
     // Shows the window and loads the card of device id; closes the window when that fails.
@@ -88,5 +89,4 @@ private:
     QList<DeviceWidget*> pages;
     IssueWidget* issues = nullptr;
     int state = ProfileEmpty;
-    bool haveProfile = false;
 };

@@ -167,6 +167,11 @@ QByteArray DeviceCard::config() const
     return profile->config().toByteArray();
 }
 
+bool DeviceCard::hasProfile() const
+{
+    return !config().isEmpty();
+}
+
 QByteArray DeviceCard::state() const
 {
     return profile->devState().toByteArray();
@@ -262,6 +267,8 @@ bool DeviceCard::save()
     if (device->state != PerObject::Synced)
         return false;
     profile->setDevId(device->id());
+    if (profile->state == PerObject::Insert)
+        profile->findStoredRow();
     profile->save();
     return profile->state == PerObject::Synced;
 }

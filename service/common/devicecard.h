@@ -61,6 +61,9 @@ public:
     QDateTime configDate() const;
     // Empty when no configuration image is stored.
     QByteArray config() const;
+    // Whether the card holds a configuration image: stored, read from the device or saved
+    // locally since the card was loaded.
+    bool hasProfile() const;
     // The stored device state JSON text.
     QByteArray state() const;
     OrganisationTexts& organization();
@@ -83,7 +86,8 @@ public:
     Json mergeState(const Json& reply) const;
 
     // Saves the device, then its profile; true when both are stored. A profile never loaded
-    // nor changed is not written, and the result is then false.
+    // nor changed is not written, and the result is then false. A new profile goes into the
+    // device's profile row when another window stored one after the card was loaded.
     bool save();
     // Saves the device row alone (address, comment and the like); true when it is stored.
     bool saveDevice();

@@ -4,6 +4,8 @@
 #include "database.h"
 
 #include <QMetaProperty>
+#include <QPair>
+#include <QVector>
 
 PerObject::PerObject(const QString& connection, QObject* parent)
     : QObject(parent)
@@ -57,6 +59,28 @@ void PerObject::takeSequenceKey(QVariant& key, const char* table)
     if (!error.isValid())
         assignValue(key, oid);
     setLastError(error);
+}
+
+bool PerObject::findStoredRow()
+{
+    if (state == New)
+        return select();
+    if (state == Insert) {
+        // The values set since the record last matched a row: select() replaces them.
+        QVector<QPair<int, QVariant>> set;
+        const QMetaObject* meta = metaObject();
+        for (int i = PerObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.userType() == QMetaType::QVariant && property.isWritable() && isChanged(i))
+                set.append(qMakePair(i, property.read(this)));
+        }
+        if (!select())
+            return false;
+        for (const auto& value : qAsConst(set))
+            meta->property(value.first).write(this, value.second);
+        state = Update;
+    }
+    return state == Synced || state == Update;
 }
 
 void PerObject::setModified(bool modified)

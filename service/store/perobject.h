@@ -69,6 +69,15 @@ public:
     // keep this one, which does nothing.
     virtual void newOID();
 
+    // For a record of a row another window may store while this one is open (a device's
+    // profile): looks for the row once more when the record has not met it yet. A New record
+    // (its select found none) takes the row as stored and becomes Synced. An Insert record
+    // (not saved yet, or its insert failed) keeps the values set on it, takes the row's
+    // others and becomes Update, so that its next save writes them into that row instead of
+    // trying a second one. Other states are left alone. True when the record now holds its
+    // row (Synced or Update).
+    bool findStoredRow();
+
     // false: the record is declared equal to its row (Synced). true: New becomes Insert
     // after newOID(), Synced becomes Update, other states stay.
     void setModified(bool modified);

@@ -109,11 +109,9 @@ void LogoWidget::showLogo()
 
 bool LogoWidget::hasProfileRow()
 {
-    // A page opened before the device had a profile row looks again: another window (a
-    // local save of the configuration) may have stored it since.
-    if (profile->state == PerObject::New)
-        profile->select();
-    return profile->state == PerObject::Synced;
+    // Another window (a local save of the configuration) may have stored the row since the
+    // page opened.
+    return profile->findStoredRow();
 }
 
 void LogoWidget::storeLogo()

@@ -70,18 +70,12 @@ void DeviceDataProvider::rememberStored()
     knownStateTime = record->stateDate().toDateTime();
 }
 
-void DeviceDataProvider::takeStoredRow()
-{
-    // A device that had no profile when it was shown may have one now, stored by another
-    // window: the values go into that row rather than into a second one.
-    if (record->state == PerObject::New)
-        record->select();
-}
-
 void DeviceDataProvider::updateConfig(const QByteArray& config, const QDateTime& date,
                                       qlonglong taskId)
 {
-    takeStoredRow();
+    // A device that had no profile when it was shown may have one now, stored by another
+    // window: the values go into that row rather than into a second one.
+    record->findStoredRow();
     record->setConfig(config);
     record->setConfigDate(date);
     record->setConfigTask(taskId);
@@ -100,7 +94,7 @@ void DeviceDataProvider::updateConfig(const QByteArray& config, const QDateTime&
 
 void DeviceDataProvider::updateState(const QByteArray& state, const QDateTime& date)
 {
-    takeStoredRow();
+    record->findStoredRow();
     record->setDevState(state);
     record->setStateDate(date);
     record->setModified(true);

@@ -72,8 +72,6 @@ private:
     void onStateResult(const QByteArray& response, const QDateTime& modified);
     void onConfig(const QByteArray& response, const QDateTime& modified, qint64 taskId);
     void rememberStored();
-    // Reads the stored profile when the record holds none yet.
-    void takeStoredRow();
 
     BomProfile* record;
     // What the profile already holds of the cloud: newer tasks only are fetched.

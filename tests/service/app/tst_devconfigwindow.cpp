@@ -219,6 +219,8 @@ private slots:
     void refusedVersionSaveTakesNothingOver();
     void writeRefusedOnCriticalIssue();
     void writeDefaultsNeedsYes();
+    void localSaveIsTheProfileWritten_data();
+    void localSaveIsTheProfileWritten();
     void writeAndReboot_data();
     void writeAndReboot();
     void registrationGates();
@@ -805,6 +807,8 @@ void TestDevConfigWindow::refusedAddressSaveKeepsTheOldAddress()
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Загрузка из ККТ"));
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка базы данных: адрес не сохранен."));
+    // The typed address was checked through the test's echo, not the machine's ICMP.
+    QCOMPARE(scriptedecho::answer().echoes.load(), 1);
     // The address shown and held is the stored one, and nothing was read.
     QCOMPARE(window->statusBar()->findChild<QLabel*>()->text(), QStringLiteral("kkt.invalid:8080"));
     QVERIFY(fake.requests().isEmpty());
@@ -859,6 +863,61 @@ void TestDevConfigWindow::writeDefaultsNeedsYes()
     QVERIFY(MessageBox::lastShown().text.startsWith(QStringLiteral("Нет сохраненного профиля для ККТ.")));
     QVERIFY(fake.requests().isEmpty());
     QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileEmpty));
+}
+
+void TestDevConfigWindow::localSaveIsTheProfileWritten_data()
+{
+    QTest::addColumn<bool>("profileRow");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("profile row without an image") << true << false;
+    QTest::newRow("no profile row") << false << false;
+    QTest::newRow("save refused") << false << true;
+}
+
+void TestDevConfigWindow::localSaveIsTheProfileWritten()
+{
+    QFETCH(bool, profileRow);
+    QFETCH(bool, refused);
+    UploadSettings::setRebootAfterUploadConfig(false);
+    const qint64 id = addDevice("3.64.120");
+    if (!profileRow)
+        execSql(velmora::db::database(), QStringLiteral("delete from profile where dev_id = %1").arg(id));
+    if (refused)
+        execSql(velmora::db::database(),
+                QStringLiteral("create trigger refuse before insert on profile begin select raise(abort, 'refused'); end"));
+    auto window = open(id);
+    QVERIFY(!window->hasProfile());
+    action(*window, "Исправление")->trigger();
+    QCOMPARE(window->findChild<IssueWidget*>()->issueCount(3), 0);
+    if (refused)
+        MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Сохранить профиль")->trigger();
+    if (refused) {
+        // Nothing stored: the write still asks before it sends the defaults.
+        QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка сохранения профиля в базе данных"));
+        QVERIFY(!window->hasProfile());
+        MessageBox::clear();
+        MessageBox::answerNext(QMessageBox::No);
+        action(*window, "Выгрузка в ККТ")->trigger();
+        QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Question);
+        QVERIFY(fake.requests().isEmpty());
+        return;
+    }
+    QVERIFY(MessageBox::shown().isEmpty());
+    const QByteArray stored = profileImage(id);
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(window->hasProfile());
+
+    // The profile just stored is what goes out: no question about a missing one.
+    std::unique_ptr<FakePagedSink> sink = takeWrites();
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Выгрузка в ККТ")->trigger();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Information);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Выгрузка конфигурации успешно завершена"));
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileWritten));
+    QVERIFY(sink->faults().isEmpty());
+    QCOMPARE(sink->image().left(stored.size()), stored);
 }
 
 void TestDevConfigWindow::writeAndReboot_data()

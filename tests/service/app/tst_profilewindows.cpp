@@ -66,6 +66,9 @@ private slots:
     void providerAndWindows();
     void commentAfterReadKeepsTheVersion();
     void windowsOpenedBeforeTheProfileRow();
+    void localSaveIntoARowStoredMeanwhile();
+    void failedInsertLooksAgain_data();
+    void failedInsertLooksAgain();
 
 private:
     // The device window of the stored device, with its configuration and tools windows
@@ -249,6 +252,76 @@ void TestProfileWindows::windowsOpenedBeforeTheProfileRow()
     QCOMPARE(column(QStringLiteral("logo")).toByteArray(), logo);
     QCOMPARE(column(QStringLiteral("config")).toByteArray(), image);
     QVERIFY(MessageBox::shown().isEmpty());
+}
+
+void TestProfileWindows::localSaveIntoARowStoredMeanwhile()
+{
+    execSql(world->db(), QStringLiteral("delete from profile where dev_id = %1").arg(id));
+    openWindows();
+    auto* provider = device->findChild<DeviceDataProvider*>();
+    // The device window's provider stores the row after the configuration window opened on none.
+    const QDateTime stateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+    provider->updateState(QByteArray("{\"taxcode\":2}"), stateTime);
+    QCOMPARE(world->count(QStringLiteral("profile")), 1);
+
+    // The local save goes into that row and keeps what the provider stored.
+    const QByteArray image = saveLocally();
+    QVERIFY(MessageBox::shown().isEmpty());
+    QVERIFY(!image.isEmpty());
+    QVERIFY(config->hasProfile());
+    QCOMPARE(world->count(QStringLiteral("profile")), 1);
+    QCOMPARE(column(QStringLiteral("state")).toByteArray(), QByteArray("{\"taxcode\":2}"));
+    QCOMPARE(column(QStringLiteral("state_date")).toDateTime(), stateTime);
+    QCOMPARE(column(QStringLiteral("config_date")).toDateTime(), Clock::now());
+}
+
+void TestProfileWindows::failedInsertLooksAgain_data()
+{
+    // Which window's first insert the database refuses; the other one then stores the row.
+    QTest::addColumn<bool>("configFirst");
+    QTest::newRow("configuration window") << true;
+    QTest::newRow("data provider") << false;
+}
+
+void TestProfileWindows::failedInsertLooksAgain()
+{
+    QFETCH(bool, configFirst);
+    execSql(world->db(), QStringLiteral("delete from profile where dev_id = %1").arg(id));
+    openWindows();
+    auto* provider = device->findChild<DeviceDataProvider*>();
+    QSignalSpy states(provider, &DeviceDataProvider::stateUpdated);
+    const QDateTime stateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+
+    world->refuse(QStringLiteral("profile"), QStringLiteral("insert"));
+    if (configFirst) {
+        MessageBox::answerNext(QMessageBox::Ok);
+        saveLocally();
+        QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка сохранения профиля в базе данных"));
+        MessageBox::clear();
+    } else {
+        provider->updateState(QByteArray("{\"taxcode\":3}"), stateTime.addDays(-1));
+        QCOMPARE(states.count(), 0);
+    }
+    QCOMPARE(world->count(QStringLiteral("profile")), 0);
+    world->allow(QStringLiteral("profile"), QStringLiteral("insert"));
+
+    QByteArray image;
+    if (configFirst) {
+        provider->updateState(QByteArray("{\"taxcode\":2}"), stateTime);
+        QCOMPARE(states.count(), 1);
+        image = saveLocally();
+    } else {
+        image = saveLocally();
+        provider->updateState(QByteArray("{\"taxcode\":2}"), stateTime);
+        QCOMPARE(states.count(), 1);
+    }
+    // Both ended in the one row, each with what it stored.
+    QVERIFY(MessageBox::shown().isEmpty());
+    QCOMPARE(world->count(QStringLiteral("profile")), 1);
+    QVERIFY(!image.isEmpty());
+    QCOMPARE(column(QStringLiteral("config")).toByteArray(), image);
+    QCOMPARE(column(QStringLiteral("state")).toByteArray(), QByteArray("{\"taxcode\":2}"));
+    QCOMPARE(column(QStringLiteral("state_date")).toDateTime(), stateTime);
 }
 
 VELMORA_TEST_GUI_MAIN(TestProfileWindows)

@@ -605,6 +605,54 @@ private slots:
         QCOMPARE(idle.logo().toByteArray(), QByteArray("x"));
     }
 
+    // A record that has not met its row looks for it again: another window may have stored
+    // it meanwhile, and a failed insert must not be tried for ever.
+    void findStoredRow()
+    {
+        TempStore store;
+        QVERIFY(execSql(velmora::db::database(), "insert into org(id, name, inn) values (1, 'o', '1')"));
+        QVERIFY(execSql(velmora::db::database(),
+                        "insert into device(id, serial, version, org_id) values (3, 's', '3.64.1', 1)"));
+        BomProfile reader(local());
+        reader.setDevId(3);
+        QVERIFY(!reader.select());
+        BomProfile writer(local());
+        writer.setDevId(3);
+        writer.setConfig(QByteArray("\x0a", 1));
+        writer.setModified(true);
+        // No row yet: nothing found, and what was set stays for the insert.
+        QVERIFY(!writer.findStoredRow());
+        QVERIFY(!reader.findStoredRow());
+        QCOMPARE(writer.state, int(PerObject::Insert));
+        QCOMPARE(writer.config().toByteArray(), QByteArray("\x0a", 1));
+        QCOMPARE(reader.state, int(PerObject::New));
+
+        // Another party stores the row: the insert fails, and looking again finds the row.
+        QVERIFY(execSql(velmora::db::database(), "insert into profile(dev_id, config, logo) values (3, x'01', x'02')"));
+        QVERIFY(!writer.save());
+        QCOMPARE(writer.state, int(PerObject::Insert));
+        QVERIFY(writer.findStoredRow());
+        QCOMPARE(writer.state, int(PerObject::Update));
+        QCOMPARE(writer.config().toByteArray(), QByteArray("\x0a", 1));
+        QCOMPARE(writer.logo().toByteArray(), QByteArray("\x02", 1));
+        QVERIFY(writer.save());
+        QCOMPARE(writer.state, int(PerObject::Synced));
+        QCOMPARE(scalar(velmora::db::database(), "select config from profile where dev_id = 3").toByteArray(),
+                 QByteArray("\x0a", 1));
+        QCOMPARE(scalar(velmora::db::database(), "select logo from profile where dev_id = 3").toByteArray(),
+                 QByteArray("\x02", 1));
+
+        // A New record takes the row as stored; a record that holds its row is left alone.
+        QVERIFY(reader.findStoredRow());
+        QCOMPARE(reader.state, int(PerObject::Synced));
+        QCOMPARE(reader.config().toByteArray(), QByteArray("\x0a", 1));
+        reader.setLogo(QByteArray("\x0b", 1));
+        reader.setModified(true);
+        QVERIFY(reader.findStoredRow());
+        QCOMPARE(reader.state, int(PerObject::Update));
+        QCOMPARE(reader.logo().toByteArray(), QByteArray("\x0b", 1));
+    }
+
     // Each stored value of every record class is written by an update once it is set, and
     // only then.
     void everyValueIsWrittenWhenSet()
