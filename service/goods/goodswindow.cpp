@@ -12,6 +12,7 @@
 #include "model/itemsubjects.h"
 #include "store/database.h"
 #include "widgets/columnwidths.h"
+#include "widgets/commitgate.h"
 #include "widgets/messagebox.h"
 
 #include <QAction>
@@ -58,9 +59,11 @@ GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent), controller(null
     toolBar->toggleViewAction()->setVisible(false);
     toolBar->setIconSize(QSize(40, 40));
     addToolBar(toolBar);
-    const auto add = [this, toolBar](const char* icon, const char* caption, void (GoodsWindow::*slot)()) {
-        QAction* action = toolBar->addAction(QIcon(QString::fromLatin1(icon)), text(caption));
-        connect(action, &QAction::triggered, this, slot);
+    // Every action reads, stores, sends or checks the table, so each takes what an open cell
+    // editor holds first; so does closing the window.
+    auto* gate = new CommitGate(this);
+    const auto add = [this, toolBar, gate](const char* icon, const char* caption, void (GoodsWindow::*slot)()) {
+        QAction* action = gate->addAction(toolBar, QIcon(QString::fromLatin1(icon)), text(caption), this, slot);
         deviceActions.append(action);
         return action;
     };
@@ -77,7 +80,7 @@ GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent), controller(null
     toolBar->addSeparator();
     add(":/icons/validate", "Проверка", &GoodsWindow::onValidate);
     toolBar->addAction(repairAction);
-    connect(repairAction, &QAction::triggered, this, &GoodsWindow::onRepair);
+    gate->route(repairAction, this, &GoodsWindow::onRepair);
     deviceActions.append(repairAction);
     setDeviceActionsEnabled(false);
 
