@@ -1,7 +1,8 @@
 // What the user typed into a cell whose editor is still open when an action of the window
 // runs: the goods window and the agents and clients directories, every action that reads,
 // stores, sends or checks a table, through the real windows. Tool-bar actions take no focus,
-// so nothing but the window itself commits the editor first.
+// so nothing but the window itself commits the editor first. And a price cell opened and
+// left without a change writes nothing.
 #include "goods/clienttablewidget.h"
 #include "goods/clienttablewindow.h"
 #include "goods/goodswindow.h"
@@ -269,6 +270,49 @@ private slots:
             QVERIFY(!previews.opened);
         }
         QCOMPARE(storedText(QStringLiteral("select %1 from clients").arg(field)), typed);
+    }
+
+    // A price or excise cell opened and left without typing writes nothing, not even a
+    // value the editor cannot show (above its maximum) or one it shows rounded; typing stays
+    // within the editor's range.
+    void priceCellLeftUntouched_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("typed"); // nothing typed when null
+        QTest::addColumn<double>("result");
+        QTest::newRow("price above the editor") << "price" << 25000000.0 << QString() << 25000000.0;
+        QTest::newRow("excise above the editor") << "excise" << 30000000.0 << QString() << 30000000.0;
+        QTest::newRow("price with a third decimal") << "price" << 10.005 << QString() << 10.005;
+        QTest::newRow("typed price") << "price" << 25000000.0 << "12.5" << 12.5;
+        QTest::newRow("typed beyond the editor") << "price" << 10.0 << "30000000" << 3000000.0;
+    }
+    void priceCellLeftUntouched()
+    {
+        QFETCH(QString, field);
+        QFETCH(double, stored);
+        QFETCH(QString, typed);
+        QFETCH(double, result);
+        const auto window = openGoods(QStringLiteral("3.64.120"));
+        QVERIFY(window);
+        QVERIFY(execSql(velmora::db::database(), QStringLiteral("update goods set %1 = %2").arg(field).arg(stored, 0, 'f', 3)));
+        auto* model = window->findChild<QSqlTableModel*>();
+        QVERIFY(model->select());
+        auto* view = window->findChild<QTableView*>();
+        const QModelIndex cell = view->model()->index(0, model->fieldIndex(field));
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* editor = qobject_cast<QDoubleSpinBox*>(view->indexWidget(cell));
+        QVERIFY(editor);
+        QCOMPARE(editor->maximum(), 20000000.0);
+        if (!typed.isNull()) {
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+        }
+        // Leaving the cell for its neighbour commits the editor, as a click there does.
+        view->setCurrentIndex(view->model()->index(0, model->fieldIndex(QStringLiteral("name"))));
+        QVERIFY(!view->indexWidget(cell));
+        QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select %1 from goods").arg(field)).toDouble(), result);
     }
 };
 
