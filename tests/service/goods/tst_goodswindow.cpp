@@ -425,6 +425,35 @@ private slots:
         QCOMPARE(list->item(1)->text(), utf8("2. Наименование не задано"));
     }
 
+    // The check judges a price or excise as the table shows it and the device receives it:
+    // rounded half away from zero to hundredths.
+    void checkJudgesTheShownValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("issue");
+        QTest::newRow("excise 0.004") << "excise" << "0.004" << "";
+        QTest::newRow("excise 0.005") << "excise" << "0.005" << "1. Ненулевой акциз для неакцизного товара";
+        QTest::newRow("price -0.004") << "price" << "-0.004" << "";
+        QTest::newRow("price -0.005") << "price" << "-0.005" << "1. Некорректная цена товара";
+        QTest::newRow("price 42000000.004") << "price" << "42000000.004" << "";
+        QTest::newRow("price 42000000.005") << "price" << "42000000.005" << "1. Некорректная цена товара";
+    }
+    void checkJudgesTheShownValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, issue);
+        QVERIFY(addGoods(1, "1", "Хлеб"));
+        QVERIFY(execSql(velmora::db::database(), QStringLiteral("update goods set %1 = %2").arg(field, value)));
+        const auto w = open("3.64.120");
+        w->trigger("Проверка");
+        QStringList texts;
+        for (int i = 0; i < w->issues()->list->count(); ++i)
+            texts << w->issues()->list->item(i)->text();
+        QCOMPARE(texts, issue.isEmpty() ? QStringList() : QStringList{issue});
+    }
+
     // The full check asks the store the same few questions however many rows there are:
     // the repeated barcodes come from one grouped query, not from one query per row.
     void fullCheckIsLinear()
