@@ -9,6 +9,7 @@
 #include "common/issuewidget.h"
 #include "common/tableproxymodel.h"
 #include "goodsicons.h"
+#include "goodstablemodel.h"
 #include "model/itemsubjects.h"
 #include "store/database.h"
 #include "widgets/columnwidths.h"
@@ -86,7 +87,7 @@ GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent), controller(null
 
     view = new QTableView(central);
 
-    model = new QSqlTableModel(this, velmora::db::database());
+    model = new GoodsTableModel(this, velmora::db::database());
     model->setTable(QStringLiteral("goods"));
     const std::pair<const char*, const char*> captions[] = {
         {"intcode", "Вн.код"}, {"barcode", "Штрихкод"}, {"name", "Наименование"}, {"unit_id", "Ед.изм."},
