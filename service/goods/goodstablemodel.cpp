@@ -1,42 +1,23 @@
 #include "goodstablemodel.h"
 
-GoodsTableModel::GoodsTableModel(QObject* parent, const QSqlDatabase& db) : QSqlTableModel(parent, db)
+GoodsTableModel::GoodsTableModel(QObject* parent, const QSqlDatabase& db) : SqliteTableModel(parent, db)
 {
 }
 
 bool GoodsTableModel::select()
 {
-    inStep = QSqlTableModel::select();
+    inStep = SqliteTableModel::select();
     return inStep;
 }
 
 bool GoodsTableModel::insertRows(int row, int count, const QModelIndex& parent)
 {
     inStep = false;
-    return QSqlTableModel::insertRows(row, count, parent);
+    return SqliteTableModel::insertRows(row, count, parent);
 }
 
 void GoodsTableModel::beforeWrite()
 {
     inStep = false;
-    while (canFetchMore())
-        fetchMore();
-}
-
-bool GoodsTableModel::insertRowIntoTable(const QSqlRecord& values)
-{
-    beforeWrite();
-    return QSqlTableModel::insertRowIntoTable(values);
-}
-
-bool GoodsTableModel::updateRowInTable(int row, const QSqlRecord& values)
-{
-    beforeWrite();
-    return QSqlTableModel::updateRowInTable(row, values);
-}
-
-bool GoodsTableModel::deleteRowFromTable(int row)
-{
-    beforeWrite();
-    return QSqlTableModel::deleteRowFromTable(row);
+    SqliteTableModel::beforeWrite();
 }
