@@ -20,9 +20,9 @@
 #include "registration/registration.h"
 #include "registration/registrationexpert.h"
 #include "registration/regsummary.h"
+#include "widgets/commitgate.h"
 #include "widgets/filedialog.h"
 #include "widgets/messagebox.h"
-#include "widgets/openeditors.h"
 #include "widgets/reachability.h"
 
 #include <QAction>
@@ -78,18 +78,21 @@ DevConfigWindow::DevConfigWindow(QWidget* parent, Qt::WindowFlags flags)
     bar->toggleViewAction()->setVisible(false);
     bar->setIconSize(QSize(40, 40));
     addToolBar(bar);
-    actions << bar->addAction(QIcon(QStringLiteral(":/icons/download")), tr("Загрузка из ККТ"), this,
-                              &DevConfigWindow::loadFromDevice)
-            << bar->addAction(QIcon(QStringLiteral(":/icons/upload")), tr("Выгрузка в ККТ"), this,
-                              &DevConfigWindow::saveToDevice)
-            << bar->addAction(QIcon(QStringLiteral(":/icons/save")), tr("Сохранить профиль"), this,
-                              &DevConfigWindow::saveLocal)
-            << bar->addAction(QIcon(QStringLiteral(":/icons/export")), tr("Экспорт в файл"), this,
-                              &DevConfigWindow::onExport)
-            << bar->addAction(QIcon(QStringLiteral(":/icons/validate")), tr("Проверка"), this,
-                              &DevConfigWindow::onValidate)
-            << bar->addAction(QIcon(QStringLiteral(":/icons/repair")), tr("Исправление"), this,
-                              &DevConfigWindow::onRepair);
+    // Every action stores, validates, repairs, writes or exports the pages: each takes what
+    // the cell editors of the pages still hold first.
+    gate = new CommitGate(this);
+    actions << gate->addAction(bar, QIcon(QStringLiteral(":/icons/download")), tr("Загрузка из ККТ"), this,
+                               &DevConfigWindow::loadFromDevice)
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/upload")), tr("Выгрузка в ККТ"), this,
+                               &DevConfigWindow::saveToDevice)
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/save")), tr("Сохранить профиль"), this,
+                               &DevConfigWindow::saveLocal)
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/export")), tr("Экспорт в файл"), this,
+                               &DevConfigWindow::onExport)
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/validate")), tr("Проверка"), this,
+                               &DevConfigWindow::onValidate)
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/repair")), tr("Исправление"), this,
+                               &DevConfigWindow::onRepair);
     bar->addSeparator();
     profileLabel = new QLabel(bar);
     profileLabel->setStyleSheet(QStringLiteral("QLabel { font:bold; margin-left: 8px; }"));
@@ -205,8 +208,8 @@ void DevConfigWindow::createPages()
     for (const ConfigPage& entry : createConfigPages(b.major, b.minor, b.build, b.country, b.ffdVersion)) {
         DeviceWidget* page = entry.page;
         if (auto* registration = qobject_cast<RegistrationTab53*>(page)) {
-            connect(registration, &RegistrationTab53::registerDevice, this, &DevConfigWindow::registerDevice);
-            connect(registration, &RegistrationTab53::editRegistration, this, &DevConfigWindow::editRegistration);
+            gate->connect(registration, &RegistrationTab53::registerDevice, this, &DevConfigWindow::registerDevice);
+            gate->connect(registration, &RegistrationTab53::editRegistration, this, &DevConfigWindow::editRegistration);
         }
         page->tabs = tabs;
         tabs->addTab(page, entry.title);
@@ -239,7 +242,6 @@ void DevConfigWindow::saveLocal()
 {
     if (!card)
         return;
-    commitEdits();
     // Nothing is saved rather than a profile that differs from what the pages show.
     if (!pagesStorable())
         return;
@@ -268,7 +270,6 @@ void DevConfigWindow::onExport()
 {
     if (!card)
         return;
-    commitEdits();
     const QString name = FileDialog::getSaveFileName(this, tr("Имя файла для экспорта"), QString(),
                                                      tr("Файлы данных (*.dat);;Все файлы (*.*)"));
     if (name.isEmpty())
@@ -304,11 +305,6 @@ void DevConfigWindow::openIssueList()
     issues->list->clear();
 }
 
-void DevConfigWindow::commitEdits()
-{
-    commitOpenEditors(tabs);
-}
-
 bool DevConfigWindow::pagesStorable()
 {
     bool storable = true;
@@ -325,7 +321,6 @@ bool DevConfigWindow::pagesStorable()
 
 void DevConfigWindow::onValidate()
 {
-    commitEdits();
     openIssueList();
 
     ValidationContext ctx = validationContext();
@@ -337,7 +332,6 @@ void DevConfigWindow::onValidate()
 
 void DevConfigWindow::onRepair()
 {
-    commitEdits();
     ValidationContext ctx = validationContext();
     for (DeviceWidget* page : qAsConst(pages))
         page->fillContext(ctx);
@@ -462,7 +456,6 @@ void DevConfigWindow::saveToDevice()
 {
     if (!card)
         return;
-    // The validation commits open editors before anything is checked or stored.
     onValidate();
     if (issues->issueCount(3) > 0) {
         MessageBox::critical(this, tr("Выгрузка конфигурации в ККТ"),
@@ -511,7 +504,6 @@ bool DevConfigWindow::registrationParams(std::unique_ptr<DeviceParams>& edited, 
         MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
         return false;
     }
-    commitEdits();
     for (DeviceWidget* page : qAsConst(pages))
         page->store(edited.get());
     return true;

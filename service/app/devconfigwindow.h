@@ -11,6 +11,7 @@
 #include <memory>
 
 class BomConfig;
+class CommitGate;
 class DeviceCard;
 class DeviceParams;
 class DeviceWidget;
@@ -67,10 +68,6 @@ private:
     ValidationContext validationContext() const;
     // The issue list, created on first use, docked at the bottom, shown and emptied.
     void openIssueList();
-    // Commits what the cell editors of the pages still hold. Every action that stores,
-    // validates, repairs, saves, writes or exports starts with it: the tool bar takes no
-    // focus, so an editor is still open when its action runs.
-    void commitEdits();
     // False, with the offending fields listed and the refusal shown, when a page holds a
     // text it cannot store.
     bool pagesStorable();
@@ -83,6 +80,7 @@ private:
     QLabel* profileLabel = nullptr;
     QAction* profileLabelAction = nullptr;
     QList<QAction*> actions;
+    CommitGate* gate = nullptr;
     NetController controller;
     std::unique_ptr<DeviceCard> card;
     std::unique_ptr<BomConfig> bundle;

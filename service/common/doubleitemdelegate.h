@@ -2,10 +2,11 @@
 
 #include <QStyledItemDelegate>
 
-
 // A number in a range with a fixed number of decimals, always shown with a point. Shown,
 // edited and stored rounded half away from zero to those decimals (roundHalfAway), so a
-// value held with more decimals is shown as it is sent.
+// value held with more decimals is shown as it is sent. The editor takes only values of the
+// range; a cell opened and left without a change writes nothing, so a value beyond the
+// range or with more decimals stays as it is.
 class DoubleItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QIcon>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
 
@@ -110,6 +111,11 @@ void DeviceIssueItem::show()
 {
     if (tabs && page)
         tabs->setCurrentWidget(page);
+    // A field on a half of the page that is not shown (a page of a stack) is shown first:
+    // a hidden field takes no focus.
+    for (QWidget* w = field; w && w != page; w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            stack->setCurrentWidget(w);
     if (field)
         field->setFocus(Qt::OtherFocusReason);
     if (view)

@@ -167,7 +167,9 @@ void ConfigTab53::storePage(DeviceParams* params)
 {
     DevConfig& b = *params->config;
     b.codeSize = quint8(scannerBox->codeSize());
-    b.weightPrefix = quint8(scannerBox->weightPrefix());
+    // A prefix no weighted barcode has is not stored (checkStorable reports it).
+    if (scannerBox->weightPrefixStorable())
+        b.weightPrefix = quint8(scannerBox->weightPrefix());
     b.bufferedInput = scannerBox->bufferedInput() ? 1 : 0;
     b.displayTimer = quint8(powerOffSpin->value());
     b.printDensity = quint8(printerBox->density());
@@ -253,6 +255,11 @@ bool ConfigTab53::checkStorable(IssueWidget* issues)
             continue;
         addIssue(issues, limit.edit,
                  QString::fromUtf8("%1 содержит некорректное значение").arg(QString::fromUtf8(limit.name)), 3);
+        storable = false;
+    }
+    if (!scannerBox->weightPrefixStorable()) {
+        addIssue(issues, scannerBox->weightPrefixEdit,
+                 QString::fromUtf8("Префикс вес.товара содержит некорректное значение"), 3);
         storable = false;
     }
     return storable;

@@ -24,7 +24,8 @@ public:
 
     void validate(IssueWidget* issues, const ValidationContext& ctx) override;
     void repair(const ValidationContext& ctx) override;
-    // A trade limit that is no amount the block can hold.
+    // A trade limit that is no amount the block can hold, a weight prefix no weighted
+    // barcode has.
     bool checkStorable(IssueWidget* issues) override;
 
     QSpinBox* sensitivitySpin;

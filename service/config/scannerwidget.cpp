@@ -52,6 +52,16 @@ int ScannerWidget::weightPrefix() const
     return ok ? v : 0;
 }
 
+bool ScannerWidget::weightPrefixStorable() const
+{
+    const QString text = weightPrefixEdit->text().trimmed();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    return ok && (v == 0 || (v >= 21 && v <= 29));
+}
+
 void ScannerWidget::setWeightPrefix(int prefix)
 {
     weightPrefixEdit->setText(QString::number(prefix));

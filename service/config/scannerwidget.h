@@ -19,6 +19,10 @@ public:
     void setCodeSize(int size);
     // The prefix text as a decimal number; 0 when it is not one.
     int weightPrefix() const;
+    // True for a prefix text the block can take: empty or 0 (no weighted goods), or 21 to 29.
+    // The editor's validator lets an unfinished text such as "2" through while typing, and a
+    // stored byte is shown as it stands.
+    bool weightPrefixStorable() const;
     void setWeightPrefix(int prefix);
     // False without the buffered-input row.
     bool bufferedInput() const;

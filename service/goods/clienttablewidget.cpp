@@ -1,6 +1,7 @@
 #include "clienttablewidget.h"
 
 #include "common/innitemdelegate.h"
+#include "sqlitetablemodel.h"
 #include "store/bomdirectory.h"
 #include "store/database.h"
 #include "widgets/cornertableview.h"
@@ -22,7 +23,8 @@ bool isValidContact(const QString& text)
 
 ClientTableWidget::ClientTableWidget(QWidget* parent) : AbstractClientWidget(parent)
 {
-    auto* clients = new QSqlTableModel(this, velmora::db::database());
+    // Edited in place and written as each edit is finished, also before every row is loaded.
+    auto* clients = new SqliteTableModel(this, velmora::db::database());
     clients->setTable(QStringLiteral("clients"));
     clients->setEditStrategy(QSqlTableModel::OnFieldChange);
     const auto column = [clients](const char* name) { return clients->fieldIndex(QLatin1String(name)); };

@@ -4,6 +4,7 @@
 #include "clienttablewidget.h"
 #include "common/commonicons.h"
 #include "journal/journalsupport.h"
+#include "widgets/commitgate.h"
 
 #include <QIcon>
 #include <QTabWidget>
@@ -32,9 +33,10 @@ ClientTableWindow::ClientTableWindow(QWidget* parent, Qt::WindowFlags flags)
 
     auto* bar = addToolBar(QStringLiteral("Агенты, контрагенты"));
     bar->setIconSize(QSize(40, 40));
-    const auto add = [this, bar](const char* icon, const char* text, void (ClientTableWindow::*slot)()) {
-        QAction* action = bar->addAction(QIcon(QString::fromLatin1(icon)), QString::fromUtf8(text));
-        connect(action, &QAction::triggered, this, slot);
+    // The clients page is edited in place: every action takes what an open cell editor holds.
+    auto* gate = new CommitGate(this);
+    const auto add = [this, bar, gate](const char* icon, const char* text, void (ClientTableWindow::*slot)()) {
+        gate->addAction(bar, QIcon(QString::fromLatin1(icon)), QString::fromUtf8(text), this, slot);
     };
     add(":/icons/user_add_40", "Добавить", &ClientTableWindow::onNewClient);
     add(":/icons/delete_old", "Удалить", &ClientTableWindow::onRemoveClients);

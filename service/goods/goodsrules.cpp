@@ -2,6 +2,7 @@
 
 #include "common/checks.h"
 #include "core/codepages.h"
+#include "model/amount.h"
 
 #include <QTextCodec>
 
@@ -26,20 +27,25 @@ bool onlyDigits(const QString& text)
     return true;
 }
 
-// The values a check reads, trimmed as the device receives them.
+// The values a check reads as the table shows them and the device receives them: texts
+// trimmed, amounts rounded half away from zero to hundredths (an excise of 0.004 stored by
+// an earlier version is shown as 0.00 and sent as 0).
 struct Values {
     explicit Values(const GoodsRow& row)
-        : intcode(row.intcode.trimmed()), name(row.name.trimmed()), barcode(row.barcode.trimmed()), row(row)
+        : intcode(row.intcode.trimmed()), name(row.name.trimmed()), barcode(row.barcode.trimmed()),
+          price(roundHalfAway(row.price, 2)), excise(roundHalfAway(row.excise, 2)), row(row)
     {
     }
     QString intcode;
     QString name;
     QString barcode;
+    double price;
+    double excise;
     const GoodsRow& row;
 
     // A department below 1 would reach the device as a byte of 255 or so.
     bool badDepartment(const CheckContext& c) const { return row.deptId < 1 || row.deptId > c.departmentCount; }
-    bool badPrice() const { return row.price < 0 || row.price > MaxAmount; }
+    bool badPrice() const { return price < 0 || price > MaxAmount; }
     bool excisable() const { return category(row.goodsTag) == ExcisableGoods; }
     // Only stored rows count: a pending row shows up once it is stored.
     bool repeatedBarcode(const CheckContext& c) const
@@ -104,9 +110,9 @@ QList<Finding> checkRow(const GoodsRow& row, int number, const CheckContext& c)
     if (v.badPrice())
         add("price", "Некорректная цена товара", LevelCritical);
     if (c.exciseRules) {
-        if (row.excise < 0 || row.excise > MaxAmount)
+        if (v.excise < 0 || v.excise > MaxAmount)
             add("excise", "Некорректный акциз на товар", LevelCritical);
-        if (!v.excisable() && row.excise != 0)
+        if (!v.excisable() && v.excise != 0)
             add("excise", "Ненулевой акциз для неакцизного товара", LevelCritical);
         if (v.excisable() && !c.exciseMode)
             add("excise", "Акцизный товар без акцизного режима ФН", LevelWarning);
@@ -141,9 +147,9 @@ std::optional<Finding> guardRow(const GoodsRow& row, const CheckContext& c)
     if (v.badPrice())
         return finding("price", "Некорректная цена товара");
     if (c.exciseRules) {
-        if (row.excise < 0)
+        if (v.excise < 0)
             return finding("excise", "Некорректный акциз на товар");
-        if (!v.excisable() && row.excise != 0)
+        if (!v.excisable() && v.excise != 0)
             return finding("goods_tag", "Ненулевой акциз для неакцизного товара");
         if (v.excisable() && !c.exciseMode)
             return finding("excise", "Акцизный товар без акцизного режима ФН");

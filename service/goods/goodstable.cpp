@@ -1,6 +1,7 @@
 #include "goodstable.h"
 
 #include "core/logging.h"
+#include "goodstablemodel.h"
 #include "store/database.h"
 
 #include <QRegularExpression>
@@ -188,7 +189,8 @@ QList<GoodsRow> rowsOfModel(QSqlTableModel* model, bool* storedRows)
         *storedRows = false;
     if (!model)
         return rows;
-    if (!model->isDirty() && rowsOfStatement(model, rows)) {
+    const auto* goodsModel = qobject_cast<const GoodsTableModel*>(model);
+    if (goodsModel && goodsModel->inStepWithSelect() && !model->isDirty() && rowsOfStatement(model, rows)) {
         if (storedRows)
             *storedRows = true;
         return rows;

@@ -39,11 +39,13 @@ struct GoodsRow {
 };
 
 GoodsRow rowFromRecord(const QSqlRecord& record);
-// Every row of the model in its current order. A model without pending edits is read with
-// its own select statement in one pass, without loading its rows into the model (for a
-// table of 100,000 rows that costs the model several times the pass); storedRows is then
-// set: the rows are exactly the stored ones. A model with pending edits is read from the
-// model, edits included, after fetching what it has not loaded yet.
+// Every row of the model in its current order, the order the table shows. A GoodsTableModel
+// in step with its select and without pending edits is read with its own select statement
+// in one pass, without loading its rows into the model (for a table of 100,000 rows that
+// costs the model several times the pass); storedRows is then set: the rows are exactly the
+// stored ones. Any other model is read from the model, edits included, after fetching what
+// it has not loaded yet: a row added at the end, or an edit written at once, stays where the
+// table shows it, which a new run of the statement would not keep.
 QList<GoodsRow> rowsOfModel(QSqlTableModel* model, bool* storedRows = nullptr);
 
 // The columns of "goods" that a writer fills beyond dev_id, intcode, barcode, name, price,

@@ -9,9 +9,11 @@
 #include "common/issuewidget.h"
 #include "common/tableproxymodel.h"
 #include "goodsicons.h"
+#include "goodstablemodel.h"
 #include "model/itemsubjects.h"
 #include "store/database.h"
 #include "widgets/columnwidths.h"
+#include "widgets/commitgate.h"
 #include "widgets/messagebox.h"
 
 #include <QAction>
@@ -58,9 +60,11 @@ GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent), controller(null
     toolBar->toggleViewAction()->setVisible(false);
     toolBar->setIconSize(QSize(40, 40));
     addToolBar(toolBar);
-    const auto add = [this, toolBar](const char* icon, const char* caption, void (GoodsWindow::*slot)()) {
-        QAction* action = toolBar->addAction(QIcon(QString::fromLatin1(icon)), text(caption));
-        connect(action, &QAction::triggered, this, slot);
+    // Every action reads, stores, sends or checks the table, so each takes what an open cell
+    // editor holds first; so does closing the window.
+    auto* gate = new CommitGate(this);
+    const auto add = [this, toolBar, gate](const char* icon, const char* caption, void (GoodsWindow::*slot)()) {
+        QAction* action = gate->addAction(toolBar, QIcon(QString::fromLatin1(icon)), text(caption), this, slot);
         deviceActions.append(action);
         return action;
     };
@@ -77,13 +81,13 @@ GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent), controller(null
     toolBar->addSeparator();
     add(":/icons/validate", "Проверка", &GoodsWindow::onValidate);
     toolBar->addAction(repairAction);
-    connect(repairAction, &QAction::triggered, this, &GoodsWindow::onRepair);
+    gate->route(repairAction, this, &GoodsWindow::onRepair);
     deviceActions.append(repairAction);
     setDeviceActionsEnabled(false);
 
     view = new QTableView(central);
 
-    model = new QSqlTableModel(this, velmora::db::database());
+    model = new GoodsTableModel(this, velmora::db::database());
     model->setTable(QStringLiteral("goods"));
     const std::pair<const char*, const char*> captions[] = {
         {"intcode", "Вн.код"}, {"barcode", "Штрихкод"}, {"name", "Наименование"}, {"unit_id", "Ед.изм."},

@@ -17,6 +17,7 @@
 #include "config/positionlistmodel.h"
 #include "config/positiontab.h"
 #include "config/registrationtab53.h"
+#include "config/scannerwidget.h"
 #include "config/traderulesbox.h"
 #include "config/usertab53.h"
 #include "config/usertablemodel53.h"
@@ -646,6 +647,7 @@ void TestDevConfigWindow::textsThatCannotBeStoredAreRefused_data()
     QTest::newRow("price no number") << "price" << "abc" << "Цена содержит некорректное значение";
     QTest::newRow("barcode of 15 digits") << "barcode" << "400638133393112"
                                           << "Штрихкод содержит некорректное значение";
+    QTest::newRow("unfinished weight prefix") << "prefix" << "2" << "Префикс вес.товара содержит некорректное значение";
 }
 
 // A text the pages cannot store is refused by every action that would store it, with the
@@ -661,9 +663,10 @@ void TestDevConfigWindow::textsThatCannotBeStoredAreRefused()
     action(*window, "Исправление")->trigger();
     QCOMPARE(window->findChild<IssueWidget*>()->issueCount(3), 0);
     GoodsWidget& goods = *window->findChild<MarkingTab*>()->goodsWidget;
-    QLineEdit* edit = field == "limit" ? window->findChild<ConfigTab53*>()->tradeRulesBox->maxPriceEdit
-                      : field == "price" ? goods.priceEdit
-                                         : goods.barcodeEdit;
+    QLineEdit* edit = field == "limit"    ? window->findChild<ConfigTab53*>()->tradeRulesBox->maxPriceEdit
+                      : field == "prefix" ? window->findChild<ConfigTab53*>()->scannerBox->weightPrefixEdit
+                      : field == "price"  ? goods.priceEdit
+                                          : goods.barcodeEdit;
     edit->setText(text);
     const QString label = profileText(*window);
 

@@ -293,10 +293,13 @@ void TestItemDelegates::doubleValue()
     editor.reset();
     cell.edit(delegate, [](QWidget* editor) { qobject_cast<QDoubleSpinBox*>(editor)->setValue(250); });
     QCOMPARE(cell.value().toDouble(), 100.0);
-    // A value held with more decimals opens as shown and is stored so.
+    // A value held with more decimals opens as shown; left without a change it stays as it
+    // is, and a change stores it rounded.
     Cell older(1.005);
-    older.edit(delegate, [](QWidget*) {});
-    QCOMPARE(older.value().toDouble(), 1.01);
+    older.edit(delegate, [](QWidget* editor) { QCOMPARE(qobject_cast<QDoubleSpinBox*>(editor)->value(), 1.01); });
+    QCOMPARE(older.value().toDouble(), 1.005);
+    older.edit(delegate, [](QWidget* editor) { qobject_cast<QDoubleSpinBox*>(editor)->setValue(2.345); });
+    QCOMPARE(older.value().toDouble(), 2.35);
 }
 
 void TestItemDelegates::intcode()

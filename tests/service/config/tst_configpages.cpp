@@ -1,5 +1,6 @@
 // The configuration pages and their boxes as the user works with them.
 #include "common/appsettings.h"
+#include "common/issueitem.h"
 #include "common/issuewidget.h"
 #include "config/cfgmarkingbox.h"
 #include "config/cfgpaymentbox.h"
@@ -100,6 +101,8 @@ private slots:
     void generalLoadsBlock();
     void generalValidateAndRepair();
     void generalLimitsAndTexts();
+    void generalWeightPrefix_data();
+    void generalWeightPrefix();
     void generalBufferedInputKeptByModel_data();
     void generalBufferedInputKeptByModel();
 
@@ -372,6 +375,48 @@ void TestConfigPages::generalLimitsAndTexts()
         QCOMPARE(*c.member, before);
         c.edit->setText(good);
     }
+}
+
+void TestConfigPages::generalWeightPrefix_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("stored"); // -1: refused, the loaded prefix stays
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("21") << "21" << 21;
+    QTest::newRow("29") << "29" << 29;
+    QTest::newRow("unfinished 2") << "2" << -1;
+    QTest::newRow("20") << "20" << -1;
+    QTest::newRow("30") << "30" << -1;
+    QTest::newRow("a stored 255") << "255" << -1;
+}
+
+// The weight prefix is empty or 0 (no weighted barcodes) or 21 to 29; any other text, such
+// as an unfinished "2" the editor lets through while typing, is a critical issue naming the
+// field, and nothing is stored from it.
+void TestConfigPages::generalWeightPrefix()
+{
+    QFETCH(QString, text);
+    QFETCH(int, stored);
+    Fixture<ConfigTab53> f(65);
+    f.params.config->weightPrefix = 27;
+    f.page.load(&f.params);
+    f.page.scannerBox->weightPrefixEdit->setText(text);
+    const QStringList issue{QString::fromUtf8("Префикс вес.товара содержит некорректное значение")};
+    IssueWidget issues;
+    f.page.validate(&issues, ValidationContext());
+    QCOMPARE(issueTexts(issues), stored < 0 ? issue : QStringList());
+    QCOMPARE(issues.issueCount(3), stored < 0 ? 1 : 0);
+    if (stored < 0) {
+        // The issue brings the peripheral half of the page forward, where the field is.
+        QCOMPARE(f.page.pageStack->currentWidget(), f.page.tradePage);
+        static_cast<IssueItem*>(issues.list->item(0))->show();
+        QCOMPARE(f.page.pageStack->currentWidget(), f.page.peripheralPage);
+    }
+    issues.list->clear();
+    QCOMPARE(f.page.checkStorable(&issues), stored >= 0);
+    f.page.store(&f.params);
+    QCOMPARE(int(f.params.config->weightPrefix), stored < 0 ? 27 : stored);
 }
 
 void TestConfigPages::generalBufferedInputKeptByModel_data()

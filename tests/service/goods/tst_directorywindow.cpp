@@ -142,6 +142,7 @@ private slots:
     void clientsRoundTrip();
     void saveFailureWarnsAndKeepsOldFile();
     void pendingEditsSubmittedOrAsked();
+    void editBeforeEveryRowIsLoaded();
     void contacts_data();
     void contacts();
     void contactValidationBeforeQrCodes();
@@ -612,6 +613,24 @@ void TestDirectoryWindow::pendingEditsSubmittedOrAsked()
     page.loadFromFile();
     QCOMPARE(clientNames(), QStringList{"новый"});
     QVERIFY(!model->isDirty());
+}
+
+// An edit written while the clients table has not loaded every row yet: each client stays
+// in the table once, and the file has each once.
+void TestDirectoryWindow::editBeforeEveryRowIsLoaded()
+{
+    QVERIFY(execSql(velmora::db::database(),
+                    QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+                                   "insert into clients(name, inn, contacts) select 'c' || i, '', '1' from n")));
+    ClientTableWidget page;
+    QSqlTableModel* model = page.tableModel();
+    QVERIFY(model->canFetchMore());
+    QVERIFY(model->setData(model->index(0, model->fieldIndex(QStringLiteral("name"))), QStringLiteral("Новый")));
+    const QString path = files.filePath(QStringLiteral("many.csv"));
+    FileDialog::answerNext(path);
+    page.saveToFile();
+    QCOMPARE(model->rowCount(), 600);
+    QCOMPARE(fileBytes(path).count('\n'), 601);
 }
 
 void TestDirectoryWindow::contacts_data()

@@ -1,6 +1,7 @@
 // The local goods table: replacing a device's rows in one transaction, the texts of the
 // table's real refusals, and reading a table model whole.
 #include "goods/goodstable.h"
+#include "goods/goodstablemodel.h"
 #include "goodstest.h"
 
 #include "testenv.h"
@@ -118,8 +119,9 @@ private slots:
                  QStringLiteral("Ошибка БД"));
     }
 
-    // Without pending edits the rows are read with the model's own statement: the model's
-    // order, ties included, without the model loading them.
+    // The goods window's model in step with its select, without pending edits, is read with
+    // its own statement: the model's order, ties included, without the model loading them.
+    // Once it wrote an edit it keeps where the table shows it, the model is read instead.
     void storedRowsInTheModelsOrder()
     {
         QVERIFY(execSql(velmora::db::database(), "delete from goods"));
@@ -128,8 +130,9 @@ private slots:
                         "insert into goods(dev_id, intcode, name, dept_id, price, excise, goods_tag, unit_id, country) "
                         "select 1, i, 'same', 2, i / 4.0, 0.5, 407, 796, 643 from n"));
         QVERIFY(execSql(velmora::db::database(), "update goods set name = 'first' where intcode = '300'"));
-        QSqlTableModel model(nullptr, velmora::db::database());
+        GoodsTableModel model(nullptr, velmora::db::database());
         model.setTable(QStringLiteral("goods"));
+        model.setEditStrategy(QSqlTableModel::OnFieldChange);
         model.setFilter(QStringLiteral("dev_id=1"));
         model.setSort(model.fieldIndex(QStringLiteral("name")), Qt::DescendingOrder);
         QVERIFY(model.select());
@@ -149,6 +152,20 @@ private slots:
             model.fetchMore();
         for (int row = 0; row < model.rowCount(); ++row)
             QCOMPARE(rows.at(row).intcode, model.index(row, model.fieldIndex(QStringLiteral("intcode"))).data().toString());
+
+        // The first row renamed so that the statement would sort it last: written at once,
+        // it stays first in the table, and so in the rows read.
+        QVERIFY(model.setData(model.index(0, model.fieldIndex(QStringLiteral("name"))), QStringLiteral("a")));
+        QVERIFY(!model.isDirty());
+        const QList<GoodsRow> after = rowsOfModel(&model, &stored);
+        QVERIFY(!stored);
+        QCOMPARE(after.size(), 600);
+        QCOMPARE(after.first().name, QStringLiteral("a"));
+        QCOMPARE(after.first().intcode, rows.first().intcode);
+        // A new select puts the table and the statement in step again.
+        QVERIFY(model.select());
+        QCOMPARE(rowsOfModel(&model, &stored).last().name, QStringLiteral("a"));
+        QVERIFY(stored);
     }
 
     void modelRowsAreReadWholeWithPendingEdits()

@@ -12,15 +12,18 @@
 #include "settingssandbox.h"
 #include "store/bommanager.h"
 #include "testenv.h"
+#include "widgets/filedialog.h"
 #include "widgets/messagebox.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSqlDriver>
 #include <QSqlTableModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -213,10 +216,12 @@ private slots:
         fake = std::make_unique<FakeRegister>();
         QVERIFY(fake->start() != 0);
         MessageBox::clear();
+        FileDialog::clear();
     }
     void cleanup()
     {
         QCOMPARE(MessageBox::pendingAnswers(), 0);
+        QCOMPARE(FileDialog::pendingAnswers(), 0);
         MessageBox::clear();
         fake.reset();
         settings.reset();
@@ -423,6 +428,113 @@ private slots:
         w->view()->sortByColumn(w->column("name"), Qt::DescendingOrder);
         w->view()->horizontalHeader()->sectionClicked(w->column("name"));
         QCOMPARE(list->item(1)->text(), utf8("2. Наименование не задано"));
+    }
+
+    // Every issue leads to the row of the item it names, whatever the table's order: a row
+    // added at the end and stored, an internal code edited in its cell, a sorted table whose
+    // order an edit no longer follows. The file lists the rows in the table's order too.
+    void issuesLeadToTheirItem_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("issue");
+        QTest::newRow("a row added at the end") << "add" << "5" << "6. Наименование не задано";
+        QTest::newRow("an internal code edited") << "intcode" << "0" << "6. Наименование не задано";
+        QTest::newRow("sorted by name, then renamed") << "rename" << "2" << "2. Некорректный номер отдела";
+    }
+    void issuesLeadToTheirItem()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, item);
+        QFETCH(QString, issue);
+        QTemporaryDir files;
+        const QString names = QStringLiteral("АБВГД");
+        int n = 0;
+        for (const char* code : {"1", "2", "3", "4", "6"})
+            QVERIFY(addGoods(1, code, names.at(n++), change == "rename" && QByteArray(code) == "2" ? 0 : 1));
+        if (change == "intcode")
+            QVERIFY(addGoods(1, "7", ""));
+        const auto w = open("3.64.120");
+        if (change == "add") {
+            w->addRow("5", 1, "");
+            FileDialog::answerNext(files.filePath("stored.csv"));
+            w->trigger("Сохранить в файл");
+        } else if (change == "intcode") {
+            QVERIFY(w->model()->setData(w->model()->index(5, w->column("intcode")), QStringLiteral("0")));
+        } else {
+            w->view()->sortByColumn(w->column("name"), Qt::AscendingOrder);
+            QVERIFY(w->model()->setData(w->model()->index(0, w->column("name")), QStringLiteral("Я")));
+        }
+        QVERIFY(!w->model()->isDirty());
+
+        w->trigger("Проверка");
+        QListWidget* list = w->issues()->list;
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), issue);
+        dynamic_cast<GoodsIssueItem*>(list->item(0))->show();
+        QCOMPARE(w->view()->currentIndex().siblingAtColumn(w->column("intcode")).data().toString(), item);
+
+        const QString path = files.filePath("goods.csv");
+        FileDialog::answerNext(path);
+        w->trigger("Сохранить в файл");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList saved;
+        for (const QByteArray& line : file.readAll().split('\n').mid(1))
+            if (!line.trimmed().isEmpty())
+                saved << QString::fromUtf8(line.split(';').value(1));
+        QCOMPARE(saved, w->values("intcode"));
+    }
+
+    // An edit written while the table has not loaded every row yet: each row stays in the
+    // table once, and the check and the file see each once.
+    void editBeforeEveryRowIsLoaded()
+    {
+        QVERIFY(addDevice(1, "3.64.120") && addManyGoods(600));
+        QVERIFY(execSql(velmora::db::database(), "update goods set barcode = null"));
+        const auto w = open("3.64.120");
+        QVERIFY(w->model()->canFetchMore());
+        QVERIFY(w->model()->setData(w->model()->index(0, w->column("name")), QString()));
+        while (w->model()->canFetchMore())
+            w->model()->fetchMore();
+        QCOMPARE(w->model()->rowCount(), 600);
+        w->trigger("Проверка");
+        QCOMPARE(w->issues()->list->count(), 1);
+        QTemporaryDir files;
+        FileDialog::answerNext(files.filePath("goods.csv"));
+        w->trigger("Сохранить в файл");
+        QFile file(files.filePath("goods.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), 601);
+    }
+
+    // The check judges a price or excise as the table shows it and the device receives it:
+    // rounded half away from zero to hundredths.
+    void checkJudgesTheShownValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("issue");
+        QTest::newRow("excise 0.004") << "excise" << "0.004" << "";
+        QTest::newRow("excise 0.005") << "excise" << "0.005" << "1. Ненулевой акциз для неакцизного товара";
+        QTest::newRow("price -0.004") << "price" << "-0.004" << "";
+        QTest::newRow("price -0.005") << "price" << "-0.005" << "1. Некорректная цена товара";
+        QTest::newRow("price 42000000.004") << "price" << "42000000.004" << "";
+        QTest::newRow("price 42000000.005") << "price" << "42000000.005" << "1. Некорректная цена товара";
+    }
+    void checkJudgesTheShownValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, issue);
+        QVERIFY(addGoods(1, "1", "Хлеб"));
+        QVERIFY(execSql(velmora::db::database(), QStringLiteral("update goods set %1 = %2").arg(field, value)));
+        const auto w = open("3.64.120");
+        w->trigger("Проверка");
+        QStringList texts;
+        for (int i = 0; i < w->issues()->list->count(); ++i)
+            texts << w->issues()->list->item(i)->text();
+        QCOMPARE(texts, issue.isEmpty() ? QStringList() : QStringList{issue});
     }
 
     // The full check asks the store the same few questions however many rows there are:
