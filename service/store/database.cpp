@@ -101,13 +101,32 @@ int failureType(const QSqlError& error, const QSqlDatabase& db)
     return db.isOpen() ? int(QSqlError::UnknownError) : int(QSqlError::ConnectionError);
 }
 
+namespace {
+
+// The primary result code of SQLite behind a failed statement, -1 when there is none: the
+// driver gives SQLite's code as its native one, and extended codes keep the primary code in
+// the low byte.
+int primaryResult(const QSqlError& error)
+{
+    if (error.type() == QSqlError::NoError)
+        return -1;
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
+
+} // namespace
+
 bool lockedOut(const QSqlError& error)
 {
-    // The driver gives SQLite's result code; extended codes keep the primary one in the low
-    // byte. 5 busy: another connection holds a lock; 6 locked: a table is in use.
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == 5 || code == 6);
+    // 5 busy: another connection holds a lock; 6 locked: a table is in use.
+    const int code = primaryResult(error);
+    return code == 5 || code == 6;
+}
+
+bool constraintFailed(const QSqlError& error)
+{
+    return primaryResult(error) == 19;
 }
 
 int holdLocalAlone(QSqlError* error)

@@ -47,6 +47,9 @@ int failureType(const QSqlError& error, const QSqlDatabase& db);
 // True when a statement failed because another connection holds the database file
 // (SQLite's "database is locked"), not because of the statement itself.
 bool lockedOut(const QSqlError& error);
+// True when a statement failed because the database refused its row: a duplicate key, a
+// missing row of a foreign key, a not-null column left empty (SQLite's constraint result).
+bool constraintFailed(const QSqlError& error);
 // Takes the file of "local" for this program alone: until releaseLocal() or close() no
 // other connection, of this program or another, reads or writes it. 0, or the error type
 // with the failed statement's error in *error; the file is then shared as before, and
