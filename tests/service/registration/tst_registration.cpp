@@ -89,6 +89,7 @@ void TestRegistration::init()
 void TestRegistration::cleanup()
 {
     CloudController::instance()->accountId = 0;
+    CloudController::instance()->setTransferTimeout(CloudController::DefaultTransferTimeout);
     QCOMPARE(MessageBox::pendingAnswers(), 0);
     delete fake;
     fake = nullptr;
