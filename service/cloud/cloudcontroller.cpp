@@ -109,6 +109,12 @@ CloudQueryInterface* CloudController::make(Verb verb, const QString& path, const
     return request;
 }
 
+CloudQueryInterface* CloudController::creating(CloudQueryInterface* request)
+{
+    request->setCreates(true);
+    return request;
+}
+
 CloudQueryInterface* CloudController::patch(const QString& path, const QByteArray& body,
                                             const QString& query)
 {
@@ -124,7 +130,7 @@ CloudQueryInterface* CloudController::getKktList()
 
 CloudQueryInterface* CloudController::createKkt(const QByteArray& body)
 {
-    return make(Verb::Post, QStringLiteral("/api/kkt"), QString(), body);
+    return creating(make(Verb::Post, QStringLiteral("/api/kkt"), QString(), body));
 }
 
 CloudQueryInterface* CloudController::generateInitToken(qint64 id)
@@ -134,7 +140,7 @@ CloudQueryInterface* CloudController::generateInitToken(qint64 id)
 
 CloudQueryInterface* CloudController::addTask(qint64 id, const QByteArray& body)
 {
-    return patch(withId("/api/kkt/%1/add_task", id), body);
+    return creating(patch(withId("/api/kkt/%1/add_task", id), body));
 }
 
 CloudQueryInterface* CloudController::deleteKkt(qint64 id)
@@ -176,7 +182,7 @@ CloudQueryInterface* CloudController::cancelAllTasks(qint64 id)
 
 CloudQueryInterface* CloudController::createAccount(const QByteArray& body)
 {
-    return make(Verb::Post, QStringLiteral("/api/account"), QString(), body, Auth::None);
+    return creating(make(Verb::Post, QStringLiteral("/api/account"), QString(), body, Auth::None));
 }
 
 CloudQueryInterface* CloudController::getCurrentAccount(int expand)
@@ -233,7 +239,7 @@ CloudQueryInterface* CloudController::getOrganisationList(int expand)
 
 CloudQueryInterface* CloudController::createOrganisation(const QByteArray& body)
 {
-    return make(Verb::Post, QStringLiteral("/api/organisation"), QString(), body);
+    return creating(make(Verb::Post, QStringLiteral("/api/organisation"), QString(), body));
 }
 
 CloudQueryInterface* CloudController::replaceOrganisation(qint64 id, const QByteArray& body)
@@ -268,7 +274,7 @@ CloudQueryInterface* CloudController::getOrganisationAccounts(qint64 id, int exp
 
 CloudQueryInterface* CloudController::inviteToOrganisation(qint64 id, const QByteArray& body)
 {
-    return patch(withId("/api/organisation/%1/invite", id), body);
+    return creating(patch(withId("/api/organisation/%1/invite", id), body));
 }
 
 CloudQueryInterface* CloudController::getAllInvites(qint64 id, int expand)

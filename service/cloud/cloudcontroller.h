@@ -17,6 +17,10 @@ class QNetworkAccessManager;
 //
 // Ids are 64-bit throughout: the service hands out task, account, device and organisation
 // ids above 2^31.
+//
+// The requests that create something (a device, an account, an organisation, a device task,
+// an invitation) say so (CloudQueryInterface::creates): the runner tells a time-out of one of
+// them as an unknown outcome, not as a failure.
 class CloudController : public QObject
 {
 public:
@@ -134,6 +138,8 @@ private:
     enum class Auth { Basic, None };
     CloudQueryInterface* make(Verb verb, const QString& path, const QString& query = QString(),
                               const QByteArray& body = QByteArray(), Auth auth = Auth::Basic);
+    // A request that creates something, which is never sent again blindly (CloudQueryInterface::creates).
+    static CloudQueryInterface* creating(CloudQueryInterface* request);
     CloudQueryInterface* patch(const QString& path, const QByteArray& body = "{}",
                                const QString& query = QString());
 

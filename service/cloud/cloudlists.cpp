@@ -3,7 +3,6 @@
 #include "cloudrecords.h"
 #include "core/json.h"
 #include "store/bomdevice.h"
-#include "store/bommanager.h"
 #include "store/bomorganization.h"
 #include "store/database.h"
 
@@ -65,22 +64,75 @@ int inTransaction(const std::function<bool(const QString&, QSqlError*)>& store)
     return 0;
 }
 
-// Empties `table` and stores every row.
-int replaceTable(const QString& table, const std::function<void(const QString&)>& storeRows)
+// Saves a row; false, with its error, when the statement failed for another reason than the
+// database refusing the row itself (a duplicate id, an organisation that is not stored): such
+// a row is skipped, any other failure ends the reload.
+bool saved(PerObject& row, QSqlError* error)
 {
-    return inTransaction([&table, &storeRows](const QString& connection, QSqlError* error) {
-        if (!BomManager::instance()->emptyTable(table, connection, error))
-            return false;
-        storeRows(connection);
+    if (row.save() || constraintFailed(row.lastError()))
         return true;
-    });
+    *error = row.lastError();
+    return false;
 }
 
-void setValues(BomOrganization& row, const CloudOrganisation& org)
+// Brings the table of Row to the list: a listed row that is stored already is changed in
+// place, so that what hangs on it (an organisation's devices, a device's profile and goods)
+// stays; a new one is inserted; only a row the list no longer has is deleted, on "local" with
+// what hangs on it. Of two elements with one id the first counts.
+template <class Row, class Table, class Cloud>
+bool reloadTable(const std::vector<Cloud>& list, void (*setValues)(Row&, const Cloud&),
+                 const QString& connection, QSqlError* error)
+{
+    QHash<qint64, const Cloud*> listed;
+    for (const Cloud& element : list) {
+        if (!listed.contains(element.id))
+            listed.insert(element.id, &element);
+    }
+    Table stored(connection);
+    if (!stored.select()) {
+        *error = stored.lastError();
+        return false;
+    }
+    QSet<qint64> kept;
+    for (const QSharedPointer<PerObject>& item : qAsConst(stored.items)) {
+        auto* row = static_cast<Row*>(item.data());
+        const qint64 id = row->id().toLongLong();
+        if (const Cloud* element = listed.value(id)) {
+            kept.insert(id);
+            setValues(*row, *element);
+            row->setModified(true);
+        } else {
+            row->remove();
+        }
+        // A refused change leaves the row as it was.
+        if (!saved(*row, error))
+            return false;
+    }
+    for (const Cloud& element : list) {
+        if (kept.contains(element.id) || listed.value(element.id) != &element)
+            continue;
+        Row row(connection);
+        row.setId(element.id);
+        setValues(row, element);
+        row.setModified(true);
+        if (!saved(row, error))
+            return false;
+    }
+    return true;
+}
+
+void setOrganisation(BomOrganization& row, const CloudOrganisation& org)
 {
     row.setName(textValue(org.name));
     row.setInn(textValue(org.inn));
     row.setInfo(dumpJsonBytes(org.info.toJson()));
+}
+
+void setDevice(BomDevice& row, const CloudKkt& kkt)
+{
+    row.setSerial(textValue(kkt.serial));
+    row.setVersion(textValue(kkt.version));
+    row.setOrgId(kkt.organisation);
 }
 
 } // namespace
@@ -89,62 +141,15 @@ int loadOrganizations(const QByteArray& json)
 {
     const std::vector<CloudOrganisation> list = readList<CloudOrganisation>(json);
     return inTransaction([&list](const QString& connection, QSqlError* error) {
-        // The first element of an id counts; a later one of the same id is skipped.
-        QHash<qint64, const CloudOrganisation*> listed;
-        for (const CloudOrganisation& org : list) {
-            if (!listed.contains(org.id))
-                listed.insert(org.id, &org);
-        }
-        BomOrganizationTable stored(connection);
-        if (!stored.select()) {
-            *error = stored.lastError();
-            return false;
-        }
-        // An organisation still listed is changed in place, so that its devices, with their
-        // profiles and goods, stay; one no longer listed is deleted, on "local" with them.
-        QSet<qint64> kept;
-        for (const QSharedPointer<PerObject>& item : qAsConst(stored.items)) {
-            auto* row = static_cast<BomOrganization*>(item.data());
-            const qint64 id = row->id().toLongLong();
-            if (const CloudOrganisation* org = listed.value(id)) {
-                kept.insert(id);
-                setValues(*row, *org);
-                row->setModified(true);
-                row->save(); // a refused change leaves the row as it was
-                continue;
-            }
-            row->remove();
-            if (!row->save()) {
-                *error = row->lastError();
-                return false;
-            }
-        }
-        for (const CloudOrganisation& org : list) {
-            if (kept.contains(org.id) || listed.value(org.id) != &org)
-                continue;
-            BomOrganization row(connection);
-            row.setId(org.id);
-            setValues(row, org);
-            row.setModified(true);
-            row.save(); // a refused row is skipped
-        }
-        return true;
+        return reloadTable<BomOrganization, BomOrganizationTable>(list, setOrganisation, connection, error);
     });
 }
 
 int loadDevices(const QByteArray& json)
 {
     const std::vector<CloudKkt> list = readList<CloudKkt>(json);
-    return replaceTable(BomDevice::tableName(), [&list](const QString& connection) {
-        for (const CloudKkt& kkt : list) {
-            BomDevice row(connection);
-            row.setId(kkt.id);
-            row.setSerial(textValue(kkt.serial));
-            row.setVersion(textValue(kkt.version));
-            row.setOrgId(kkt.organisation);
-            row.setModified(true);
-            row.save(); // a refused row is skipped
-        }
+    return inTransaction([&list](const QString& connection, QSqlError* error) {
+        return reloadTable<BomDevice, BomDeviceTable>(list, setDevice, connection, error);
     });
 }
 

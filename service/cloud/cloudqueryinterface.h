@@ -37,6 +37,11 @@ public:
     // QNetworkReply::TimeoutError; 0 or less: no time-out.
     void setTransferTimeout(int ms) { transferTimeoutMs = ms; }
     int transferTimeout() const { return transferTimeoutMs; }
+    // The request creates something on the server (a device, a task, an invitation): when it
+    // ends without an answer in time, the server may have done it all the same, and sending
+    // it again may create a second one.
+    void setCreates(bool value) { createsSomething = value; }
+    bool creates() const { return createsSomething; }
 
     QUrl url() const { return requestUrl; }
     QByteArray authorization() const { return authorizationValue; }
@@ -77,6 +82,7 @@ private:
     int errorCode = 0;
     int status = 0;
     int transferTimeoutMs = 0;
+    bool createsSomething = false;
     bool connectedSent = false;
     bool started = false;
     QPointer<QNetworkReply> reply;

@@ -7,6 +7,7 @@
 #include "widgets/messagebox.h"
 #include "widgets/progressdialog.h"
 
+#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -53,6 +54,23 @@ CloudQueryObject::Failure CloudQueryObject::failure(int networkError, int status
         return {statusCode, message};
     }
     return {statusCode, QStringLiteral("Ошибка сетевого подключения (%1)").arg(networkError)};
+}
+
+CloudQueryObject::Failure CloudQueryObject::failure(const CloudQueryInterface& request)
+{
+    // Silence until the time-out tells nothing of what became of a request that went out: a
+    // request that creates something may have been carried out, and is not to be sent again
+    // as if it had failed.
+    if (request.creates() && request.networkError() == QNetworkReply::TimeoutError) {
+        Failure f;
+        f.code = request.statusCode();
+        f.text = QStringLiteral("Облачный сервис не ответил вовремя (%1): неизвестно, выполнен ли запрос.\n"
+                                "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.")
+                     .arg(request.networkError());
+        f.unknownOutcome = true;
+        return f;
+    }
+    return failure(request.networkError(), request.statusCode(), request.response());
 }
 
 void CloudQueryObject::run(CloudQueryInterface* request)
@@ -113,9 +131,15 @@ void CloudQueryObject::run(CloudQueryInterface* request, QWidget* parent, const 
                 }
                 logFailure("url", request->url().toString(), request->statusCode(),
                            request->response());
-                const Failure f = failure(request->networkError(), request->statusCode(),
-                                          request->response());
-                MessageBox::critical(boxParent, boxTitle, f.text, QMessageBox::Ok);
+                const Failure f = failure(*request);
+                if (!f.unknownOutcome) {
+                    MessageBox::critical(boxParent, boxTitle, f.text, QMessageBox::Ok);
+                    return;
+                }
+                const QPointer<CloudQueryObject> alive(this);
+                emit outcomeUnknown();
+                if (alive)
+                    MessageBox::warning(boxParent, boxTitle, f.text, QMessageBox::Ok);
             });
     connect(request, &CloudQueryInterface::finished, request, &QObject::deleteLater);
     connect(request, &CloudQueryInterface::finished, this, &QObject::deleteLater);
@@ -140,7 +164,13 @@ void CloudQueryObject::complete(CloudQueryInterface* request)
         emit finished(request->statusCode(), request->response());
         return;
     }
-    const Failure f = failure(request->networkError(), request->statusCode(), request->response());
+    const Failure f = failure(*request);
+    if (f.unknownOutcome) {
+        const QPointer<CloudQueryObject> alive(this);
+        emit outcomeUnknown();
+        if (!alive)
+            return;
+    }
     emit error(f.code, f.text);
 }
 

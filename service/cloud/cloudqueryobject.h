@@ -25,7 +25,8 @@ public:
     void run(CloudQueryInterface* request);
     // Under a progress dialog with a cancel button: returns when the request has finished
     // or the user has cancelled (then nothing is reported). A failure is shown in a
-    // critical box with `title`, parented to `parent`; error() is not emitted.
+    // critical box with `title`, parented to `parent` (an unknown outcome in a warning box);
+    // error() is not emitted.
     void run(CloudQueryInterface* request, QWidget* parent, const QString& title);
 
     // The report of a failed request: the HTTP status (0 when there was none) and the text
@@ -35,10 +36,20 @@ public:
     {
         int code = 0;
         QString text;
+        // A request that creates something ended without an answer in time: whether the
+        // server did it is not known, and the text says so.
+        bool unknownOutcome = false;
     };
     static Failure failure(int networkError, int statusCode, const QByteArray& response);
+    // The report of a request that ended with an error.
+    static Failure failure(const CloudQueryInterface& request);
 
 signals:
+    // A request that creates something (CloudQueryInterface::creates) ended without an
+    // answer in time: the server may have done it, so the caller looks at what the server
+    // holds before it sends the same again. Emitted in both forms, just before the failure
+    // is reported (error() or the box).
+    void outcomeUnknown();
     void connected();
     void error(int httpCode, const QString& message);
     void finished(int httpCode, const QByteArray& response);

@@ -73,3 +73,19 @@ bool cloudTaskStateIsFinal(const QString& state)
     return state == QLatin1String("completed") || state == QLatin1String("failed")
         || state == QLatin1String("cancelled");
 }
+
+QString cloudBadReplyText()
+{
+    return QStringLiteral("Некорректный ответ облачного сервиса");
+}
+
+void readCloudTasks(const QByteArray& json, QList<CloudTaskPtr>& tasks)
+{
+    const nlohmann::json reply = nlohmann::json::parse(json.constData(),
+                                                       json.constData() + json.size());
+    for (const nlohmann::json& element : reply) {
+        auto task = CloudTaskPtr::create();
+        task->read(element);
+        tasks.append(task);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
+#include <QSharedPointer>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -34,3 +36,15 @@ QString cloudTaskTypeTitle(const CloudTask& task);
 QString cloudTaskStateTitle(const QString& state);
 // "completed", "failed" and "cancelled": the task will not change any more.
 bool cloudTaskStateIsFinal(const QString& state);
+
+using CloudTaskPtr = QSharedPointer<CloudTask>;
+
+// The text shown for an answer of the cloud service that cannot be read.
+QString cloudBadReplyText();
+
+// The tasks of a device's task list reply (a JSON array of task objects). The elements are
+// visited as a JSON range loop does: an array's elements in order, an object's member values
+// in key order, a single other value as one element, null as none. Raises the JSON library's
+// errors for text that is not JSON and for an element that is not a task; `tasks` then
+// holds those read before it.
+void readCloudTasks(const QByteArray& json, QList<CloudTaskPtr>& tasks);

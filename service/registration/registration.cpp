@@ -2,6 +2,7 @@
 
 #include "cloud/cloudcontroller.h"
 #include "cloud/cloudqueryobject.h"
+#include "cloud/cloudtask.h"
 #include "common/netqueryobject.h"
 #include "core/logging.h"
 #include "model/bomconfig.h"
@@ -114,8 +115,19 @@ void Registration::sendToDevice(const QByteArray& block, quint32 regReasonExt)
 
 void Registration::sendToCloud(const QByteArray& block)
 {
+    // A time-out does not say the task was not queued: the same task is not sent again
+    // before the user has seen what the cloud holds.
+    if (taskUnsure && !mayQueueAgain())
+        return;
+    queueTask(block);
+}
+
+void Registration::queueTask(const QByteArray& block)
+{
     auto* runner = new CloudQueryObject(this);
+    connect(runner, &CloudQueryObject::outcomeUnknown, this, [this]() { taskUnsure = true; });
     connect(runner, &CloudQueryObject::finished, this, [this](int, const QByteArray& response) {
+        taskUnsure = false;
         // The reply carries the id of the queued task in decimal.
         if (!response.isEmpty()) {
             bool ok = false;
@@ -126,4 +138,49 @@ void Registration::sendToCloud(const QByteArray& block)
         accept();
     });
     runner->run(CloudController::instance()->addTask(deviceId, registrationTaskBody(block)), this, Title);
+}
+
+bool Registration::mayQueueAgain()
+{
+    // The runner's dialog form returns once it has reported, or after a cancel, when it
+    // reports nothing; so the reply is read here, after the list request's dialog is gone.
+    bool listed = false;
+    QByteArray reply;
+    auto* runner = new CloudQueryObject(this);
+    connect(runner, &CloudQueryObject::finished, this, [&listed, &reply](int, const QByteArray& response) {
+        listed = true;
+        reply = response;
+    });
+    // Every state: a task already carried out counts as much as one still waiting.
+    runner->run(CloudController::instance()->getTasks(deviceId, QByteArrayLiteral(R"({"task_state":[]})")), this,
+                Title);
+    if (!listed)
+        return false;
+    QList<CloudTaskPtr> tasks;
+    try {
+        readCloudTasks(reply, tasks);
+    } catch (const nlohmann::json::exception&) {
+        MessageBox::critical(this, Title, cloudBadReplyText());
+        return false;
+    }
+    // The newest registration task; one without a creation time counts as the oldest.
+    CloudTaskPtr newest;
+    for (const CloudTaskPtr& task : qAsConst(tasks)) {
+        if (task->taskType != QLatin1String("raw_registration"))
+            continue;
+        if (!newest || (task->createdTs.isValid() && (!newest->createdTs.isValid() || newest->createdTs < task->createdTs))
+            || (task->createdTs == newest->createdTs && newest->id < task->id))
+            newest = task;
+    }
+    if (!newest)
+        return true;
+    QString about = cloudTaskStateTitle(newest->taskState);
+    if (newest->createdTs.isValid())
+        about += QStringLiteral(", создана %1")
+                     .arg(newest->createdTs.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    const QString text = QStringLiteral("Ответ на прошлую отправку не получен, а в облаке для этой ККТ уже есть задача "
+                                        "«%1» № %2 (%3).\nПоставить ещё одну задачу регистрации?")
+                             .arg(cloudTaskTypeTitle(*newest), QString::number(newest->id), about);
+    return MessageBox::question(this, Title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }

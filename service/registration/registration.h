@@ -50,6 +50,11 @@ private slots:
 private:
     void sendToDevice(const QByteArray& block, quint32 regReasonExt);
     void sendToCloud(const QByteArray& block);
+    void queueTask(const QByteArray& block);
+    // After a task request whose outcome is unknown: the device's task list first, and a
+    // question when the cloud holds a registration task already. True when the task is to be
+    // queued.
+    bool mayQueueAgain();
 
     std::unique_ptr<BomConfig> config;
     QStackedWidget* stack;
@@ -59,5 +64,8 @@ private:
     qint64 deviceId = 0;
     QString address;
     QString inn;
+    // A registration task request of this dialog ended without an answer in time: the cloud
+    // may hold the task.
+    bool taskUnsure = false;
     NetController controller;
 };

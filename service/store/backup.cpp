@@ -7,23 +7,40 @@
 #include "database.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora::db {
 
 namespace {
 
-// SQLite leaves the copy it wrote unsynced: it reaches the disk before it takes its name.
-bool syncToDisk(const QString& path)
+// A new name in a folder survives a power cut only once the folder itself is synced.
+bool syncFolder(const QString& folder)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Whether name still stands for the file open as fd (nobody renamed or replaced it).
+bool stillNamed(int fd, const QByteArray& name)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -41,7 +58,13 @@ int backup(const QString& path)
         VLOG_DEBUG(QStringLiteral("%1: %2").arg(path, part.errorString()));
         return int(QSqlError::ConnectionError);
     }
-    part.close();
+    // Locked for as long as it is written, so that the rotation of another instance leaves it
+    // alone; the lock goes with the process, so the file of a killed copy is free to remove.
+    // The file stays open meanwhile: SQLite writes it through a descriptor of its own.
+    if (::flock(part.handle(), LOCK_EX | LOCK_NB) != 0 || !stillNamed(part.handle(), QFile::encodeName(part.fileName()))) {
+        VLOG_DEBUG(QStringLiteral("%1: the temporary copy cannot be locked").arg(path));
+        return int(QSqlError::ConnectionError);
+    }
     QSqlDatabase db = localDatabase();
     QSqlQuery query(db);
     bool ok = query.prepare(QStringLiteral("VACUUM into :f"));
@@ -53,15 +76,54 @@ int backup(const QString& path)
         VLOG_DEBUG(query.lastError().text());
         return failureType(query.lastError(), db);
     }
+    // SQLite leaves the copy it wrote unsynced: it reaches the disk before it takes its name.
     // A name already taken is never replaced: a second critical copy within the same second
     // fails, as the copy into an existing file always did.
     QString error = QStringLiteral("the copy cannot be synced");
-    if (!syncToDisk(part.fileName()) || !renameWithoutReplacing(part.fileName(), target.absoluteFilePath(), &error)) {
+    if (::fsync(part.handle()) != 0 || !renameWithoutReplacing(part.fileName(), target.absoluteFilePath(), &error)) {
         VLOG_DEBUG(QStringLiteral("%1: %2").arg(path, error));
         return int(QSqlError::ConnectionError);
     }
     part.setAutoRemove(false);
+    if (!syncFolder(target.absolutePath())) {
+        // The copy is whole under its name, but the name may not outlive a power cut.
+        VLOG_DEBUG(QStringLiteral("%1: the folder cannot be synced").arg(path));
+        return int(QSqlError::ConnectionError);
+    }
     return 0;
+}
+
+void removeAbandonedCopies(const QString& folder)
+{
+    // The temporary names of backup(): a hidden copy of a backup name with six more letters,
+    // and beside it the journal SQLite keeps while it writes the copy.
+    static const QRegularExpression ours(QStringLiteral(
+        "^\\.(velmora_backup_\\d{8}|critical_backup_\\d{8}T\\d{6})\\.bak\\.[A-Za-z0-9]{6}(-journal)?$"));
+    static const QString journal = QStringLiteral("-journal");
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        if (name.endsWith(journal)) {
+            // A journal goes with its copy; one whose copy is gone is left from a crash.
+            if (!QFileInfo::exists(path.chopped(journal.size())) && QFile::remove(path))
+                VLOG_DEBUG(QStringLiteral("removed the abandoned journal %1").arg(name));
+            continue;
+        }
+        const QByteArray file = QFile::encodeName(path);
+        const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A copy still being written is locked by its writer. One that is not, and still
+        // stands under the name (not renamed into place meanwhile), was left by a copy that
+        // ended on its way.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, file) && ::unlink(file.constData()) == 0) {
+            QFile::remove(path + journal);
+            VLOG_DEBUG(QStringLiteral("removed the abandoned copy %1").arg(name));
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace velmora::db
@@ -138,6 +200,10 @@ int yearlyBackup(const QString& appName)
 int rotateBackups(const QString& appName)
 {
     VLOG_FUNC();
+    const QString dir = backupDir(appName);
+    for (const QString& folder : {dir, dir + QStringLiteral("/weekly"), dir + QStringLiteral("/monthly"),
+                                  dir + QStringLiteral("/yearly")})
+        velmora::db::removeAbandonedCopies(folder);
     const QDate today = Clock::today();
     if (today.dayOfWeek() != Qt::Monday)
         dailyBackup(appName);

@@ -20,6 +20,10 @@ namespace velmora::db {
 // a complete copy or nothing of this call. Anything standing at path already makes it
 // fail (1, as the driver reports a copy it cannot write).
 int backup(const QString& path);
+// Removes from folder the temporary files of copies that ended before they were whole (the
+// program was killed on the way): those of backup()'s own naming that no copy under way
+// holds locked. Anything else in the folder stays.
+void removeAbandonedCopies(const QString& folder);
 
 } // namespace velmora::db
 
@@ -40,6 +44,7 @@ int weeklyBackup(const QString& appName);
 int monthlyBackup(const QString& appName);
 // The same in "yearly"; nothing is removed.
 int yearlyBackup(const QString& appName);
-// The start-up rotation: the daily, or on Mondays the weekly, monthly or yearly copy, then
-// today's daily copy if it is still missing. The result of that last step.
+// The start-up rotation: the files of copies cut short are removed, then the daily, or on
+// Mondays the weekly, monthly or yearly copy is made, then today's daily copy if it is
+// still missing. The result of that last step.
 int rotateBackups(const QString& appName);

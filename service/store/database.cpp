@@ -101,6 +101,79 @@ int failureType(const QSqlError& error, const QSqlDatabase& db)
     return db.isOpen() ? int(QSqlError::UnknownError) : int(QSqlError::ConnectionError);
 }
 
+namespace {
+
+// The primary result code of SQLite behind a failed statement, -1 when there is none: the
+// driver gives SQLite's code as its native one, and extended codes keep the primary code in
+// the low byte.
+int primaryResult(const QSqlError& error)
+{
+    if (error.type() == QSqlError::NoError)
+        return -1;
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
+
+} // namespace
+
+bool lockedOut(const QSqlError& error)
+{
+    // 5 busy: another connection holds a lock; 6 locked: a table is in use.
+    const int code = primaryResult(error);
+    return code == 5 || code == 6;
+}
+
+bool constraintFailed(const QSqlError& error)
+{
+    return primaryResult(error) == 19;
+}
+
+int holdLocalAlone(QSqlError* error)
+{
+    VLOG_FUNC();
+    QSqlDatabase db = localDatabase();
+    // In exclusive locking mode the connection keeps every lock it takes until it leaves
+    // that mode; an exclusive transaction takes the strongest lock at once, and ending it
+    // keeps the lock. Another connection then gets "database is locked" for everything,
+    // reading included, and holds nothing itself that a conversion could tread on.
+    bool begun = false;
+    for (const char* text : {"PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT"}) {
+        QSqlQuery query(db);
+        if (query.exec(QLatin1String(text))) {
+            begun = begun || qstrcmp(text, "BEGIN EXCLUSIVE") == 0;
+            continue;
+        }
+        const QSqlError failed = query.lastError();
+        VLOG_DEBUG(QStringLiteral("%1: %2").arg(QLatin1String(text), failed.text()));
+        if (error)
+            *error = failed;
+        query.finish();
+        if (begun)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        // A lock taken on the way (the shared one of a refused exclusive transaction) would
+        // otherwise stay and keep the other program from finishing its own transaction.
+        releaseLocal();
+        return failureType(failed, db);
+    }
+    return 0;
+}
+
+void releaseLocal()
+{
+    VLOG_FUNC();
+    QSqlDatabase db = localDatabase();
+    {
+        QSqlQuery normal(db);
+        if (!normal.exec(QStringLiteral("PRAGMA locking_mode = NORMAL")))
+            VLOG_DEBUG(normal.lastError().text());
+    }
+    // Back in normal mode the connection lets its locks go at its next access to the file.
+    QSqlQuery touch(db);
+    if (!touch.exec(QStringLiteral("select count(*) from sqlite_master")))
+        VLOG_DEBUG(touch.lastError().text());
+}
+
 bool makePrivatePath(const QString& dir)
 {
     const QString path = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());

@@ -44,6 +44,20 @@ int deleteClient(qint64 id);
 // driver reported nothing for a connection that is not open. Never 0.
 int failureType(const QSqlError& error, const QSqlDatabase& db);
 
+// True when a statement failed because another connection holds the database file
+// (SQLite's "database is locked"), not because of the statement itself.
+bool lockedOut(const QSqlError& error);
+// True when a statement failed because the database refused its row: a duplicate key, a
+// missing row of a foreign key, a not-null column left empty (SQLite's constraint result).
+bool constraintFailed(const QSqlError& error);
+// Takes the file of "local" for this program alone: until releaseLocal() or close() no
+// other connection, of this program or another, reads or writes it. 0, or the error type
+// with the failed statement's error in *error; the file is then shared as before, and
+// lockedOut(*error) tells whether another program holds it.
+int holdLocalAlone(QSqlError* error = nullptr);
+// Gives the file of "local" back to shared use.
+void releaseLocal();
+
 // Creates dir and its missing parents, readable by the user only, and narrows dir itself
 // to the user when it is open to others: the store and its copies carry remembered logins.
 bool makePrivatePath(const QString& dir);

@@ -50,15 +50,28 @@ int addColumn(const char* table, const char* column, const char* type)
 
 } // namespace
 
+int readVersion(unsigned int& version, QSqlError* error)
+{
+    version = 0;
+    QSqlDatabase db = localDatabase();
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("PRAGMA user_version")) || !query.exec() || !query.next()) {
+        const QSqlError failed = query.lastError();
+        if (failed.isValid())
+            VLOG_DEBUG(failed.text());
+        if (error)
+            *error = failed;
+        return failureType(failed, db);
+    }
+    version = static_cast<unsigned int>(quint32(query.value(0).toLongLong()));
+    return 0;
+}
+
 unsigned int getVersion()
 {
-    QSqlQuery query(localDatabase());
-    if (!query.prepare(QStringLiteral("PRAGMA user_version")) || !query.exec() || !query.next()) {
-        if (query.lastError().isValid())
-            VLOG_DEBUG(query.lastError().text());
-        return 0;
-    }
-    return static_cast<unsigned int>(quint32(query.value(0).toLongLong()));
+    unsigned int version = 0;
+    readVersion(version);
+    return version;
 }
 
 int setVersion(unsigned int version)
@@ -260,20 +273,36 @@ int recreate(const QString& appName, const QString& path)
     return 0;
 }
 
+const char* const HeldAdvice = "БД не изменена. Закройте другие программы, работающие с БД, и запустите программу снова.";
+
+// Another program holds the file: nothing is done with it, and the user learns why.
+int heldElsewhere(const QString& path, const QString& what, int rc)
+{
+    MessageBox::critical(nullptr, title(),
+                         QStringLiteral("БД %1 занята другой программой: %2 (код %3).\n%4")
+                             .arg(shown(path), what, QString::number(rc), QString::fromUtf8(HeldAdvice)),
+                         QMessageBox::Ok);
+    return rc;
+}
+
 // Every way a conversion can fail ends in one critical box that says what failed and where
-// the critical copy is; the result stays the failure's error type.
+// the critical copy is; the result stays the failure's error type. The file is held by this
+// program alone (holdLocalAlone) when this begins, and given back on every way out.
 int convert(const QString& appName, const QString& path, unsigned int version)
 {
     const auto answer = MessageBox::question(
         nullptr, title(),
         QStringLiteral("Версия БД (%1) устарела. Конвертировать до %2?").arg(version).arg(velmora::db::SchemaVersion),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes)
+    if (answer != QMessageBox::Yes) {
+        velmora::db::releaseLocal();
         return -1;
+    }
     const QString from = QString::number(version);
     const QString to = QString::number(velmora::db::SchemaVersion);
     QString backupPath;
     if (const int rc = criticalBackup(appName, backupPath)) {
+        velmora::db::releaseLocal();
         MessageBox::critical(nullptr, title(),
                              QStringLiteral("Не удалось создать резервную копию БД в папке %1 перед конвертацией из версии %2 в %3 "
                                             "(код %4).\nБД не изменена.")
@@ -295,9 +324,12 @@ int convert(const QString& appName, const QString& path, unsigned int version)
     if (rc == 0 && (rc = velmora::db::setVersion(velmora::db::SchemaVersion)) != 0)
         failed = QStringLiteral("запись версии БД %1").arg(to);
     if (rc == 0) {
+        velmora::db::releaseLocal();
         velmora::db::useLocal();
         return 0;
     }
+    // The failed step was this program's own, on a file no one else could touch meanwhile:
+    // the copy taken before it is the file as it was. Closing gives the file back.
     velmora::db::close();
     QString text = QStringLiteral("Не удалось конвертировать БД из версии %1 в %2: ошибка на шаге «%3» (код %4).\n")
                        .arg(from, to, failed, QString::number(rc));
@@ -313,7 +345,35 @@ int convert(const QString& appName, const QString& path, unsigned int version)
 // The version check on the opened file: recreate, refuse, take or convert it.
 int prepare(const QString& appName, const QString& path)
 {
-    const unsigned int version = velmora::db::getVersion();
+    unsigned int version = 0;
+    QSqlError error;
+    // A file that another program holds alone (another instance converting it) cannot be
+    // read: it is neither damaged nor missing.
+    if (const int rc = velmora::db::readVersion(version, &error); rc != 0 && velmora::db::lockedOut(error))
+        return heldElsewhere(path, QStringLiteral("прочитать её версию нельзя"), rc);
+    if (version >= 1 && version < velmora::db::SchemaVersion) {
+        // Converted only while no one else reads or writes it: a copy restored after a failed
+        // step must not take the place of work another program did meanwhile.
+        if (const int rc = velmora::db::holdLocalAlone(&error)) {
+            const QString to = QString::number(velmora::db::SchemaVersion);
+            if (velmora::db::lockedOut(error)) {
+                return heldElsewhere(path, QStringLiteral("конвертировать её из версии %1 в %2 нельзя")
+                                               .arg(QString::number(version), to),
+                                     rc);
+            }
+            MessageBox::critical(nullptr, title(),
+                                 QStringLiteral("Не удалось получить монопольный доступ к БД %1 для конвертации из версии %2 "
+                                                "в %3 (код %4).\nБД не изменена.")
+                                     .arg(shown(path), QString::number(version), to, QString::number(rc)),
+                                 QMessageBox::Ok);
+            return rc;
+        }
+        // Another instance may have converted it before this one got it.
+        velmora::db::readVersion(version);
+        if (version >= 1 && version < velmora::db::SchemaVersion)
+            return convert(appName, path, version);
+        velmora::db::releaseLocal();
+    }
     if (version == 0)
         return recreate(appName, path);
     if (version > velmora::db::SchemaVersion) {
@@ -324,11 +384,9 @@ int prepare(const QString& appName, const QString& path)
                              QMessageBox::Ok);
         return -1;
     }
-    if (version == velmora::db::SchemaVersion) {
-        velmora::db::useLocal();
-        return 0;
-    }
-    return convert(appName, path, version);
+    // The current version: older ones were converted above.
+    velmora::db::useLocal();
+    return 0;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSqlError;
+
 // The start-up of the local store: register the record classes, open the file, rotate the
 // backups and bring the schema to the version this program writes, asking the user before
 // the file is recreated or converted.
@@ -14,6 +16,9 @@ constexpr unsigned int SchemaVersion = 11;
 // The user version of "local" as unsigned (a negative one reads above 11); 0 when it cannot
 // be read.
 unsigned int getVersion();
+// The same, or the error type of reading it with the statement's error in *error (version
+// is then 0).
+int readVersion(unsigned int& version, QSqlError* error = nullptr);
 // Writes the user version of "local"; 0 or the SQL error type.
 int setVersion(unsigned int version);
 
@@ -44,8 +49,11 @@ QString databaseFilePath(const QString& appName);
 
 // The whole start-up check. 0: "local" is current at the program's version, and the day's
 // backups are taken of it. -1: the user declined, the file is of a newer program, or it
-// could not be recreated. 1-4: the SQL error type of the failed version write after a
+// could not be recreated. 1-4: the SQL error type of reading the version of a file that
+// another program holds, of taking an older file for the conversion (another program holds
+// it: nothing is asked, copied or changed), of the failed version write after a
 // recreation, of the critical copy, or of the conversion step or version write that failed
-// (the file is then restored from the critical copy). Every failure is told in a message
-// box before the result comes back; any result but 0 ends the program.
+// (the file, held by this program alone from before the critical copy on, is then
+// restored from that copy). Every failure is told in a message box before the result comes
+// back; any result but 0 ends the program.
 int openDatabase(const QString& appName);

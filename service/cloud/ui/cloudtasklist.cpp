@@ -24,22 +24,6 @@ bool isPending(const QString& state)
 
 } // namespace
 
-QString cloudBadReplyText()
-{
-    return QStringLiteral("Некорректный ответ облачного сервиса");
-}
-
-void readCloudTasks(const QByteArray& json, QList<CloudTaskPtr>& tasks)
-{
-    const nlohmann::json reply = nlohmann::json::parse(json.constData(),
-                                                       json.constData() + json.size());
-    for (const nlohmann::json& element : reply) {
-        auto task = CloudTaskPtr::create();
-        task->read(element);
-        tasks.append(task);
-    }
-}
-
 void CloudTaskPick::offer(const CloudTaskPtr& task)
 {
     const QString& type = task->taskType;

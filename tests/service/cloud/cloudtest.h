@@ -15,6 +15,7 @@ struct CloudOutcome {
     QByteArray response;
     QString message;
     int connectedSignals = 0;
+    bool unknown = false; // outcomeUnknown() came before the report
 };
 
 // Runs `request` windowlessly and waits for its report.
@@ -32,6 +33,10 @@ inline CloudOutcome runCloudQuery(CloudQueryInterface* request, int timeoutMs = 
         outcome.reported = true;
         outcome.code = code;
         outcome.message = text;
+    });
+    QObject::connect(runner, &CloudQueryObject::outcomeUnknown, [&outcome]() {
+        if (!outcome.reported)
+            outcome.unknown = true;
     });
     QObject::connect(runner, &CloudQueryObject::connected,
                      [&outcome]() { ++outcome.connectedSignals; });

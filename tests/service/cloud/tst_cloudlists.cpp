@@ -62,6 +62,10 @@ private slots:
     void badListsKeepTheTable_data();
     void badListsKeepTheTable();
     void devicesOnBothConnections();
+    void keptDevicesKeepTheirProfilesAndGoods_data();
+    void keptDevicesKeepTheirProfilesAndGoods();
+    void failedStatementUndoesTheReload_data();
+    void failedStatementUndoesTheReload();
     void failedTransactionKeepsTheTable();
 
 private:
@@ -219,6 +223,112 @@ void TestCloudLists::devicesOnBothConnections()
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored[1][1].toLongLong(), qint64(77));
     velmora::db::useLocal();
+}
+
+void TestCloudLists::keptDevicesKeepTheirProfilesAndGoods_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QList<QVariantList>>("devices");
+    QTest::newRow("the same one again")
+        << QByteArray(R"([{"id":10,"organisation":1,"serial":"0001","version":"4.1"}])")
+        << QList<QVariantList>{{10, "0001", "4.1", 1}};
+    QTest::newRow("among others") << QByteArray(R"([{"id":20,"organisation":1,"serial":"0020","version":"4.1"},
+        {"id":10,"organisation":1,"serial":"0010","version":"4.2"}])")
+                                  << QList<QVariantList>{{10, "0010", "4.2", 1}, {20, "0020", "4.1", 1}};
+    QTest::newRow("twice") << QByteArray(R"([{"id":10,"organisation":1,"serial":"0001","version":"4.1"},
+        {"id":10,"organisation":1,"serial":"0002","version":"4.2"}])")
+                           << QList<QVariantList>{{10, "0001", "4.1", 1}};
+    // Moved to an organisation that is not stored: the change is refused, the device stays.
+    QTest::newRow("unknown organisation")
+        << QByteArray(R"([{"id":10,"organisation":77,"serial":"0001","version":"4.1"}])")
+        << QList<QVariantList>{{10, "0001", "3.9", 1}};
+}
+
+void TestCloudLists::keptDevicesKeepTheirProfilesAndGoods()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QList<QVariantList>, devices);
+    QVERIFY(exec("update device set ipaddr = '192.168.0.5', comment = 'касса 1' where id = 10"));
+    // Reloading the device list changes a listed device in place: its profile and goods,
+    // and what only this program knows of it, stay.
+    QCOMPARE(velmora::db::loadDevices(json), 0);
+    QCOMPARE(count("profile"), 1);
+    QCOMPARE(count("goods"), 1);
+    QCOMPARE(rows("select id, serial, version, org_id from device order by id"), devices);
+    QCOMPARE(rows("select ipaddr, comment from device where id = 10"),
+             (QList<QVariantList>{{"192.168.0.5", "касса 1"}}));
+}
+
+void TestCloudLists::failedStatementUndoesTheReload_data()
+{
+    QTest::addColumn<QString>("loader");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("trigger");
+    // A statement that fails for another reason than the row itself: the database cannot
+    // carry it out. Each list first changes something that then has to be undone.
+    const QByteArray orgs = R"([{"id":1,"name":"Новая","inn":"7700000002"},
+        {"id":5,"name":"Пятая","inn":"7700000005"},{"id":7,"name":"Седьмая","inn":"7700000007"}])";
+    const QByteArray devices = R"([{"id":10,"organisation":1,"serial":"0010","version":"4.2"},
+        {"id":11,"organisation":1,"serial":"0011","version":"4.2"},
+        {"id":12,"organisation":1,"serial":"0012","version":"4.2"}])";
+    const QString fails = " begin select abs(-9223372036854775807 - 1); end";
+    QTest::newRow("organisation update")
+        << "org" << orgs << "create trigger fail before update on org when new.id = 5" + fails;
+    QTest::newRow("organisation insert")
+        << "org" << orgs << "create trigger fail before insert on org when new.id = 7" + fails;
+    QTest::newRow("organisation delete")
+        << "org" << QByteArray(R"([{"id":1,"name":"Новая","inn":"7700000002"}])")
+        << "create trigger fail before delete on org when old.id = 5" + fails;
+    QTest::newRow("organisations locked by another program") << "org" << orgs << "";
+    QTest::newRow("device update")
+        << "device" << devices << "create trigger fail before update on device when new.id = 11" + fails;
+    QTest::newRow("device insert")
+        << "device" << devices << "create trigger fail before insert on device when new.id = 12" + fails;
+    QTest::newRow("device delete")
+        << "device" << QByteArray(R"([{"id":10,"organisation":1,"serial":"0010","version":"4.2"}])")
+        << "create trigger fail before delete on device when old.id = 11" + fails;
+    QTest::newRow("devices locked by another program") << "device" << devices << "";
+}
+
+void TestCloudLists::failedStatementUndoesTheReload()
+{
+    QFETCH(QString, loader);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, trigger);
+    QVERIFY(exec("insert into org(id, name, inn) values (5, 'Старая пятая', '7700000050')"));
+    QVERIFY(exec("insert into device(id, serial, version, org_id) values (11, '0011', '3.9', 5)"));
+    QVERIFY(exec("insert into profile(dev_id) values (11)"));
+    const QString everything = "select 'org', id, name, inn, info from org union all "
+                               "select 'device', id, serial, version, org_id from device union all "
+                               "select 'profile', dev_id, null, null, null from profile union all "
+                               "select 'goods', dev_id, intcode, null, null from goods order by 1, 2";
+    const QList<QVariantList> before = rows(everything);
+
+    std::unique_ptr<QSqlDatabase> other;
+    if (trigger.isEmpty()) {
+        // A second real connection to the file holds its write lock; this one waits for no one.
+        QVERIFY(exec("PRAGMA busy_timeout = 0"));
+        other = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase("QSQLITE", "other"));
+        other->setDatabaseName(store->path);
+        QVERIFY(other->open());
+        QVERIFY(execSql(*other, "begin immediate"));
+    } else {
+        QVERIFY(exec(trigger));
+    }
+    int result = 0;
+    QCOMPARE(raised([&] {
+                 return loader == "org" ? velmora::db::loadOrganizations(json) : velmora::db::loadDevices(json);
+             }, &result),
+             QString());
+    if (other) {
+        execSql(*other, "rollback");
+        other->close();
+        other.reset();
+        QSqlDatabase::removeDatabase("other");
+    }
+    // Reported, and nothing of the reload is left.
+    QVERIFY2(result >= 1 && result <= 4, qPrintable(QString::number(result)));
+    QCOMPARE(rows(everything), before);
 }
 
 void TestCloudLists::failedTransactionKeepsTheTable()

@@ -36,6 +36,8 @@ private slots:
     void stalledServerTimesOut_data();
     void stalledServerTimesOut();
     void transferTimeoutCountsSilence();
+    void lateAnswerToACreatingRequest_data();
+    void lateAnswerToACreatingRequest();
     void dateTimes_data();
     void dateTimes();
 
@@ -405,6 +407,70 @@ void TestCloudQueryObject::transferTimeoutCountsSilence()
     const CloudOutcome outcome = runCloudQuery(CloudController::instance()->getKktList(), 5000);
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.response, QByteArray("[]"));
+}
+
+void TestCloudQueryObject::lateAnswerToACreatingRequest_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("creates");
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("device task") << "addTask" << true << false;
+    QTest::newRow("device task, dialog") << "addTask" << true << true;
+    QTest::newRow("device") << "createKkt" << true << false;
+    QTest::newRow("invitation") << "inviteToOrganisation" << true << false;
+    QTest::newRow("organisation") << "createOrganisation" << true << false;
+    QTest::newRow("account") << "createAccount" << true << false;
+    // Requests that only read (a PATCH among them) stay a network error.
+    QTest::newRow("task list") << "getTasks" << false << false;
+    QTest::newRow("task list, dialog") << "getTasks" << false << true;
+    QTest::newRow("device list") << "getKktList" << false << false;
+}
+
+void TestCloudQueryObject::lateAnswerToACreatingRequest()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, creates);
+    QFETCH(bool, dialog);
+    // The server does what it was asked, but answers after the client stopped waiting.
+    FakeCloudAnswer late = FakeCloudAnswer::ok("17");
+    late.delayMs = 1500;
+    server.enqueue(late);
+    CloudController::instance()->setTransferTimeout(300);
+    CloudController* c = CloudController::instance();
+    const QByteArray body = R"({"x":1})";
+    CloudQueryInterface* query = request == "addTask"                ? c->addTask(42, body)
+                                 : request == "createKkt"            ? c->createKkt(body)
+                                 : request == "inviteToOrganisation" ? c->inviteToOrganisation(5, body)
+                                 : request == "createOrganisation"   ? c->createOrganisation(body)
+                                 : request == "createAccount"        ? c->createAccount(body)
+                                 : request == "getTasks"             ? c->getTasks(42, body)
+                                                                     : c->getKktList();
+    QCOMPARE(query->creates(), creates);
+    const int timeout = int(QNetworkReply::TimeoutError);
+    const QString text = creates ? QString("Облачный сервис не ответил вовремя (%1): неизвестно, выполнен ли запрос.\n"
+                                           "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.")
+                                       .arg(timeout)
+                                 : QString("Ошибка сетевого подключения (%1)").arg(timeout);
+    if (!dialog) {
+        const CloudOutcome outcome = runCloudQuery(query, 5000);
+        QVERIFY(outcome.reported);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.code, 0);
+        QCOMPARE(outcome.message, text);
+        QCOMPARE(outcome.unknown, creates);
+    } else {
+        QWidget window;
+        MessageBox::answerNext(QMessageBox::Ok);
+        auto* runner = new CloudQueryObject(&window);
+        int unknown = 0;
+        connect(runner, &CloudQueryObject::outcomeUnknown, [&unknown]() { ++unknown; });
+        runner->run(query, &window, "Регистрация ККТ");
+        QCOMPARE(unknown, creates ? 1 : 0);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::lastShown().icon, creates ? QMessageBox::Warning : QMessageBox::Critical);
+        QCOMPARE(MessageBox::lastShown().text, text);
+    }
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void TestCloudQueryObject::dateTimes_data()

@@ -18,10 +18,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <memory>
 
 using RD = RegistrationData;
 using namespace regfixture;
@@ -51,6 +54,8 @@ private slots:
     void cloudRoute_data();
     void cloudRoute();
     void cloudError();
+    void cloudTimeoutLooksBeforeSendingAgain_data();
+    void cloudTimeoutLooksBeforeSendingAgain();
     void cloudInvalidNumberSendsNothing();
     void screenshots();
 
@@ -84,6 +89,7 @@ void TestRegistration::init()
 void TestRegistration::cleanup()
 {
     CloudController::instance()->accountId = 0;
+    CloudController::instance()->setTransferTimeout(CloudController::DefaultTransferTimeout);
     QCOMPARE(MessageBox::pendingAnswers(), 0);
     delete fake;
     fake = nullptr;
@@ -445,6 +451,109 @@ void TestRegistration::cloudError()
     QVERIFY(wizard.isVisible());
     QCOMPARE(wizard.result(), int(QDialog::Rejected));
     QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+}
+
+void TestRegistration::cloudTimeoutLooksBeforeSendingAgain_data()
+{
+    QTest::addColumn<QByteArray>("tasks");
+    QTest::addColumn<int>("answer");
+    const QByteArray queued = R"([{"id":7,"taskType":"raw_get_state","taskState":"completed",
+        "createdTs":"2024-04-16T09:00:00.000000+03:00"},
+        {"id":4294967301,"taskType":"raw_registration","taskState":"ready",
+        "createdTs":"2024-04-16T10:00:00.123456+03:00","modifiedTs":"2024-04-16T10:00:00.123456+03:00"},
+        {"id":3,"taskType":"raw_registration","taskState":"completed",
+        "createdTs":"2023-01-10T10:00:00.000000+03:00"}])";
+    QTest::newRow("queued, not again") << queued << int(QMessageBox::No);
+    QTest::newRow("queued, again") << queued << int(QMessageBox::Yes);
+    // Nothing of the kind in the cloud: the late request did nothing, so it goes again.
+    QTest::newRow("not queued") << QByteArray(R"([{"id":7,"taskType":"raw_get_state","taskState":"completed"}])")
+                                << int(QMessageBox::NoButton);
+}
+
+void TestRegistration::cloudTimeoutLooksBeforeSendingAgain()
+{
+    QFETCH(QByteArray, tasks);
+    QFETCH(int, answer);
+    FakeCloudServer cloud;
+    signIn(cloud);
+    CloudController::instance()->setTransferTimeout(300);
+    // The first task is queued by the cloud, but its answer comes after the client stopped
+    // waiting; a second one is answered at once.
+    auto added = std::make_shared<QAtomicInt>(0);
+    cloud.setHandler([added, tasks](const FakeCloudRequest& r) {
+        if (r.path.endsWith("/get_tasks"))
+            return FakeCloudAnswer::ok(tasks);
+        if (added->fetchAndAddOrdered(1) == 0) {
+            FakeCloudAnswer late = FakeCloudAnswer::ok("4294967301");
+            late.delayMs = 1500;
+            return late;
+        }
+        return FakeCloudAnswer::ok("4294967302");
+    });
+
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE;
+    data.regNumber = regNumber(QStringLiteral("0000000010"), Serial, Org().inn);
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, data);
+    QSignalSpy spy(&wizard, &Registration::queuedTask);
+    toSummary(wizard);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    // Not a network error: the task may well be queued.
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(MessageBox::lastShown().text,
+             QStringLiteral("Облачный сервис не ответил вовремя (%1): неизвестно, выполнен ли запрос.\n"
+                            "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.")
+                 .arg(int(QNetworkReply::TimeoutError)));
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(cloud.requests().size(), 1);
+
+    // "Регистрация" again: first the device's task list, then a question, not a second task.
+    MessageBox::clear();
+    const bool asked = answer != int(QMessageBox::NoButton);
+    const bool sent = answer != int(QMessageBox::No);
+    if (asked)
+        MessageBox::answerNext(QMessageBox::StandardButton(answer));
+    if (sent)
+        MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    const QList<FakeCloudRequest> requests = cloud.requests();
+    QCOMPARE(requests.size(), sent ? 3 : 2);
+    QCOMPARE(requests.at(1).verb, QByteArray("PATCH"));
+    QCOMPARE(requests.at(1).path, QStringLiteral("/api/kkt/42/get_tasks"));
+    QCOMPARE(requests.at(1).body, QByteArray(R"({"task_state":[]})"));
+    if (asked) {
+        const MessageBox::Shown question = MessageBox::shown().first();
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QCOMPARE(question.title, QStringLiteral("Регистрация ККТ"));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        const QString created = QDateTime(QDate(2024, 4, 16), QTime(10, 0), Qt::OffsetFromUTC, 3 * 3600)
+                                    .toLocalTime()
+                                    .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        QCOMPARE(question.text,
+                 QStringLiteral("Ответ на прошлую отправку не получен, а в облаке для этой ККТ уже есть задача "
+                                "«Регистрация ККТ» № 4294967301 (ожидает, создана %1).\n"
+                                "Поставить ещё одну задачу регистрации?")
+                     .arg(created));
+    }
+    if (sent) {
+        QCOMPARE(requests.at(2).path, QStringLiteral("/api/kkt/42/add_task"));
+        QCOMPARE(requests.at(2).body, requests.at(0).body);
+        QCOMPARE(wizard.result(), int(QDialog::Accepted));
+        QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Задача поставлена в очередь"));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().at(0).toLongLong(), 4294967302LL);
+    } else {
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+        QCOMPARE(spy.count(), 0);
+    }
 }
 
 void TestRegistration::cloudInvalidNumberSendsNothing()

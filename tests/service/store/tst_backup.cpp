@@ -9,8 +9,16 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +53,20 @@ struct BackupStore {
         }
     }
 };
+
+// The hidden files of a folder.
+QStringList hiddenIn(const QString& dir)
+{
+    QStringList hidden = QDir(dir).entryList({".*"}, QDir::Files | QDir::Hidden);
+    return hidden;
+}
+
+// Dates a file back by a year: whatever removes it, it is not its age.
+bool makeOld(const QString& path)
+{
+    const timeval times[2] = {{::time(nullptr) - 366 * 86400, 0}, {::time(nullptr) - 366 * 86400, 0}};
+    return ::utimes(QFile::encodeName(path).constData(), times) == 0;
+}
 
 void setToday(const QDate& date, const QTime& time = QTime(9, 30))
 {
@@ -81,6 +103,21 @@ class TestBackup : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // Started as the writer of copyKilledOnItsWayGoesAtTheNextRotation: copies until killed.
+        const QString from = qEnvironmentVariable("VELMORA_COPY_FROM");
+        if (from.isEmpty())
+            return;
+        const QString to = qEnvironmentVariable("VELMORA_COPY_TO");
+        if (velmora::db::init(from) != 0)
+            ::_exit(2);
+        for (;;) {
+            velmora::db::backup(to);
+            QFile::remove(to);
+        }
+    }
+
     void rotation_data()
     {
         QTest::addColumn<QDate>("today");
@@ -213,6 +250,79 @@ private slots:
         copy.close();
         copy = QSqlDatabase();
         QSqlDatabase::removeDatabase("copy");
+    }
+
+    void abandonedCopiesGoAtTheNextRotation()
+    {
+        BackupStore store;
+        setToday(QDate(2024, 4, 16));
+        // What copies killed on their way leave: hidden files of a whole or a half database.
+        const QStringList abandoned = {".velmora_backup_20240415.bak.a1B2c3", ".velmora_backup_20240415.bak.a1B2c3-journal",
+                                       "weekly/.velmora_backup_20240408.bak.Zz9Yy8",
+                                       ".critical_backup_20240416T093000.bak.Qw12Er",
+                                       "monthly/.velmora_backup_20240401.bak.oRphAn-journal"};
+        // Not the program's own.
+        const QStringList foreign = {".velmora_backup_20240415.bak", ".hidden", "notes.txt",
+                                     ".velmora_backup_x.bak.a1B2c3", "weekly/.lock"};
+        // One that another instance is writing at this moment, however old it looks.
+        const QString writing = ".velmora_backup_20240416.bak.Wr1t3s";
+        store.place(abandoned + foreign + QStringList{writing, writing + "-journal"});
+        QVERIFY(makeOld(store.dir + "/" + writing));
+        const int writer = ::open(QFile::encodeName(store.dir + "/" + writing).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        QCOMPARE(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+        QCOMPARE(rotateBackups(store.app), 0);
+        QStringList expected = foreign + QStringList{writing, writing + "-journal", "velmora_backup_20240416.bak"};
+        expected.sort();
+        QCOMPARE(store.files(), expected);
+
+        // The writer is gone: its files go at the next rotation.
+        ::close(writer);
+        QCOMPARE(rotateBackups(store.app), 0);
+        expected.removeOne(writing);
+        expected.removeOne(writing + "-journal");
+        QCOMPARE(store.files(), expected);
+    }
+
+    void copyKilledOnItsWayGoesAtTheNextRotation()
+    {
+        BackupStore store;
+        const QSqlDatabase db = velmora::db::localDatabase();
+        QVERIFY(execSql(db, "create table filler(data blob)"));
+        QVERIFY(execSql(db, "begin"));
+        for (int i = 0; i < 2048; ++i)
+            QVERIFY(execSql(db, "insert into filler values (randomblob(4096))"));
+        QVERIFY(execSql(db, "commit"));
+        const QString elsewhere = store.dir + "/velmora_backup_20000101.bak";
+        QVERIFY(QDir().mkpath(store.dir));
+        QTemporaryDir childTemp(testenv::root() + "/child-XXXXXX");
+        // Another process copies the database again and again and is killed in the middle of
+        // a copy; the odd kill that falls between two copies is tried again.
+        // What the kill leaves: the copy cut short, with the journal SQLite keeps beside it
+        // while it writes.
+        const QRegularExpression copyName("^\\.velmora_backup_20000101\\.bak\\.[A-Za-z]{6}$");
+        QStringList cut;
+        for (int attempt = 0; attempt < 5 && cut.filter(copyName).isEmpty(); ++attempt) {
+            QProcess writer;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("VELMORA_COPY_FROM", AppIdentity::dataDir(store.app) + "/velmoraservice.db");
+            env.insert("VELMORA_COPY_TO", elsewhere);
+            env.insert("TMPDIR", childTemp.path());
+            writer.setProcessEnvironment(env);
+            // Any test function: the writer does its work in initTestCase.
+            writer.start(QCoreApplication::applicationFilePath(), {"criticalCopies"});
+            QVERIFY(writer.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(!hiddenIn(store.dir).isEmpty(), 30000);
+            ::kill(pid_t(writer.processId()), SIGKILL);
+            QVERIFY(writer.waitForFinished());
+            cut = hiddenIn(store.dir);
+            QFile::remove(elsewhere);
+        }
+        QVERIFY2(!cut.filter(copyName).isEmpty(), qPrintable(cut.join(", ")));
+        setToday(QDate(2024, 4, 16));
+        QCOMPARE(rotateBackups(store.app), 0);
+        QCOMPARE(store.files(), QStringList{"velmora_backup_20240416.bak"});
     }
 
     void failedCopyRemovesNothing()

@@ -220,6 +220,43 @@ private slots:
         QCOMPARE(velmora::db::connectionName(), QString("local"));
         QCOMPARE(velmora::db::deleteAgents(), 1);
     }
+
+    void heldAloneKeepsOthersOut()
+    {
+        TempStore store;
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        other.setDatabaseName(store.path);
+        other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(other.open());
+        {
+            QCOMPARE(velmora::db::holdLocalAlone(), 0);
+            // Not even a read gets through, and the holder goes on as usual.
+            QSqlQuery read(other);
+            QVERIFY(!read.exec("select count(*) from org"));
+            QVERIFY(velmora::db::lockedOut(read.lastError()));
+            QVERIFY(execSql(velmora::db::localDatabase(), "insert into org(id, name, inn) values (1, 'Org', '1')"));
+            velmora::db::releaseLocal();
+            QVERIFY(execSql(other, "insert into org(id, name, inn) values (2, 'Other', '2')"));
+
+            // The other way round: refused, and told as held; what the other program began
+            // it can still finish.
+            QVERIFY(execSql(other, "begin immediate"));
+            QVERIFY(execSql(other, "insert into org(id, name, inn) values (3, 'Third', '3')"));
+            QVERIFY(execSql(velmora::db::localDatabase(), "PRAGMA busy_timeout = 0"));
+            QSqlError error;
+            QVERIFY(velmora::db::holdLocalAlone(&error) != 0);
+            QVERIFY(velmora::db::lockedOut(error));
+            QVERIFY(execSql(other, "commit"));
+            QCOMPARE(scalar(velmora::db::localDatabase(), "select count(*) from org").toInt(), 3);
+            // A statement's own failure is not a held file.
+            QSqlQuery wrong(velmora::db::localDatabase());
+            QVERIFY(!wrong.exec("select * from no_such_table"));
+            QVERIFY(!velmora::db::lockedOut(wrong.lastError()));
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+    }
 };
 
 VELMORA_TEST_GUILESS_MAIN(TestDatabase)

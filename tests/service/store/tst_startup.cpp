@@ -172,6 +172,27 @@ struct FileDb {
     }
 };
 
+// A connection of another program to the database file; it waits for no lock.
+struct OtherConnection {
+    QSqlDatabase db;
+    explicit OtherConnection(const QString& path)
+    {
+        db = QSqlDatabase::addDatabase("QSQLITE", "other");
+        db.setDatabaseName(path);
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        db.open();
+    }
+    ~OtherConnection() { end(); }
+    void end()
+    {
+        if (!db.isValid())
+            return;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+    }
+};
+
 // The one critical box a failed conversion ends with.
 void expectConversionFailureBox(int result)
 {
@@ -494,33 +515,90 @@ private slots:
         QSqlDatabase::removeDatabase("check");
     }
 
-    void failedVersionWriteRestoresTheCriticalCopy()
+    void heldDatabaseIsLeftUntouched_data()
     {
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<QString>("text");
+        const QString tail = " (код %1).\nБД не изменена. Закройте другие программы, работающие с БД, и запустите программу снова.";
+        QTest::newRow("another program writes")
+            << "writer" << "БД %2 занята другой программой: конвертировать её из версии 10 в 11 нельзя" + tail;
+        QTest::newRow("another program reads")
+            << "reader" << "БД %2 занята другой программой: конвертировать её из версии 10 в 11 нельзя" + tail;
+        // A second instance of this program in the middle of its own conversion.
+        QTest::newRow("another instance converts")
+            << "alone" << "БД %2 занята другой программой: прочитать её версию нельзя" + tail;
+    }
+    void heldDatabaseIsLeftUntouched()
+    {
+        QFETCH(QString, hold);
+        QFETCH(QString, text);
         Start start;
         QVERIFY(onFile(start.path, fixture(10)));
-        // Another program holds the file's write lock: every table exists, but the version
-        // cannot be written.
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
-        other.setDatabaseName(start.path);
-        QVERIFY(other.open());
-        QVERIFY(execSql(other, "create table if not exists oism(id integer primary key autoincrement, name text, url text, port integer)"));
-        QVERIFY(execSql(other, "create table if not exists okp(id integer primary key autoincrement, name text, url text, port integer)"));
-        QVERIFY(execSql(other, "begin immediate"));
-        MessageBox::answerNext(QMessageBox::Yes);
+        // A second real connection to the file, as a sqlite3 shell or another instance of the
+        // program has. Every table of this version exists, so that opening the file needs no
+        // write.
+        OtherConnection other(start.path);
+        QVERIFY(execSql(other.db, "create table if not exists oism(id integer primary key autoincrement, name text, url text, port integer)"));
+        QVERIFY(execSql(other.db, "create table if not exists okp(id integer primary key autoincrement, name text, url text, port integer)"));
+        if (hold == "writer") {
+            QVERIFY(execSql(other.db, "begin immediate"));
+            QVERIFY(execSql(other.db, "insert into org(id, name, inn) values (2, 'Другая', '7700000002')"));
+        } else if (hold == "reader") {
+            QVERIFY(execSql(other.db, "begin"));
+            QCOMPARE(scalar(other.db, "select count(*) from org").toInt(), 1);
+        } else {
+            QVERIFY(execSql(other.db, "PRAGMA locking_mode = EXCLUSIVE"));
+            QVERIFY(execSql(other.db, "begin exclusive"));
+            QVERIFY(execSql(other.db, "commit"));
+        }
+        const QByteArray before = bytesOf(start.path);
+
         MessageBox::answerNext(QMessageBox::Ok);
         const int result = openDatabase(start.app);
-        QVERIFY(result >= 1 && result <= 4);
-        expectConversionFailureBox(result);
-        QVERIFY2(MessageBox::lastShown().text.contains("«запись версии БД 11»"), qPrintable(MessageBox::lastShown().text));
-        QVERIFY(MessageBox::lastShown().text.endsWith(
-            QString("БД восстановлена из резервной копии %1/critical_backup_20240416T100000.bak.").arg(backupDir(start.app))));
-        execSql(other, "rollback");
-        other.close();
-        other = QSqlDatabase();
-        QSqlDatabase::removeDatabase("other");
-        const QString critical = backupDir(start.app) + "/critical_backup_20240416T100000.bak";
-        QCOMPARE(bytesOf(start.path), bytesOf(critical));
-        QVERIFY(!QSqlDatabase::contains("local"));
+        QStringList texts;
+        for (const MessageBox::Shown& box : MessageBox::shown())
+            texts << box.text;
+        QVERIFY2(result >= 1 && result <= 4,
+                 qPrintable(QString("result %1 after %2").arg(result).arg(texts.join(" | "))));
+        // One box, no question: nothing can be done with the file now.
+        QCOMPARE(texts.size(), 1);
+        const MessageBox::Shown box = MessageBox::lastShown();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QString("Проверка версии БД"));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.text, text.arg(result).arg(start.path));
+        velmora::db::close();
+        // Nothing converted, nothing copied, nothing put in its place.
+        QCOMPARE(bytesOf(start.path), before);
+        QVERIFY(filesUnder(backupDir(start.app)).isEmpty());
+
+        // The other program goes on, and its work lands in the file.
+        if (hold == "reader") {
+            QVERIFY(execSql(other.db, "rollback"));
+            QVERIFY(execSql(other.db, "insert into org(id, name, inn) values (2, 'Другая', '7700000002')"));
+        } else if (hold == "writer") {
+            QVERIFY(execSql(other.db, "commit"));
+        } else {
+            QVERIFY(execSql(other.db, "insert into org(id, name, inn) values (2, 'Другая', '7700000002')"));
+        }
+        other.end();
+        FileDb file(start.path);
+        QCOMPARE(scalar(file.db, "select name from org where id = 2").toString(), QString("Другая"));
+        QCOMPARE(scalar(file.db, "PRAGMA user_version").toInt(), 10);
+    }
+
+    void conversionGivesTheFileBack()
+    {
+        // While converting, the program has the file alone; afterwards others can write again.
+        Start start;
+        QVERIFY(onFile(start.path, fixture(9)));
+        MessageBox::answerNext(QMessageBox::Yes);
+        QCOMPARE(openDatabase(start.app), 0);
+        QCOMPARE(velmora::db::getVersion(), 11u);
+        OtherConnection other(start.path);
+        QVERIFY(execSql(other.db, "insert into org(id, name, inn) values (2, 'Другая', '7700000002')"));
+        other.end();
+        QCOMPARE(scalar(velmora::db::localDatabase(), "select count(*) from org").toInt(), 2);
     }
 
     void failedRestoreIsTold()
