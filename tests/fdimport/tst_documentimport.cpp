@@ -270,6 +270,72 @@ private slots:
         QVERIFY(QFileInfo::exists(archive(1, 1)));
     }
 
+    void emptyEndReadsUpToTheDrivesLastDocument()
+    {
+        // A new device, the fields as the dialog offers them: first 0, last empty.
+        for (quint32 n = 60; n <= 100; ++n)
+            dev->drive.documents.insert(n, document(n));
+        DocumentImport& p = procedure(registered());
+        QList<uint> ends;
+        connect(&p, &DocumentImport::rangeEndChanged, &run->context, [&](uint last) { ends << last; });
+        importRange(p.nextDocument(), 0);
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QCOMPARE(readFile(archive(60, 100)), archiveBytes(1, dev->drive.documents.values()));
+        QCOMPARE(ends, QList<uint>{100});
+        QCOMPARE(stored().lastImported, 100u);
+    }
+
+    void secondStartAsksTheDriveForNewDocuments()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        dev->lastDocument = 3;
+        DocumentImport& p = procedure(registered());
+        importRange(1, 3);
+        QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {document(1), document(2), document(3)}));
+        // The till printed two receipts since; Start again with the fields the run left.
+        dev->drive.documents.insert(4, document(4));
+        dev->drive.documents.insert(5, document(5));
+        dev->lastDocument = 5;
+        importRange(p.nextDocument(), 3);
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QCOMPARE(readFile(archive(4, 5)), archiveBytes(1, {document(4), document(5)}));
+        QCOMPARE(stored().lastImported, 5u);
+        QCOMPARE(dev->fake->requests(104).size(), 2);
+    }
+
+    void archiveWrittenBeforeTheRegistryCountsAsWritten()
+    {
+        // The program went away after the archive was written and before the registry was.
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        writeFile(archive(1, 3), archiveBytes(1, {document(1), document(2), document(3)}));
+        procedure(registered());
+        importRange(1, 3);
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QCOMPARE(run->endings.last(), QString("Импорт завершен"));
+        QVERIFY(run->lines.contains("Сформирован файл " + archive(1, 3)));
+        QCOMPARE(stored().lastImported, 3u);
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(archive(1, 3)).fileName()});
+    }
+
+    void failedRegistrySaveFailsTheRun()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        procedure(registered());
+        // "devices.json" cannot be replaced any more.
+        QVERIFY(QFile::remove(guitest::registryFile()));
+        QVERIFY(QDir().mkpath(guitest::registryFile()));
+        importRange(1, 3);
+        QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {document(1), document(2), document(3)}));
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QCOMPARE(run->endings.last(), QString("Ошибка записи списка ККТ: Ошибка открытия файла. Номер последнего "
+                                              "импортированного ФД (3) не сохранен"));
+        QVERIFY(!run->lines.contains("Импорт завершен"));
+        QVERIFY(QDir().rmdir(guitest::registryFile()));
+    }
+
     void rangesWithoutDocuments_data()
     {
         QTest::addColumn<uint>("lastImported");
