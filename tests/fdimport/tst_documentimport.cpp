@@ -348,14 +348,15 @@ private slots:
         const int failed = ImportSession::Failed;
         const int done = ImportSession::Completed;
         const QString none = "Нет документов для импорта";
-        QTest::newRow("last below first") << 0u << 5u << 0u
+        QTest::newRow("last below first") << 0u << 5u << 3u
                                           << "Начало интервала должно быть меньше или равно концу интервала" << failed
                                           << 0 << 0;
-        QTest::newRow("both zero") << 0u << 0u << 0u << none << done << 3 << 0;
         QTest::newRow("beyond the drive") << 0u << 150u << 200u << none << done << 3 << 0;
         QTest::newRow("one missing document") << 0u << 5u << 5u << none << done << 3 << 1;
-        // The drive's last document is known (100) and was imported already.
-        QTest::newRow("nothing new since the last import") << 100u << 101u << 100u << none << done << 0 << 0;
+        // The drive's last document as an earlier run read it (100) was imported already: the
+        // drive is asked whether it holds anything new.
+        QTest::newRow("nothing new since the last import") << 100u << 101u << 100u << none << done << 3 << 0;
+        QTest::newRow("nothing new, no end given") << 100u << 101u << 0u << none << done << 3 << 0;
         QTest::newRow("nothing new, the end past the drive") << 100u << 101u << 500u << none << done << 3 << 0;
     }
     void rangesWithoutDocuments()
