@@ -6,9 +6,7 @@
 #include "firmwaregates.h"
 #include "importinterface.h"
 #include "net/netquery.h"
-#include "notificationarchive.h"
 #include "notificationrecord.h"
-#include "notificationrecovery.h"
 #include "replyfields.h"
 
 #include <QDir>
@@ -45,11 +43,13 @@ void NotificationImport::start(const QString& outputFolder)
     resetBuffers();
     // Records an interrupted run confirmed go into their archive before the device is asked
     // anything.
-    const LeftoverRecovery leftover = LeftoverRecovery::run(folder, device.fdNumber);
-    for (const QString& line : leftover.lines)
+    QStringList lines;
+    QString message;
+    const bool free = NotificationPhase::recoverPending(device.serial, device.fdNumber, folder, &lines, &message);
+    for (const QString& line : qAsConst(lines))
         log(line);
-    if (leftover.status == LeftoverRecovery::Failed) {
-        fail(leftover.message);
+    if (!free) {
+        fail(message);
         return;
     }
     requestInfo();
@@ -203,13 +203,28 @@ void NotificationImport::startConfirmation()
 {
     VLOG_DEBUG(QStringLiteral("start confirm notifications"));
     position = 0;
-    if (!tempFile.open(folder, device.fdNumber)) {
+    // The journal names every notification this phase may confirm, with its record's CRC-16.
+    NotificationTempFile::Journal journal;
+    journal.fdNumber = device.fdNumber;
+    journal.regNumber = regNumber;
+    journal.kktFfdVersion = kktFfdVersion;
+    int offset = 0;
+    for (int number : qAsConst(downloadedNumbers)) {
+        const NotificationRecord record = NotificationRecord::at(notificationData, offset);
+        journal.numbers.append(uint(number));
+        journal.crcs.append(record.storedCrc());
+        offset += record.length();
+    }
+    QStringList lines;
+    QString message;
+    const bool begun = phase.begin(device.serial, folder, journal, &lines, &message);
+    for (const QString& line : qAsConst(lines))
+        log(line);
+    if (!begun) {
         // Nothing may be confirmed that could not be kept.
-        fail(QStringLiteral("Ошибка создания файла %1").arg(tempFile.path()));
+        fail(message);
         return;
     }
-    if (!tempFile.setAsidePath().isEmpty())
-        log(QStringLiteral("Файл %1 сохранен как %2").arg(tempFile.path(), tempFile.setAsidePath()));
     emit confirmationStarted();
     queryConfirmationState();
 }
@@ -264,20 +279,13 @@ void NotificationImport::confirmNotification()
         closeConfirmation();
         return;
     }
-    // The record and its number are on the disk before the device is told: a confirmed
-    // notification is never handed out again.
-    NotificationTempFile::Journal journal;
-    journal.fdNumber = device.fdNumber;
-    journal.regNumber = regNumber;
-    journal.kktFfdVersion = kktFfdVersion;
-    journal.numbers = confirmedNumbers;
-    journal.numbers.append(device.firstNotification);
-    sizeBeforeRecord = tempFile.size();
-    if (sizeBeforeRecord < 0 || !tempFile.writeJournal(journal) || !tempFile.append(record.bytes())) {
-        if (sizeBeforeRecord >= 0)
-            tempFile.truncate(sizeBeforeRecord);
+    // The record is on the disk, its number in the journal since the phase began, before the
+    // device is told: a confirmed notification is never handed out again.
+    sizeBeforeRecord = phase.size();
+    if (sizeBeforeRecord < 0 || !phase.append(record.bytes())) {
+        phase.withdraw(confirmedCount, sizeBeforeRecord);
         mark(Failed);
-        log(QStringLiteral("Ошибка записи файла %1").arg(tempFile.path()));
+        log(QStringLiteral("Ошибка записи файла %1").arg(phase.path()));
         closeConfirmation();
         return;
     }
@@ -303,9 +311,10 @@ void NotificationImport::receiveConfirmation(int error)
         return;
     VLOG_DEBUG(QStringLiteral("recv confirmation. error=%1").arg(error));
     if (error == NetQuery::OperationError) {
-        // The device refused it (or stayed busy): not confirmed, the record leaves the file.
-        if (!tempFile.truncate(sizeBeforeRecord))
-            VLOG_ERROR(QStringLiteral("%1 could not be cut back").arg(tempFile.path()));
+        // The device refused it (or stayed busy): not confirmed, the record leaves the file,
+        // and the journal says so should the file keep it.
+        if (!phase.withdraw(confirmedCount, sizeBeforeRecord))
+            log(QStringLiteral("Ошибка записи файла %1").arg(phase.path()));
         mark(Failed);
         log(QStringLiteral("Ошибка: %1").arg(NetQuery::errorText(error)));
         closeConfirmation();
@@ -342,12 +351,10 @@ void NotificationImport::receiveConfirmation(int error)
 void NotificationImport::closeConfirmation(const QString& endMessage)
 {
     VLOG_DEBUG(QStringLiteral("before create archive"));
-    NotificationArchive::Info info;
-    info.regNumber = regNumber;
-    info.fdNumber = device.fdNumber;
-    info.kktFfdVersion = kktFfdVersion;
-    info.confirmedNumbers = confirmedNumbers;
-    const ArchiveResult result = NotificationArchive::write(info, folder, tempFile);
+    QStringList lines;
+    const ArchiveResult result = phase.close(&lines);
+    for (const QString& line : qAsConst(lines))
+        log(line);
     if (result.status == ArchiveResult::Failed) {
         if (!result.keptPath.isEmpty())
             log(QStringLiteral("Подтвержденные уведомления остаются в файле %1 и будут записаны в архив "

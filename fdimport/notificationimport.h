@@ -1,7 +1,7 @@
 #pragma once
 
 #include "importsession.h"
-#include "notificationtempfile.h"
+#include "notificationphase.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,8 +14,9 @@
 //
 // Nothing the device may have confirmed is lost: a record leaves the temporary file again
 // only when the device refused its confirmation; when the answer did not come (or came
-// damaged) it stays and goes into the archive. A temporary file an interrupted run left
-// behind becomes its archive at the start of the next import run.
+// damaged) it stays and goes into the archive. A phase an interrupted run left behind, in
+// this output folder or another, becomes its archive at the start of the next import run
+// (NotificationPhase), or when the confirmation begins once the drive is known.
 class NotificationImport : public ImportSession
 {
     Q_OBJECT
@@ -63,7 +64,7 @@ private:
     // archive was due.
     void closeConfirmation(const QString& endMessage = QString());
 
-    NotificationTempFile tempFile;
+    NotificationPhase phase;
     QByteArray notificationData;
     QList<int> downloadedNumbers;
     QList<uint> confirmedNumbers;

@@ -7,6 +7,7 @@
 #include "guitest.h"
 #include "importfixtures.h"
 #include "notificationimport.h"
+#include "notificationrecord.h"
 #include "notificationtempfile.h"
 #include "testenv.h"
 
@@ -158,6 +159,13 @@ private:
             j.regNumber = QString::fromLatin1(RegNumber);
             j.kktFfdVersion = Ffd;
             j.numbers = numbers;
+            // Each number with the CRC-16 its record carries.
+            int offset = 0;
+            for (int i = 0; i < numbers.size(); ++i) {
+                const NotificationRecord record = NotificationRecord::at(records, offset);
+                j.crcs.append(record.storedCrc());
+                offset += record.isValid() ? record.length() : 0;
+            }
             QVERIFY(file.writeJournal(j));
         }
         QVERIFY(file.append(records));
@@ -267,8 +275,9 @@ private slots:
             const QByteArray record = dev->notes.at(count - 1).second;
             const QByteArray records = readFile(temp());
             NotificationTempFile::Journal j;
-            const bool numbered = NotificationTempFile::readJournal(journal(), &j) && !j.numbers.isEmpty()
-                                  && j.numbers.last() == dev->notes.at(count - 1).first;
+            const bool numbered = NotificationTempFile::readJournal(journal(), &j)
+                                  && j.numbers.value(count - 1) == dev->notes.at(count - 1).first
+                                  && j.crcs.value(count - 1) == FakeNotificationDrive::recordCrc(record);
             QMutexLocker lock(&mutex);
             seen << QStringLiteral("%1:%2:%3").arg(count).arg(records.endsWith(record)).arg(numbered);
             return dev->drive.handle(r);
@@ -573,7 +582,7 @@ private slots:
         importAll();
         QCOMPARE(readFile(aside(1)), bad);
         QCOMPARE(readFile(umt(41, 41)), umtArchive({{41, a}}, Ffd));
-        QCOMPARE(outputFiles(), (QStringList{QFileInfo(umt(41, 41)).fileName(), QFileInfo(aside(1)).fileName()}));
+        QCOMPARE(outputFiles(), (QStringList{QFileInfo(aside(1)).fileName(), QFileInfo(umt(41, 41)).fileName()}));
         QVERIFY2(run->lines.contains(QStringLiteral("Поврежденный остаток файла %1 (%2 байт) сохранен как %3")
                                          .arg(temp())
                                          .arg(bad.size())
@@ -592,8 +601,10 @@ private slots:
         procedure();
         importAll();
         QStringList expected = others + QStringList{QFileInfo(umt(31, 31)).fileName()};
+        QStringList files = outputFiles();
         expected.sort();
-        QCOMPARE(outputFiles(), expected);
+        files.sort();
+        QCOMPARE(files, expected);
     }
 
     void renamesAreDurableBeforeTheTemporaryFileGoes()
@@ -614,7 +625,7 @@ private slots:
         const QString folderSync = "sync " + QDir(out->path()).canonicalPath();
         // The folder is synced after the journal took its name and before the first
         // confirmation, and after the archive took its name and before the temporary file goes.
-        const int gone = events.indexOf("unlink " + temp());
+        const int gone = events.lastIndexOf("unlink " + temp());
         QVERIFY2(gone >= 0, qPrintable(events.join('\n')));
         QVERIFY2(events.mid(0, gone).count(folderSync) >= 2, qPrintable(events.join('\n')));
         QVERIFY2(events.mid(0, gone).last() == folderSync, qPrintable(events.join('\n')));
@@ -643,9 +654,6 @@ private slots:
                                             << b.left(5) << "Поврежденный остаток файла %1 (5 байт) сохранен как %2";
         QTest::newRow("fewer numbers than records") << a + b << QList<uint>{41} << true << QList<QByteArray>{a} << b
                                                     << "Поврежденный остаток файла %1 (7 байт) сохранен как %2";
-        QTest::newRow("no journal")
-            << a + b << QList<uint>() << false << QList<QByteArray>() << a + b
-            << "Номера уведомлений файла %1 неизвестны, архив не сформирован. Файл сохранен как %2";
         QTest::newRow("damaged from the start") << badCrc + a << QList<uint>{41, 42} << true << QList<QByteArray>()
                                                 << badCrc + a
                                                 << "Файл %1 поврежден, архив не сформирован. Файл сохранен как %2";
@@ -677,6 +685,21 @@ private slots:
         // The run goes on with the device.
         QCOMPARE(run->endings.last(), QString("Импорт завершен"));
         QCOMPARE(dev->fake->requests(1).size(), 1);
+    }
+
+    void leftoverWithoutNumbersStaysWhereItIs()
+    {
+        // Sound records whose journal is gone: no archive can be made of them, so they are
+        // neither set aside nor emptied, and no new phase begins over them.
+        const QByteArray records = FakeNotificationDrive::record("one") + FakeNotificationDrive::record("two");
+        leaveBehind(records, {}, false);
+        procedure();
+        importAll();
+        QCOMPARE(run->endings.last(), "Номера уведомлений файла " + temp() + " неизвестны, архив не сформирован");
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QCOMPARE(readFile(temp()), records);
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(temp()).fileName()});
+        QVERIFY(dev->fake->requests().isEmpty());
     }
 
     void leftoverWhoseArchiveExists()
