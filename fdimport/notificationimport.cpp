@@ -175,7 +175,9 @@ void NotificationImport::receiveNotification(int error, QByteArray response)
     const auto it = reply.find("number");
     if (it != reply.end() && it->is_number()) {
         number = it->get<int>();
+        // A copy for the user's convenience: whole or absent, but not worth a sync each.
         WholeFile note(QDir::current().absoluteFilePath(QStringLiteral("note%1.dat").arg(number)));
+        note.setDurable(false);
         if (!note.open() || note.write(bytes) < 0 || !note.commit())
             VLOG_WARNING(QStringLiteral("note%1.dat: %2").arg(number).arg(note.errorString()));
     }
@@ -203,6 +205,8 @@ void NotificationImport::startConfirmation()
 {
     VLOG_DEBUG(QStringLiteral("start confirm notifications"));
     position = 0;
+    countersSaved.invalidate();
+    countersPending = false;
     // The journal names every notification this phase may confirm, with its record's CRC-16.
     NotificationTempFile::Journal journal;
     journal.fdNumber = device.fdNumber;
@@ -253,7 +257,12 @@ void NotificationImport::receiveConfirmationState(int error, QByteArray response
     VLOG_DEBUG(QStringLiteral("notifications: first= %1, count= %2")
                    .arg(device.firstNotification)
                    .arg(device.waitingNotifications));
-    writeBack();
+    // The counters reach the registry at most once a second while records are confirmed, and
+    // whenever the phase closes: a save is a synced rewrite of "devices.json", which each
+    // notification would otherwise pay for.
+    countersPending = true;
+    if (!countersSaved.isValid() || countersSaved.hasExpired(CountersSaveIntervalMs))
+        saveCounters();
     if (confirmedCount >= downloadedNumbers.size()
         || device.firstNotification != quint32(downloadedNumbers.at(confirmedCount))) {
         mark(Failed);
@@ -268,6 +277,13 @@ void NotificationImport::receiveConfirmationState(int error, QByteArray response
         return;
     }
     confirmNotification();
+}
+
+void NotificationImport::saveCounters()
+{
+    writeBack();
+    countersPending = false;
+    countersSaved.start();
 }
 
 void NotificationImport::confirmNotification()
@@ -351,6 +367,8 @@ void NotificationImport::receiveConfirmation(int error)
 void NotificationImport::closeConfirmation(const QString& endMessage)
 {
     VLOG_DEBUG(QStringLiteral("before create archive"));
+    if (countersPending)
+        saveCounters();
     QStringList lines;
     const ArchiveResult result = phase.close(&lines);
     for (const QString& line : qAsConst(lines))

@@ -4,6 +4,7 @@
 #include "notificationphase.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 
 // Copies the unconfirmed marking notifications of one registered device into an archive
@@ -57,6 +58,8 @@ private:
     void startConfirmation();
     void queryConfirmationState();
     void confirmNotification();
+    // The registry gets the counters the device reported last.
+    void saveCounters();
     // The record being confirmed counts as confirmed.
     void takeRecord();
     // Ends the confirmation phase: the archive of what was confirmed, then the refresh of the
@@ -76,4 +79,7 @@ private:
     int pendingLength = 0;
     qint64 sizeBeforeRecord = 0;
     qint8 kktFfdVersion = 0;
+    static constexpr qint64 CountersSaveIntervalMs = 1000;
+    QElapsedTimer countersSaved;
+    bool countersPending = false;
 };
