@@ -26,3 +26,12 @@ struct ArchiveResult {
 // failure the message "Ошибка создания файла <path>", which names an existing file as the
 // reason.
 void createArchiveFile(const QByteArray& bytes, ArchiveResult& result);
+
+// createArchiveFile, where a file that holds exactly these bytes already is this archive,
+// written by a run that went away before it could note that it had. The archive counts as
+// written only once its name is durable in the folder.
+void placeArchiveFile(const QByteArray& bytes, ArchiveResult& result);
+
+// Makes the names just created, renamed or removed in folder durable; false when the folder
+// could not be synced.
+bool syncFolder(const QString& folder);

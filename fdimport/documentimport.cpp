@@ -43,17 +43,20 @@ uint DocumentImport::nextDocument() const
 
 DocumentImport::Range DocumentImport::checkRange(uint first, uint last) const
 {
+    if (last == 0)
+        return UpToTheDrive;
     if (last >= first)
         return RangeOk;
-    // From the document after the last imported one to the drive's last: nothing is new.
-    if (last != 0 && last == device.lastDocument && first == nextDocument())
-        return NothingNew;
+    // From the document after the last imported one to the drive's last as an earlier run
+    // read it: the drive may hold new documents since.
+    if (last == device.lastDocument && first == nextDocument())
+        return UpToTheDrive;
     return RangeInverted;
 }
 
 bool DocumentImport::acceptsRange(uint first, uint last) const
 {
-    return checkRange(first, last) == RangeOk;
+    return checkRange(first, last) != RangeInverted;
 }
 
 void DocumentImport::refresh(uint last)
@@ -74,9 +77,9 @@ void DocumentImport::start(const QString& outputFolder, uint first, uint last, b
     switch (checkRange(first, last)) {
     case RangeOk:
         break;
-    case NothingNew:
-        finish(QStringLiteral("Нет документов для импорта"));
-        return;
+    case UpToTheDrive:
+        last = 0;
+        break;
     case RangeInverted:
         fail(QStringLiteral("Начало интервала должно быть меньше или равно концу интервала"));
         return;
@@ -126,7 +129,7 @@ void DocumentImport::receiveFiscalState(int error, QByteArray response)
         finish(QStringLiteral("Информация о состоянии ФН обновлена"));
         return;
     }
-    if (device.lastDocument < rangeLast) {
+    if (rangeLast == 0 || device.lastDocument < rangeLast) {
         rangeLast = device.lastDocument;
         emit rangeEndChanged(rangeLast);
     }
@@ -267,8 +270,8 @@ void DocumentImport::importNextDocument(bool repeat)
 void DocumentImport::endOfRun()
 {
     if (!archive.hasDocuments()) {
-        writeArchive();
-        finish(QStringLiteral("Нет документов для записи"));
+        if (writeArchive())
+            finish(QStringLiteral("Нет документов для записи"));
         return;
     }
     log(QStringLiteral("Подготовлено для записи %1 документов").arg(archive.documentCount()));
@@ -317,7 +320,8 @@ bool DocumentImport::writeArchive()
     if (!archive.hasDocuments()) {
         // Every document read was left out by the marking filter: they count as imported,
         // so that the next run does not read them again.
-        advanceTo(lastRead);
+        if (!advanceTo(lastRead))
+            return false;
         archiveRead = false;
         archiveFirst = lastRead + 1;
         return true;
@@ -328,16 +332,22 @@ bool DocumentImport::writeArchive()
         return false;
     }
     log(QStringLiteral("Сформирован файл %1").arg(result.path));
-    advanceTo(lastRead);
+    if (!advanceTo(lastRead))
+        return false;
     archive.start(regBlock);
     archiveRead = false;
     archiveFirst = lastRead + 1;
     return true;
 }
 
-void DocumentImport::advanceTo(uint lastImported)
+bool DocumentImport::advanceTo(uint lastImported)
 {
     device.lastImported = lastImported;
-    writeBack();
     emit nextStartChanged(lastImported + 1);
+    QString error;
+    if (writeBack(&error))
+        return true;
+    // The next run would read the same documents into a second archive: the user has to know.
+    fail(QStringLiteral("%1. Номер последнего импортированного ФД (%2) не сохранен").arg(error).arg(lastImported));
+    return false;
 }

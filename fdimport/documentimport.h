@@ -35,7 +35,9 @@ public:
     // document becomes that document (rangeEndChanged).
     void refresh(uint last);
     // Imports first to last into outputFolder, keeping only documents with marking codes when
-    // onlyMarked.
+    // onlyMarked. An end of 0 (none given) is the drive's last document, and so is an end
+    // that a run read from the drive before when first is the document after the last
+    // imported one: whether anything is new is known only once the drive was asked.
     void start(const QString& outputFolder, uint first, uint last, bool onlyMarked);
     void requestStop() override;
 
@@ -57,7 +59,7 @@ private slots:
     void continueImport();
 
 private:
-    enum Range { RangeOk, NothingNew, RangeInverted };
+    enum Range { RangeOk, UpToTheDrive, RangeInverted };
     Range checkRange(uint first, uint last) const;
     void registrationStep();
     void searchStep();
@@ -67,7 +69,8 @@ private:
     // Writes what the current archive holds and moves the last imported document on to the
     // last one read. False when the run ended on a failure.
     bool writeArchive();
-    void advanceTo(uint lastImported);
+    // False when the run ended because the registry could not be saved.
+    bool advanceTo(uint lastImported);
 
     QTimer* retryTimer;
     FiscalArchive archive;

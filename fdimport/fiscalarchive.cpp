@@ -49,7 +49,7 @@ ArchiveResult FiscalArchive::write(const QString& folder, const QByteArray& fdNu
     if (!hasDocuments())
         return result;
     result.path = QDir(folder).absoluteFilePath(fileName(fdNumber, first, last));
-    createArchiveFile(bytes(), result);
+    placeArchiveFile(bytes(), result);
     return result;
 }
 

@@ -42,8 +42,9 @@ public:
     static QString fileName(const QByteArray& fdNumber, uint first, uint last);
 
     // Writes the archive into folder, named by the range of documents it was read from
-    // (first to last), whole or not at all and never over an existing file. An archive
-    // without documents is not written.
+    // (first to last), whole or not at all and never over another file; a file holding
+    // exactly these bytes is this archive, written before. An archive without documents is
+    // not written.
     ArchiveResult write(const QString& folder, const QByteArray& fdNumber, uint first, uint last) const;
     // The same, the range following from the documents held.
     ArchiveResult write(const QString& folder, const QByteArray& fdNumber, uint first) const

@@ -48,6 +48,7 @@ void ImportRunDialog::bind(ImportSession* session, const QList<QWidget*>& contro
         if (closeWhenStopped)
             closeNow();
     });
+    // A close asked for during the run is done when the run ends, and forgotten with it.
     connect(session, &ImportSession::finished, this, [this]() {
         unlock();
         if (closeWhenStopped)
@@ -100,6 +101,12 @@ void ImportRunDialog::reject()
     }
     if (MessageBox::question(this, windowTitle(), closeQuestion) != QMessageBox::Yes)
         return;
+    // The run went on while the question was open: it may have ended, or be past the steps
+    // a stop applies to, and then nothing is left to wait for.
+    if (!procedure->isStoppable()) {
+        closeNow();
+        return;
+    }
     closeWhenStopped = true;
     procedure->requestStop();
 }

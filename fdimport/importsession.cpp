@@ -123,9 +123,15 @@ bool ImportSession::takeDriveState(int error, const QByteArray& response, Json* 
     return false;
 }
 
-void ImportSession::writeBack()
+bool ImportSession::writeBack(QString* error)
 {
     DeviceDatabase* db = DeviceDatabase::instance();
-    if (db->update(device) && !db->save())
-        log(QStringLiteral("Ошибка записи списка ККТ: %1").arg(db->errorString()));
+    if (!db->update(device) || db->save())
+        return true;
+    const QString message = QStringLiteral("Ошибка записи списка ККТ: %1").arg(db->errorString());
+    if (error)
+        *error = message;
+    else
+        log(message);
+    return false;
 }

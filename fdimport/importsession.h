@@ -70,8 +70,9 @@ protected:
     // The drive-state answer, after a stop was looked for; a record without a drive serial
     // takes the drive's. False when the run ended (stopped, failed, another drive).
     bool takeDriveState(int error, const QByteArray& response, Json* reply);
-    // The record into the registry and "devices.json"; a failed save is logged.
-    void writeBack();
+    // The record into the registry and "devices.json"; false with "Ошибка записи списка ККТ:
+    // <reason>" in *error when it could not be saved.
+    bool writeBack(QString* error = nullptr);
 
     DeviceRecord device;
     QString folder;

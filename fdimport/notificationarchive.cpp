@@ -2,15 +2,11 @@
 
 #include "core/codepages.h"
 #include "core/le.h"
-#include "core/logging.h"
 #include "core/packet.h"
 #include "notificationrecord.h"
-#include "notificationtempfile.h"
 #include "programtitle.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTextCodec>
 
 namespace {
@@ -74,58 +70,5 @@ QString NotificationArchive::fileName(const QByteArray& fdNumber, uint first, ui
 
 void NotificationArchive::place(const QByteArray& bytes, ArchiveResult& result)
 {
-    createArchiveFile(bytes, result);
-    if (result.status == ArchiveResult::Written)
-        return;
-    QFile existing(result.path);
-    if (QFileInfo(result.path).isFile() && QFileInfo(result.path).size() == bytes.size()
-        && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) {
-        result.status = ArchiveResult::Written;
-        result.message.clear();
-    }
-}
-
-ArchiveResult NotificationArchive::write(const Info& info, const QString& folder, NotificationTempFile& temp)
-{
-    ArchiveResult result;
-    const QString tempPath = temp.path();
-    temp.close();
-    const QList<uint>& numbers = info.confirmedNumbers;
-    if (numbers.isEmpty()) {
-        const QFileInfo leftover(tempPath);
-        if (leftover.isFile() && leftover.size() == 0) {
-            QFile::remove(tempPath);
-            QFile::remove(NotificationTempFile::journalPathOf(tempPath));
-        }
-        return result;
-    }
-    result.status = ArchiveResult::Failed;
-    result.keptPath = QFileInfo::exists(tempPath) ? tempPath : QString();
-    QFile source(tempPath);
-    QByteArray records;
-    bool readWhole = source.open(QIODevice::ReadOnly);
-    if (readWhole) {
-        records = source.readAll();
-        readWhole = source.error() == QFileDevice::NoError;
-    }
-    if (!readWhole) {
-        result.message = QStringLiteral("Ошибка открытия файла %1").arg(tempPath);
-        return result;
-    }
-    QByteArray bytes;
-    if (!build(info, records, &bytes)) {
-        result.message = QStringLiteral("Ошибка формата файла %1").arg(tempPath);
-        return result;
-    }
-    result.path = QDir(folder).absoluteFilePath(fileName(info.fdNumber, numbers.first(), numbers.last()));
-    // The notifications are confirmed, so the device will not hand them out again: on a
-    // failure the temporary file keeps them.
-    place(bytes, result);
-    if (result.status != ArchiveResult::Written)
-        return result;
-    for (const QString& done : {tempPath, NotificationTempFile::journalPathOf(tempPath)})
-        if (QFileInfo::exists(done) && !QFile::remove(done))
-            VLOG_WARNING(QStringLiteral("%1 could not be removed").arg(done));
-    result.keptPath.clear();
-    return result;
+    placeArchiveFile(bytes, result);
 }

@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-class NotificationTempFile;
-
 // A marking-notification archive "Umt_<drive serial>_<first>_<last>.crpt2": a 371-byte
 // header, the CRC-32 of header and body, and the body, one entry per confirmed notification
 // record. Little-endian throughout.
@@ -43,14 +41,7 @@ public:
 
     static QString fileName(const QByteArray& fdNumber, uint first, uint last);
 
-    // Puts the archive's bytes into a new file at result.path (createArchiveFile). An
-    // existing file that holds exactly these bytes is this archive already and counts as
-    // written.
+    // Puts the archive's bytes into a new file at result.path (placeArchiveFile). An existing
+    // file that holds exactly these bytes is this archive already and counts as written.
     static void place(const QByteArray& bytes, ArchiveResult& result);
-
-    // Closes the temporary file and writes the archive of its records into folder, whole or
-    // not at all and never over another file. The temporary file and its journal are removed
-    // only once the archive is complete; on a failure they stay (keptPath) with every record.
-    // With nothing confirmed no archive is written, and an empty temporary file is removed.
-    static ArchiveResult write(const Info& info, const QString& folder, NotificationTempFile& temp);
 };

@@ -6,9 +6,7 @@
 #include "firmwaregates.h"
 #include "importinterface.h"
 #include "net/netquery.h"
-#include "notificationarchive.h"
 #include "notificationrecord.h"
-#include "notificationrecovery.h"
 #include "replyfields.h"
 
 #include <QDir>
@@ -45,11 +43,13 @@ void NotificationImport::start(const QString& outputFolder)
     resetBuffers();
     // Records an interrupted run confirmed go into their archive before the device is asked
     // anything.
-    const LeftoverRecovery leftover = LeftoverRecovery::run(folder, device.fdNumber);
-    for (const QString& line : leftover.lines)
+    QStringList lines;
+    QString message;
+    const bool free = NotificationPhase::recoverPending(device.serial, device.fdNumber, folder, &lines, &message);
+    for (const QString& line : qAsConst(lines))
         log(line);
-    if (leftover.status == LeftoverRecovery::Failed) {
-        fail(leftover.message);
+    if (!free) {
+        fail(message);
         return;
     }
     requestInfo();
@@ -175,7 +175,9 @@ void NotificationImport::receiveNotification(int error, QByteArray response)
     const auto it = reply.find("number");
     if (it != reply.end() && it->is_number()) {
         number = it->get<int>();
+        // A copy for the user's convenience: whole or absent, but not worth a sync each.
         WholeFile note(QDir::current().absoluteFilePath(QStringLiteral("note%1.dat").arg(number)));
+        note.setDurable(false);
         if (!note.open() || note.write(bytes) < 0 || !note.commit())
             VLOG_WARNING(QStringLiteral("note%1.dat: %2").arg(number).arg(note.errorString()));
     }
@@ -203,13 +205,30 @@ void NotificationImport::startConfirmation()
 {
     VLOG_DEBUG(QStringLiteral("start confirm notifications"));
     position = 0;
-    if (!tempFile.open(folder, device.fdNumber)) {
+    countersSaved.invalidate();
+    countersPending = false;
+    // The journal names every notification this phase may confirm, with its record's CRC-16.
+    NotificationTempFile::Journal journal;
+    journal.fdNumber = device.fdNumber;
+    journal.regNumber = regNumber;
+    journal.kktFfdVersion = kktFfdVersion;
+    int offset = 0;
+    for (int number : qAsConst(downloadedNumbers)) {
+        const NotificationRecord record = NotificationRecord::at(notificationData, offset);
+        journal.numbers.append(uint(number));
+        journal.crcs.append(record.storedCrc());
+        offset += record.length();
+    }
+    QStringList lines;
+    QString message;
+    const bool begun = phase.begin(device.serial, folder, journal, &lines, &message);
+    for (const QString& line : qAsConst(lines))
+        log(line);
+    if (!begun) {
         // Nothing may be confirmed that could not be kept.
-        fail(QStringLiteral("Ошибка создания файла %1").arg(tempFile.path()));
+        fail(message);
         return;
     }
-    if (!tempFile.setAsidePath().isEmpty())
-        log(QStringLiteral("Файл %1 сохранен как %2").arg(tempFile.path(), tempFile.setAsidePath()));
     emit confirmationStarted();
     queryConfirmationState();
 }
@@ -238,7 +257,12 @@ void NotificationImport::receiveConfirmationState(int error, QByteArray response
     VLOG_DEBUG(QStringLiteral("notifications: first= %1, count= %2")
                    .arg(device.firstNotification)
                    .arg(device.waitingNotifications));
-    writeBack();
+    // The counters reach the registry at most once a second while records are confirmed, and
+    // whenever the phase closes: a save is a synced rewrite of "devices.json", which each
+    // notification would otherwise pay for.
+    countersPending = true;
+    if (!countersSaved.isValid() || countersSaved.hasExpired(CountersSaveIntervalMs))
+        saveCounters();
     if (confirmedCount >= downloadedNumbers.size()
         || device.firstNotification != quint32(downloadedNumbers.at(confirmedCount))) {
         mark(Failed);
@@ -255,6 +279,13 @@ void NotificationImport::receiveConfirmationState(int error, QByteArray response
     confirmNotification();
 }
 
+void NotificationImport::saveCounters()
+{
+    writeBack();
+    countersPending = false;
+    countersSaved.start();
+}
+
 void NotificationImport::confirmNotification()
 {
     const NotificationRecord record = NotificationRecord::at(notificationData, position);
@@ -264,20 +295,13 @@ void NotificationImport::confirmNotification()
         closeConfirmation();
         return;
     }
-    // The record and its number are on the disk before the device is told: a confirmed
-    // notification is never handed out again.
-    NotificationTempFile::Journal journal;
-    journal.fdNumber = device.fdNumber;
-    journal.regNumber = regNumber;
-    journal.kktFfdVersion = kktFfdVersion;
-    journal.numbers = confirmedNumbers;
-    journal.numbers.append(device.firstNotification);
-    sizeBeforeRecord = tempFile.size();
-    if (sizeBeforeRecord < 0 || !tempFile.writeJournal(journal) || !tempFile.append(record.bytes())) {
-        if (sizeBeforeRecord >= 0)
-            tempFile.truncate(sizeBeforeRecord);
+    // The record is on the disk, its number in the journal since the phase began, before the
+    // device is told: a confirmed notification is never handed out again.
+    sizeBeforeRecord = phase.size();
+    if (sizeBeforeRecord < 0 || !phase.append(record.bytes())) {
+        phase.withdraw(confirmedCount, sizeBeforeRecord);
         mark(Failed);
-        log(QStringLiteral("Ошибка записи файла %1").arg(tempFile.path()));
+        log(QStringLiteral("Ошибка записи файла %1").arg(phase.path()));
         closeConfirmation();
         return;
     }
@@ -303,9 +327,10 @@ void NotificationImport::receiveConfirmation(int error)
         return;
     VLOG_DEBUG(QStringLiteral("recv confirmation. error=%1").arg(error));
     if (error == NetQuery::OperationError) {
-        // The device refused it (or stayed busy): not confirmed, the record leaves the file.
-        if (!tempFile.truncate(sizeBeforeRecord))
-            VLOG_ERROR(QStringLiteral("%1 could not be cut back").arg(tempFile.path()));
+        // The device refused it (or stayed busy): not confirmed, the record leaves the file,
+        // and the journal says so should the file keep it.
+        if (!phase.withdraw(confirmedCount, sizeBeforeRecord))
+            log(QStringLiteral("Ошибка записи файла %1").arg(phase.path()));
         mark(Failed);
         log(QStringLiteral("Ошибка: %1").arg(NetQuery::errorText(error)));
         closeConfirmation();
@@ -342,12 +367,12 @@ void NotificationImport::receiveConfirmation(int error)
 void NotificationImport::closeConfirmation(const QString& endMessage)
 {
     VLOG_DEBUG(QStringLiteral("before create archive"));
-    NotificationArchive::Info info;
-    info.regNumber = regNumber;
-    info.fdNumber = device.fdNumber;
-    info.kktFfdVersion = kktFfdVersion;
-    info.confirmedNumbers = confirmedNumbers;
-    const ArchiveResult result = NotificationArchive::write(info, folder, tempFile);
+    if (countersPending)
+        saveCounters();
+    QStringList lines;
+    const ArchiveResult result = phase.close(&lines);
+    for (const QString& line : qAsConst(lines))
+        log(line);
     if (result.status == ArchiveResult::Failed) {
         if (!result.keptPath.isEmpty())
             log(QStringLiteral("Подтвержденные уведомления остаются в файле %1 и будут записаны в архив "

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "importsession.h"
-#include "notificationtempfile.h"
+#include "notificationphase.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 
 // Copies the unconfirmed marking notifications of one registered device into an archive
@@ -14,8 +15,9 @@
 //
 // Nothing the device may have confirmed is lost: a record leaves the temporary file again
 // only when the device refused its confirmation; when the answer did not come (or came
-// damaged) it stays and goes into the archive. A temporary file an interrupted run left
-// behind becomes its archive at the start of the next import run.
+// damaged) it stays and goes into the archive. A phase an interrupted run left behind, in
+// this output folder or another, becomes its archive at the start of the next import run
+// (NotificationPhase), or when the confirmation begins once the drive is known.
 class NotificationImport : public ImportSession
 {
     Q_OBJECT
@@ -56,6 +58,8 @@ private:
     void startConfirmation();
     void queryConfirmationState();
     void confirmNotification();
+    // The registry gets the counters the device reported last.
+    void saveCounters();
     // The record being confirmed counts as confirmed.
     void takeRecord();
     // Ends the confirmation phase: the archive of what was confirmed, then the refresh of the
@@ -63,7 +67,7 @@ private:
     // archive was due.
     void closeConfirmation(const QString& endMessage = QString());
 
-    NotificationTempFile tempFile;
+    NotificationPhase phase;
     QByteArray notificationData;
     QList<int> downloadedNumbers;
     QList<uint> confirmedNumbers;
@@ -75,4 +79,7 @@ private:
     int pendingLength = 0;
     qint64 sizeBeforeRecord = 0;
     qint8 kktFfdVersion = 0;
+    static constexpr qint64 CountersSaveIntervalMs = 1000;
+    QElapsedTimer countersSaved;
+    bool countersPending = false;
 };

@@ -1,23 +1,37 @@
 #include "notificationtempfile.h"
 
 #include "archivefile.h"
-#include "core/json.h"
+#include "core/crc16.h"
+#include "core/le.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <atomic>
 #include <limits>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString RecordsSuffix = QStringLiteral("._crpt");
 const QString JournalSuffix = QStringLiteral("._info");
+const QByteArray JournalMagic = "VJN1";
+constexpr int EntrySize = 9;
+constexpr char NotificationEntry = 'N';
+constexpr char WithdrawalEntry = 'W';
 
 // Journals are small: anything much larger is not one.
 constexpr qint64 MaxJournalSize = 64 * 1024 * 1024;
+
+std::atomic<quint64> journalBytes{0};
 
 QString stem(const QString& recordsPath)
 {
@@ -31,7 +45,42 @@ bool occupied(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+quint16 crcOf(const QByteArray& bytes)
+{
+    return crc16Ccitt(reinterpret_cast<const uchar*>(bytes.constData()), quint64(bytes.size()));
+}
+
+QByteArray entry(char kind, quint32 value, quint16 recordCrc)
+{
+    QByteArray out;
+    out.reserve(EntrySize);
+    out += kind;
+    le::append32(out, value);
+    le::append16(out, recordCrc);
+    le::append16(out, crcOf(out));
+    return out;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
+
+NotificationTempFile::~NotificationTempFile()
+{
+    release();
+}
 
 QString NotificationTempFile::fileName(const QByteArray& fdNumber)
 {
@@ -54,108 +103,227 @@ QString NotificationTempFile::freeAsidePath(const QString& recordsPath)
     return QString();
 }
 
-QString NotificationTempFile::setAside(const QString& recordsPath)
+QStringList NotificationTempFile::hiddenLeftovers(const QString& folder, const QByteArray& fdNumber)
 {
-    const QString aside = freeAsidePath(recordsPath);
-    if (aside.isEmpty() || !QFile::rename(recordsPath, aside))
-        return QString();
-    const QString journal = journalPathOf(recordsPath);
-    if (occupied(journal) && !QFile::rename(journal, journalPathOf(aside)))
-        VLOG_WARNING(QStringLiteral("%1 could not be set aside").arg(journal));
-    VLOG_WARNING(QStringLiteral("%1 set aside as %2").arg(recordsPath, aside));
-    return aside;
+    const QString drive = QRegularExpression::escape(archiveNamePart(fdNumber));
+    const QRegularExpression own(QStringLiteral("^\\.(tmp_%1(\\._info|\\.[0-9]+\\._crpt)|Umt_%1_[0-9]+_[0-9]+\\.crpt2)"
+                                                "\\.[0-9a-z]{5,}$")
+                                     .arg(drive));
+    QStringList found;
+    const QStringList hidden = QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : hidden)
+        if (own.match(name).hasMatch())
+            found << name;
+    return found;
+}
+
+bool NotificationTempFile::anythingIn(const QString& folder, const QByteArray& fdNumber)
+{
+    const QString records = QDir(folder).absoluteFilePath(fileName(fdNumber));
+    return occupied(records) || occupied(journalPathOf(records)) || !hiddenLeftovers(folder, fdNumber).isEmpty();
+}
+
+NotificationTempFile::LockResult NotificationTempFile::lock(const QString& folder, const QByteArray& fdNumber)
+{
+    release();
+    folderPath = QDir(folder).absolutePath();
+    filePath = QDir(folder).absoluteFilePath(fileName(fdNumber));
+    const QByteArray name = QFile::encodeName(filePath);
+    // The lock is on the file as opened: one removed or replaced meanwhile is taken again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return Unavailable;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error == EWOULDBLOCK ? Busy : Unavailable;
+        }
+        struct stat held;
+        struct stat named;
+        const bool regular = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode);
+        if (regular && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            handle = fd;
+            return Locked;
+        }
+        ::close(fd);
+        if (!regular)
+            return Unavailable;
+    }
+    return Busy;
 }
 
 bool NotificationTempFile::open(const QString& folder, const QByteArray& fdNumber)
 {
-    close();
-    setAside_.clear();
-    filePath = QDir(folder).absoluteFilePath(fileName(fdNumber));
-    const QFileInfo leftover(filePath);
-    if ((leftover.exists() || leftover.isSymLink()) && (!leftover.isFile() || leftover.size() > 0)) {
-        setAside_ = setAside(filePath);
-        if (setAside_.isEmpty()) {
-            VLOG_ERROR(QStringLiteral("leftover %1 could not be set aside").arg(filePath));
+    if (lock(folder, fdNumber) != Locked)
+        return false;
+    if (size() == 0)
+        return true;
+    release();
+    return false;
+}
+
+bool NotificationTempFile::readRecords(QByteArray* records) const
+{
+    const qint64 total = size();
+    if (total < 0 || total > std::numeric_limits<int>::max())
+        return false;
+    QByteArray bytes(int(total), '\0');
+    qint64 done = 0;
+    while (done < total) {
+        const ssize_t n = ::pread(handle, bytes.data() + done, size_t(total - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             return false;
-        }
+        done += n;
     }
-    file.setFileName(filePath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    *records = bytes;
+    return true;
+}
+
+qint64 NotificationTempFile::size() const
+{
+    struct stat st;
+    return handle >= 0 && ::fstat(handle, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
 bool NotificationTempFile::writeJournal(const Journal& journal) const
 {
-    Json numbers = Json::array();
-    for (uint n : journal.numbers)
-        numbers.push_back(n);
-    Json json = Json::object();
-    // The drive serial's bytes, each as the character of its value.
-    json["fdnumber"] = QString::fromLatin1(journal.fdNumber.constData(), journal.fdNumber.size()).toStdString();
-    json["regnum"] = journal.regNumber.toStdString();
-    json["kkt_ffd_version"] = int(journal.kktFfdVersion);
-    json["numbers"] = numbers;
+    const QByteArray fd = journal.fdNumber.left(255);
+    const QByteArray reg = journal.regNumber.toUtf8().left(0xFFFF);
+    QByteArray bytes = JournalMagic;
+    bytes += char(journal.kktFfdVersion);
+    bytes += char(fd.size());
+    bytes += fd;
+    le::append16(bytes, quint16(reg.size()));
+    bytes += reg;
+    le::append16(bytes, crcOf(bytes));
+    bytes.reserve(bytes.size() + EntrySize * journal.numbers.size());
+    for (int i = 0; i < journal.numbers.size(); ++i)
+        bytes += entry(NotificationEntry, journal.numbers.at(i), journal.crcs.value(i));
+    if (journal.withdrawnFrom >= 0)
+        bytes += entry(WithdrawalEntry, quint32(journal.withdrawnFrom), 0);
     QString error;
-    if (!writeWholeFile(journalPath(), velmora::dumpJsonBytes(json), &error)) {
+    if (!writeWholeFile(journalPath(), bytes, &error)) {
         VLOG_ERROR(QStringLiteral("%1: %2").arg(journalPath(), error));
         return false;
     }
-    return true;
+    journalBytes += quint64(bytes.size());
+    // The journal's name and the records file's must outlast a power cut before anything is
+    // confirmed.
+    return syncFolder(folderPath);
 }
 
 bool NotificationTempFile::readJournal(const QString& path, Journal* journal)
 {
     QFile f(path);
-    if (!QFileInfo(path).isFile() || QFileInfo(path).size() > MaxJournalSize || !f.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxJournalSize || !f.open(QIODevice::ReadOnly))
         return false;
-    const Json json = velmora::parseJson(f.readAll());
-    if (!json.is_object())
-        return false;
-    const auto fd = json.find("fdnumber");
-    const auto reg = json.find("regnum");
-    const auto ffd = json.find("kkt_ffd_version");
-    const auto numbers = json.find("numbers");
-    if (fd == json.end() || !fd->is_string() || reg == json.end() || !reg->is_string() || ffd == json.end()
-        || !ffd->is_number_integer() || numbers == json.end() || !numbers->is_array())
-        return false;
-    const qint64 version = ffd->get<qint64>();
-    if (version < std::numeric_limits<qint8>::min() || version > std::numeric_limits<qint8>::max())
+    const QByteArray bytes = f.readAll();
+    if (!bytes.startsWith(JournalMagic) || bytes.size() < 10)
         return false;
     Journal read;
-    const QString fdText = QString::fromStdString(fd->get<std::string>());
-    for (QChar c : fdText)
-        if (c.unicode() > 0xFF)
-            return false;
-    read.fdNumber = fdText.toLatin1();
-    read.regNumber = QString::fromStdString(reg->get<std::string>());
-    read.kktFfdVersion = qint8(version);
-    for (const Json& n : *numbers) {
-        if (!n.is_number_unsigned() || n.get<quint64>() > std::numeric_limits<quint32>::max())
-            return false;
-        read.numbers.append(uint(n.get<quint64>()));
+    read.kktFfdVersion = qint8(le::u8(bytes, 4));
+    const int fdSize = le::u8(bytes, 5);
+    int at = 6 + fdSize;
+    if (bytes.size() < at + 2)
+        return false;
+    read.fdNumber = bytes.mid(6, fdSize);
+    const int regSize = le::u16(bytes, at);
+    at += 2;
+    if (bytes.size() < at + regSize + 2)
+        return false;
+    read.regNumber = QString::fromUtf8(bytes.mid(at, regSize));
+    at += regSize;
+    if (le::u16(bytes, at) != crcOf(bytes.left(at)))
+        return false;
+    at += 2;
+    for (; bytes.size() - at >= EntrySize; at += EntrySize) {
+        const QByteArray e = bytes.mid(at, EntrySize);
+        if (le::u16(e, 7) != crcOf(e.left(7)))
+            break;
+        const quint32 value = le::u32(e, 1);
+        if (e.at(0) == NotificationEntry) {
+            read.numbers.append(value);
+            read.crcs.append(le::u16(e, 5));
+        } else if (e.at(0) == WithdrawalEntry) {
+            const int position = int(qMin<quint32>(value, quint32(std::numeric_limits<int>::max())));
+            read.withdrawnFrom = read.withdrawnFrom < 0 ? position : qMin(read.withdrawnFrom, position);
+        } else {
+            break;
+        }
     }
     *journal = read;
     return true;
 }
 
-bool NotificationTempFile::append(const QByteArray& record)
+bool NotificationTempFile::withdraw(int position) const
 {
-    if (!file.isOpen())
+    const int fd =
+        ::open(QFile::encodeName(journalPath()).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    return file.write(record) == record.size() && file.flush() && ::fsync(file.handle()) == 0;
+    const QByteArray mark = entry(WithdrawalEntry, quint32(qMax(position, 0)), 0);
+    const bool written = writeAll(fd, mark) && ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (written)
+        journalBytes += quint64(mark.size());
+    return written;
 }
 
-qint64 NotificationTempFile::size() const
+bool NotificationTempFile::append(const QByteArray& record)
 {
-    return file.isOpen() ? file.size() : -1;
+    return handle >= 0 && writeAll(handle, record) && ::fdatasync(handle) == 0;
 }
 
 bool NotificationTempFile::truncate(qint64 size)
 {
-    return file.isOpen() && file.resize(size) && file.seek(size) && ::fsync(file.handle()) == 0;
+    return handle >= 0 && ::ftruncate(handle, off_t(size)) == 0 && ::fdatasync(handle) == 0;
 }
 
-void NotificationTempFile::close()
+bool NotificationTempFile::remove()
 {
-    if (file.isOpen())
-        file.close();
+    if (handle < 0)
+        return false;
+    // The records first: a journal alone names nothing that was confirmed.
+    bool removed = ::unlink(QFile::encodeName(filePath).constData()) == 0 || errno == ENOENT;
+    const QString journal = journalPath();
+    if (removed && occupied(journal))
+        removed = QFile::remove(journal);
+    removed = syncFolder(folderPath) && removed;
+    release();
+    return removed;
+}
+
+QString NotificationTempFile::setAside()
+{
+    const QString aside = freeAsidePath(filePath);
+    QString error;
+    if (handle < 0 || aside.isEmpty() || !renameWithoutReplacing(filePath, aside, &error)) {
+        VLOG_ERROR(QStringLiteral("%1 could not be set aside: %2").arg(filePath, error));
+        return QString();
+    }
+    const QString journal = journalPath();
+    if (occupied(journal) && !renameWithoutReplacing(journal, journalPathOf(aside), &error))
+        VLOG_WARNING(QStringLiteral("%1 could not be set aside: %2").arg(journal, error));
+    syncFolder(folderPath);
+    release();
+    VLOG_WARNING(QStringLiteral("%1 set aside as %2").arg(filePath, aside));
+    return aside;
+}
+
+void NotificationTempFile::release()
+{
+    if (handle >= 0) {
+        ::close(handle);
+        handle = -1;
+    }
+}
+
+quint64 NotificationTempFile::journalBytesWritten()
+{
+    return journalBytes;
 }

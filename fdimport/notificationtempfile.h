@@ -1,18 +1,28 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-// The records confirmed in one confirmation phase, gathered in "tmp_<drive serial>._crpt"
-// of the output folder, one record after another, until the phase's archive is written.
-// Each record is synced to the disk before the device is asked to confirm it, so that what
-// the device may have confirmed survives a closed window, a killed program or a power cut.
+// The files of one confirmation phase of a drive in an output folder: the records confirmed,
+// gathered in "tmp_<drive serial>._crpt" one after another until the phase's archive is
+// written, and beside it the journal "tmp_<drive serial>._info" with what the archive needs
+// besides the records.
 //
-// Beside it, the journal "tmp_<drive serial>._info" holds what the archive needs besides
-// the records (the drive serial, the registration number, the fiscal format version and the
-// number of each record), so that an interrupted phase can still become its archive.
+// An instance holds the records file locked (an advisory lock on the file itself) from
+// lock() to release(): another instance, or another window of this one, finds it busy and
+// leaves it alone. A kill releases the lock with the process.
+//
+// The journal is written whole when the phase begins: the drive serial, the registration
+// number, the fiscal format version, and the number and CRC-16 of every notification the
+// phase may confirm, in order; the records file's records pair with them from the first on.
+// Afterwards it only grows, by a mark when records were not confirmed after all. Layout,
+// little-endian: "VJN1", int8 format version, u8 length and the drive serial's bytes, u16
+// length and the registration number in UTF-8, u16 CRC-16 of these header bytes; then
+// entries of 9 bytes: u8 kind ('N' a notification: u32 number, u16 CRC-16 of its record;
+// 'W' records from u32 position on were not confirmed, u16 0), u16 CRC-16 of the 7 bytes
+// before it. An entry cut short or damaged ends the journal.
 class NotificationTempFile
 {
 public:
@@ -20,10 +30,23 @@ public:
         QByteArray fdNumber;
         QString regNumber;
         qint8 kktFfdVersion = 0;
-        // The number of each record of the file, in order; it may name one record more than
-        // the file holds (one whose confirmation was never asked for or was refused).
+        // The number and record CRC-16 of each notification the phase may confirm, in order.
         QList<uint> numbers;
+        QList<quint16> crcs;
+        // Records from this position on were not confirmed; -1 when all were.
+        int withdrawnFrom = -1;
     };
+
+    enum LockResult {
+        Locked,      // the file is this instance's (created empty when it was missing)
+        Busy,        // another instance holds it
+        Unavailable, // it could not be opened or created
+    };
+
+    NotificationTempFile() = default;
+    ~NotificationTempFile();
+    NotificationTempFile(const NotificationTempFile&) = delete;
+    NotificationTempFile& operator=(const NotificationTempFile&) = delete;
 
     static QString fileName(const QByteArray& fdNumber);
     // The journal of a records file: "._crpt" at the end becomes "._info".
@@ -31,37 +54,54 @@ public:
     // The first "<name>.<n>._crpt" beside a records file that is free, with its journal's
     // name; empty when there is none.
     static QString freeAsidePath(const QString& recordsPath);
-    // Moves a records file and its journal to the first free name; the records file's new
-    // path, empty when it could not be moved.
-    static QString setAside(const QString& recordsPath);
+    // The hidden files the whole-file writer leaves when the program goes away mid-write
+    // (".tmp_<drive>._info.*", ".tmp_<drive>.<n>._crpt.*", ".Umt_<drive>_<first>_<last>.crpt2.*"),
+    // by name, in folder.
+    static QStringList hiddenLeftovers(const QString& folder, const QByteArray& fdNumber);
+    // Whether folder holds anything of the drive's phase: a records file, a journal or hidden
+    // leftovers.
+    static bool anythingIn(const QString& folder, const QByteArray& fdNumber);
 
-    // Opens the file for a new phase. A leftover file that holds records (of a phase whose
-    // archive was never written) is first set aside (setAsidePath()), never emptied.
-    // False when that or the opening fails.
+    LockResult lock(const QString& folder, const QByteArray& fdNumber);
+    bool isLocked() const { return handle >= 0; }
+    // Locked, and empty: a new phase's file. False (released) when it holds records.
     bool open(const QString& folder, const QByteArray& fdNumber);
-    bool isOpen() const { return file.isOpen(); }
-    // The file's absolute path, known from open() on, also when the opening failed.
+    QString folder() const { return folderPath; }
+    // The records file's absolute path, known from lock() on, also when it failed.
     QString path() const { return filePath; }
     QString journalPath() const { return journalPathOf(filePath); }
-    // Where the last open() put a leftover file; empty when there was none.
-    QString setAsidePath() const { return setAside_; }
 
-    // Writes the journal whole; false when it could not be written.
+    // The records; false when they could not be read.
+    bool readRecords(QByteArray* records) const;
+    // The file's size; -1 when it is not locked.
+    qint64 size() const;
+
+    // Writes the journal whole and makes its name, and the records file's, durable.
     bool writeJournal(const Journal& journal) const;
     // The journal at path; false when it is missing or not a journal.
     static bool readJournal(const QString& path, Journal* journal);
+    // Marks in the journal that records from position on were not confirmed.
+    bool withdraw(int position) const;
 
-    // Appends one record, flushes it and syncs it to the disk; false when not all of it
-    // was written or it could not be synced.
+    // Appends one record and syncs it to the disk; false when not all of it was written or it
+    // could not be synced.
     bool append(const QByteArray& record);
-    // The file's size; -1 when it is not open.
-    qint64 size() const;
-    // Cuts the file back to size bytes (a record the device refused); false on failure.
+    // Cuts the file back to size bytes; false on failure.
     bool truncate(qint64 size);
-    void close();
+
+    // Removes the records file, then its journal, makes that durable and releases the lock.
+    bool remove();
+    // Renames the records file and its journal to the first free aside name and releases the
+    // lock; the records file's new path, empty when it could not be renamed.
+    QString setAside();
+    void release();
+    void close() { release(); }
+
+    // Bytes written to journals by this process.
+    static quint64 journalBytesWritten();
 
 private:
-    QFile file;
+    int handle = -1;
+    QString folderPath;
     QString filePath;
-    QString setAside_;
 };

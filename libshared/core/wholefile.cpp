@@ -215,7 +215,7 @@ bool WholeFile::commit()
             error = file.errorString();
         failed = true;
     }
-    if (!failed && !direct && ::fdatasync(fd) != 0)
+    if (!failed && !direct && durable && ::fdatasync(fd) != 0)
         fail(errno);
     if (failed) {
         const QString reason = error;

@@ -47,6 +47,11 @@ public:
     // True when the target is written through rather than replaced (known after open()).
     bool writesThrough() const { return direct; }
 
+    // Off: commit() does not sync the file to the disk first. Every reader still sees the old
+    // file or the whole new one, but a power cut may lose the new one: for side files nothing
+    // depends on. On by default.
+    void setDurable(bool on) { durable = on; }
+
 private:
     void fail(int errorNumber);
     void closeFile();
@@ -59,6 +64,7 @@ private:
     QFile file;
     int fd = -1;
     bool direct = false;
+    bool durable = true;
     bool failed = false;
     QString error;
 };

@@ -11,6 +11,8 @@ struct State
 {
     QMutex mutex;
     QList<MessageBox::Answer> answers;
+    // What runs while the box of the same place in answers is open; null for most.
+    QList<std::function<void()>> whileOpen;
     QList<MessageBox::Shown> shown;
 };
 
@@ -88,7 +90,12 @@ MessageBox::Answer MessageBox::ask(const Request& request)
             qFatal("Message box without a queued answer: \"%s\" / \"%s\"",
                    qUtf8Printable(request.title), qUtf8Printable(request.text));
         shown.answer = s.answers.takeFirst();
+        const std::function<void()> during = s.whileOpen.takeFirst();
         s.shown << shown;
+        if (during) {
+            lock.unlock();
+            during();
+        }
         return shown.answer;
     }
     shown.answer = showOnScreen(request);
@@ -136,6 +143,7 @@ void MessageBox::answerNext(QMessageBox::StandardButton button)
     Answer answer;
     answer.button = button;
     s.answers << answer;
+    s.whileOpen << nullptr;
 }
 
 void MessageBox::answerNextCustom(int index)
@@ -145,6 +153,7 @@ void MessageBox::answerNextCustom(int index)
     Answer answer;
     answer.custom = index;
     s.answers << answer;
+    s.whileOpen << nullptr;
 }
 
 void MessageBox::answerNextClosed()
@@ -152,6 +161,17 @@ void MessageBox::answerNextClosed()
     State& s = state();
     QMutexLocker lock(&s.mutex);
     s.answers << Answer();
+    s.whileOpen << nullptr;
+}
+
+void MessageBox::answerNextAfter(QMessageBox::StandardButton button, std::function<void()> whileOpen)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    Answer answer;
+    answer.button = button;
+    s.answers << answer;
+    s.whileOpen << std::move(whileOpen);
 }
 
 int MessageBox::pendingAnswers()
@@ -180,6 +200,7 @@ void MessageBox::clear()
     State& s = state();
     QMutexLocker lock(&s.mutex);
     s.answers.clear();
+    s.whileOpen.clear();
     s.shown.clear();
 }
 

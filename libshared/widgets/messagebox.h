@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Every message box of the GUI programs is shown through this class. In a test run the
 // boxes are never put on screen: the test queues the answers before it triggers the action
 // and reads back what was shown; a box without a queued answer ends the test run at once
@@ -83,6 +85,9 @@ public:
     static void answerNextCustom(int index);
     // The next box is closed without a button.
     static void answerNextClosed();
+    // Answers the next box with button after whileOpen ran, as if it ran while the box was
+    // open (events the test processes there reach the program under the box).
+    static void answerNextAfter(QMessageBox::StandardButton button, std::function<void()> whileOpen);
     static int pendingAnswers();
     // Every box shown since the last clear, oldest first.
     static QList<Shown> shown();

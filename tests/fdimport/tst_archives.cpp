@@ -5,6 +5,7 @@
 #include "filetest.h"
 #include "fiscalarchive.h"
 #include "notificationarchive.h"
+#include "notificationphase.h"
 #include "notificationrecord.h"
 #include "notificationtempfile.h"
 #include "programtitle.h"
@@ -319,87 +320,139 @@ private slots:
         QCOMPARE(nowhere.message, QStringLiteral("Ошибка создания файла %1").arg(nowhere.path));
     }
 
-    // ---- writing the notification archive ----
+    // ---- the confirmation phase and its archive ----
+
+    // The journal of a phase confirming the given records, numbered from first.
+    static NotificationTempFile::Journal journalFor(const QList<QByteArray>& records, uint first)
+    {
+        NotificationTempFile::Journal journal;
+        journal.fdNumber = "FD";
+        journal.regNumber = QStringLiteral("R1");
+        journal.kktFfdVersion = 4;
+        for (const QByteArray& record : records) {
+            journal.numbers.append(first++);
+            journal.crcs.append(FakeNotificationDrive::recordCrc(record));
+        }
+        return journal;
+    }
+
+    static NotificationArchive::Info infoOf(const NotificationTempFile::Journal& journal, int count)
+    {
+        NotificationArchive::Info info;
+        info.fdNumber = journal.fdNumber;
+        info.regNumber = journal.regNumber;
+        info.kktFfdVersion = journal.kktFfdVersion;
+        info.confirmedNumbers = journal.numbers.mid(0, count);
+        return info;
+    }
 
     void notificationArchiveWritten()
     {
         const QByteArray a = FakeNotificationDrive::record("first");
         const QByteArray b = FakeNotificationDrive::record("second");
-        NotificationTempFile temp;
-        QVERIFY(temp.open(out->path(), "FD"));
-        QVERIFY(temp.append(a));
-        QVERIFY(temp.append(b));
-        NotificationArchive::Info info;
-        info.fdNumber = "FD";
-        info.confirmedNumbers = {7, 8};
-        const ArchiveResult result = NotificationArchive::write(info, out->path(), temp);
+        const QByteArray c = FakeNotificationDrive::record("third");
+        // Three may be confirmed; two were when the phase ends.
+        const NotificationTempFile::Journal journal = journalFor({a, b, c}, 7);
+        NotificationPhase phase;
+        QStringList lines;
+        QString message;
+        QVERIFY(phase.begin("S1", out->path(), journal, &lines, &message));
+        QVERIFY(phase.append(a));
+        QVERIFY(phase.append(b));
+        QCOMPARE(readFile(phase.path()), a + b);
+        const ArchiveResult result = phase.close(&lines);
         QCOMPARE(result.status, ArchiveResult::Written);
         QCOMPARE(result.path, QDir(out->path()).absoluteFilePath("Umt_FD_7_8.crpt2"));
         QByteArray expected;
-        QVERIFY(NotificationArchive::build(info, a + b, &expected));
+        QVERIFY(NotificationArchive::build(infoOf(journal, 2), a + b, &expected));
         QCOMPARE(readFile(result.path), expected);
-        // The temporary file goes once the archive is complete.
+        // The temporary file and its journal go once the archive is complete.
         QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Umt_FD_7_8.crpt2"});
         QVERIFY(result.keptPath.isEmpty());
+        QVERIFY(lines.isEmpty());
     }
 
     void nothingConfirmedWritesNoArchive()
     {
-        NotificationTempFile temp;
-        QVERIFY(temp.open(out->path(), "FD"));
-        const ArchiveResult result = NotificationArchive::write(NotificationArchive::Info(), out->path(), temp);
+        NotificationPhase phase;
+        QStringList lines;
+        QString message;
+        QVERIFY(phase.begin("S1", out->path(), journalFor({FakeNotificationDrive::record("x")}, 7), &lines, &message));
+        const ArchiveResult result = phase.close(&lines);
         QCOMPARE(result.status, ArchiveResult::NothingToWrite);
         QVERIFY(QDir(out->path()).isEmpty());
     }
 
-    void failedNotificationArchiveKeepsTheRecords_data()
+    void refusedRecordLeavesTheArchive_data()
     {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("archive exists") << "exists" << "Ошибка создания файла %1: файл с таким именем уже существует";
-        QTest::newRow("broken records") << "broken" << "Ошибка формата файла %2";
-        QTest::newRow("a record missing") << "missing record" << "Ошибка формата файла %2";
+        QTest::addColumn<bool>("cutBack");
+        QTest::newRow("cut back") << true;
+        QTest::newRow("left in the file") << false;
     }
-    void failedNotificationArchiveKeepsTheRecords()
+    void refusedRecordLeavesTheArchive()
     {
-        QFETCH(QString, fault);
-        QFETCH(QString, message);
-        const QString archivePath = QDir(out->path()).absoluteFilePath("Umt_FD_7_8.crpt2");
+        QFETCH(bool, cutBack);
         const QByteArray a = FakeNotificationDrive::record("first");
-        NotificationTempFile temp;
-        QVERIFY(temp.open(out->path(), "FD"));
-        QVERIFY(temp.append(a));
-        if (fault != "missing record")
-            QVERIFY(temp.append(fault == "broken" ? hex("0900") : a));
-        if (fault == "exists")
-            writeFile(archivePath, "earlier");
-        NotificationArchive::Info info;
-        info.fdNumber = "FD";
-        info.confirmedNumbers = {7, 8};
-        const QByteArray records = readFile(temp.path());
-        const ArchiveResult result = NotificationArchive::write(info, out->path(), temp);
-        QCOMPARE(result.status, ArchiveResult::Failed);
-        QCOMPARE(result.message, QString(message).replace("%1", archivePath).replace("%2", temp.path()));
-        QCOMPARE(result.keptPath, temp.path());
-        QCOMPARE(readFile(temp.path()), records);
-        QCOMPARE(readFile(archivePath), fault == "exists" ? QByteArray("earlier") : QByteArray("<missing>"));
-        // The next phase keeps them aside.
-        QVERIFY(temp.open(out->path(), "FD"));
-        QCOMPARE(readFile(temp.setAsidePath()), records);
+        const QByteArray b = FakeNotificationDrive::record("second");
+        const NotificationTempFile::Journal journal = journalFor({a, b}, 7);
+        NotificationPhase phase;
+        QStringList lines;
+        QString message;
+        QVERIFY(phase.begin("S1", out->path(), journal, &lines, &message));
+        QVERIFY(phase.append(a));
+        const qint64 before = phase.size();
+        QVERIFY(phase.append(b));
+        // The device refused b.
+        QVERIFY(phase.withdraw(1, cutBack ? before : -1));
+        QCOMPARE(readFile(phase.path()), cutBack ? a : a + b);
+        const ArchiveResult result = phase.close(&lines);
+        QCOMPARE(result.status, ArchiveResult::Written);
+        QByteArray expected;
+        QVERIFY(NotificationArchive::build(infoOf(journal, 1), a, &expected));
+        QCOMPARE(readFile(QDir(out->path()).absoluteFilePath("Umt_FD_7_7.crpt2")), expected);
+        QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Umt_FD_7_7.crpt2"});
     }
 
-    void temporaryFileGone()
+    void failedNotificationArchiveKeepsTheRecords()
     {
-        NotificationTempFile temp;
-        QVERIFY(temp.open(out->path(), "FD"));
-        QVERIFY(temp.append(FakeNotificationDrive::record("x")));
-        QVERIFY(QFile::remove(temp.path()));
-        NotificationArchive::Info info;
-        info.confirmedNumbers = {1};
-        const ArchiveResult result = NotificationArchive::write(info, out->path(), temp);
+        const QString archivePath = QDir(out->path()).absoluteFilePath("Umt_FD_7_8.crpt2");
+        const QByteArray a = FakeNotificationDrive::record("first");
+        const QByteArray b = FakeNotificationDrive::record("second");
+        NotificationPhase phase;
+        QStringList lines;
+        QString message;
+        QVERIFY(phase.begin("S1", out->path(), journalFor({a, b}, 7), &lines, &message));
+        QVERIFY(phase.append(a));
+        QVERIFY(phase.append(b));
+        writeFile(archivePath, "earlier");
+        const QString temp = phase.path();
+        const ArchiveResult result = phase.close(&lines);
         QCOMPARE(result.status, ArchiveResult::Failed);
-        QCOMPARE(result.message, QStringLiteral("Ошибка открытия файла %1").arg(temp.path()));
-        QVERIFY(QDir(out->path()).isEmpty());
+        QCOMPARE(result.message, "Ошибка создания файла " + archivePath + ": файл с таким именем уже существует");
+        QCOMPARE(result.keptPath, temp);
+        QCOMPARE(readFile(temp), a + b);
+        QVERIFY(QFileInfo::exists(NotificationTempFile::journalPathOf(temp)));
+        QCOMPARE(readFile(archivePath), QByteArray("earlier"));
+        // A new phase of the drive cannot begin there while they wait for their archive.
+        NotificationPhase next;
+        QVERIFY(!next.begin("S1", out->path(), journalFor({a}, 9), &lines, &message));
+        QCOMPARE(message, "Ошибка создания файла " + archivePath + ": файл с таким именем уже существует");
+        QCOMPARE(readFile(temp), a + b);
+    }
+
+    void temporaryFileRemovedUnderThePhase()
+    {
+        // The records are still read through the file the phase holds.
+        const QByteArray a = FakeNotificationDrive::record("x");
+        NotificationPhase phase;
+        QStringList lines;
+        QString message;
+        QVERIFY(phase.begin("S1", out->path(), journalFor({a}, 1), &lines, &message));
+        QVERIFY(phase.append(a));
+        QVERIFY(QFile::remove(phase.path()));
+        const ArchiveResult result = phase.close(&lines);
+        QCOMPARE(result.status, ArchiveResult::Written);
+        QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Umt_FD_1_1.crpt2"});
     }
 
     // ---- temporary file ----
@@ -409,7 +462,6 @@ private slots:
         NotificationTempFile temp;
         QVERIFY(temp.open(out->path(), "FD1"));
         QCOMPARE(temp.path(), QDir(out->path()).absoluteFilePath("tmp_FD1._crpt"));
-        QVERIFY(temp.setAsidePath().isEmpty());
         QVERIFY(temp.append("one"));
         // Each record is on disk as soon as it is appended.
         QCOMPARE(readFile(temp.path()), QByteArray("one"));
@@ -419,24 +471,34 @@ private slots:
         QCOMPARE(readFile(temp.path()), QByteArray("onetwo"));
     }
 
-    void leftoverIsSetAsideNeverEmptied()
+    void leftoverIsNeverEmptied()
     {
         const QString path = out->filePath("tmp_FD1._crpt");
         writeFile(path, "confirmed earlier");
         NotificationTempFile temp;
-        QVERIFY(temp.open(out->path(), "FD1"));
-        QCOMPARE(temp.setAsidePath(), QDir(out->path()).absoluteFilePath("tmp_FD1.1._crpt"));
-        QCOMPARE(readFile(temp.setAsidePath()), QByteArray("confirmed earlier"));
-        QCOMPARE(readFile(path), QByteArray());
-        QVERIFY(temp.append("new"));
-        // Opening again within the dialog sets the new records aside as well.
-        QVERIFY(temp.open(out->path(), "FD1"));
-        QCOMPARE(temp.setAsidePath(), QDir(out->path()).absoluteFilePath("tmp_FD1.2._crpt"));
-        QCOMPARE(readFile(temp.setAsidePath()), QByteArray("new"));
-        temp.close();
+        QVERIFY(!temp.open(out->path(), "FD1"));
+        QVERIFY(!temp.isLocked());
+        QCOMPARE(readFile(path), QByteArray("confirmed earlier"));
+        QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tmp_FD1._crpt"});
         // An empty leftover is simply used.
+        writeFile(path, QByteArray());
         QVERIFY(temp.open(out->path(), "FD1"));
-        QVERIFY(temp.setAsidePath().isEmpty());
+    }
+
+    void oneHolderAtATime()
+    {
+        NotificationTempFile first;
+        QCOMPARE(first.lock(out->path(), "FD1"), NotificationTempFile::Locked);
+        NotificationTempFile second;
+        QCOMPARE(second.lock(out->path(), "FD1"), NotificationTempFile::Busy);
+        QCOMPARE(second.lock(out->path(), "FD2"), NotificationTempFile::Locked);
+        first.release();
+        QCOMPARE(second.lock(out->path(), "FD1"), NotificationTempFile::Locked);
+        // Removed by its holder: whoever waited takes a new file, never the removed one.
+        QVERIFY(second.remove());
+        QVERIFY(!QFileInfo::exists(out->filePath("tmp_FD1._crpt")));
+        QCOMPARE(first.lock(out->path(), "FD1"), NotificationTempFile::Locked);
+        QVERIFY(QFileInfo::exists(out->filePath("tmp_FD1._crpt")));
     }
 
     void journalKeepsWhatTheArchiveNeeds()
@@ -449,46 +511,77 @@ private slots:
         written.regNumber = QStringLiteral("Рег №1");
         written.kktFfdVersion = -2;
         written.numbers = {0, 7, 4294967295u};
+        written.crcs = {1, 0xFFFF, 0x1234};
+        const quint64 before = NotificationTempFile::journalBytesWritten();
         QVERIFY(temp.writeJournal(written));
+        // A header of its own, then 9 bytes a notification.
+        const qint64 header = 4 + 1 + 1 + 4 + 2 + QStringLiteral("Рег №1").toUtf8().size() + 2;
+        QCOMPARE(QFileInfo(temp.journalPath()).size(), header + 3 * 9);
+        QCOMPARE(NotificationTempFile::journalBytesWritten() - before, quint64(header + 3 * 9));
         NotificationTempFile::Journal read;
         QVERIFY(NotificationTempFile::readJournal(temp.journalPath(), &read));
         QCOMPARE(read.fdNumber, written.fdNumber);
         QCOMPARE(read.regNumber, written.regNumber);
         QCOMPARE(read.kktFfdVersion, written.kktFfdVersion);
         QCOMPARE(read.numbers, written.numbers);
+        QCOMPARE(read.crcs, written.crcs);
+        QCOMPARE(read.withdrawnFrom, -1);
+
+        // A refusal is one entry more.
+        QVERIFY(temp.withdraw(2));
+        QVERIFY(temp.withdraw(1));
+        QCOMPARE(QFileInfo(temp.journalPath()).size(), header + 5 * 9);
+        QVERIFY(NotificationTempFile::readJournal(temp.journalPath(), &read));
+        QCOMPARE(read.numbers, written.numbers);
+        QCOMPARE(read.withdrawnFrom, 1);
 
         // Setting the records aside takes the journal along.
         QVERIFY(temp.append("x"));
-        QVERIFY(temp.open(out->path(), "FD1"));
-        QCOMPARE(temp.setAsidePath(), QDir(out->path()).absoluteFilePath("tmp_FD1.1._crpt"));
+        QCOMPARE(temp.setAside(), QDir(out->path()).absoluteFilePath("tmp_FD1.1._crpt"));
         QVERIFY(NotificationTempFile::readJournal(out->filePath("tmp_FD1.1._info"), &read));
         QVERIFY(!QFileInfo::exists(temp.journalPath()));
     }
 
     void journalsThatAreNot_data()
     {
-        QTest::addColumn<QByteArray>("text");
-        const QByteArray good = R"({"fdnumber":"F","regnum":"R","kkt_ffd_version":4,"numbers":[1,2]})";
-        QTest::newRow("not JSON") << QByteArray("{\"fdnumber\":");
-        QTest::newRow("an array") << QByteArray("[1,2]");
-        QTest::newRow("no numbers") << QByteArray(R"({"fdnumber":"F","regnum":"R","kkt_ffd_version":4})");
-        QTest::newRow("a number as text") << QByteArray(good).replace("[1,2]", "[1,\"2\"]");
-        QTest::newRow("a negative number") << QByteArray(good).replace("[1,2]", "[1,-2]");
-        QTest::newRow("a number past 32 bits") << QByteArray(good).replace("[1,2]", "[1,4294967296]");
-        QTest::newRow("a fraction") << QByteArray(good).replace("[1,2]", "[1,2.5]");
-        QTest::newRow("a format version past 8 bits") << QByteArray(good).replace(":4,", ":128,");
-        QTest::newRow("a drive serial past Latin-1") << QByteArray(good).replace("\"F\"", "\"Ж\"");
-        QTest::newRow("a register number not text") << QByteArray(good).replace("\"R\"", "5");
+        QTest::addColumn<int>("cut");     // bytes cut off the end of a good journal
+        QTest::addColumn<int>("damaged"); // a byte changed, from the start; -1 none
+        QTest::addColumn<bool>("isJournal");
+        QTest::addColumn<int>("numbers"); // numbers read when it is one
+        // A good journal: header 4 + 1 + 1 + 1 + 2 + 1 + 2 = 12 bytes, two entries.
+        QTest::newRow("whole") << 0 << -1 << true << 2;
+        QTest::newRow("the last entry cut short") << 1 << -1 << true << 1;
+        QTest::newRow("the last entry damaged") << 0 << 12 + 9 + 3 << true << 1;
+        QTest::newRow("the first entry damaged") << 0 << 12 << true << 0;
+        QTest::newRow("the header damaged") << 0 << 6 << false << 0;
+        QTest::newRow("the header cut short") << 2 * 9 + 1 << -1 << false << 0;
+        QTest::newRow("another magic") << 0 << 0 << false << 0;
     }
     void journalsThatAreNot()
     {
-        QFETCH(QByteArray, text);
-        const QString path = out->filePath("tmp_FD._info");
-        writeFile(path, text);
+        QFETCH(int, cut);
+        QFETCH(int, damaged);
+        NotificationTempFile temp;
+        QVERIFY(temp.open(out->path(), "FD"));
+        NotificationTempFile::Journal good;
+        good.fdNumber = "F";
+        good.regNumber = QStringLiteral("R");
+        good.numbers = {1, 2};
+        good.crcs = {3, 4};
+        QVERIFY(temp.writeJournal(good));
+        QByteArray bytes = readFile(temp.journalPath());
+        QCOMPARE(bytes.size(), 12 + 2 * 9);
+        bytes.chop(cut);
+        if (damaged >= 0)
+            bytes[damaged] = char(bytes[damaged] ^ 0x40);
+        writeFile(temp.journalPath(), bytes);
         NotificationTempFile::Journal read;
         read.numbers = {99};
-        QVERIFY(!NotificationTempFile::readJournal(path, &read));
-        QCOMPARE(read.numbers, QList<uint>{99});
+        QFETCH(bool, isJournal);
+        QFETCH(int, numbers);
+        QCOMPARE(NotificationTempFile::readJournal(temp.journalPath(), &read), isJournal);
+        // A journal that is not one leaves what was given untouched.
+        QCOMPARE(read.numbers, isJournal ? good.numbers.mid(0, numbers) : QList<uint>{99});
         QVERIFY(!NotificationTempFile::readJournal(out->filePath("missing._info"), &read));
     }
 
@@ -518,7 +611,7 @@ private slots:
     {
         NotificationTempFile temp;
         QVERIFY(!temp.open(out->filePath("no such folder"), "FD1"));
-        QVERIFY(!temp.isOpen());
+        QVERIFY(!temp.isLocked());
         QVERIFY(!temp.append("x"));
         QCOMPARE(temp.path(), QDir(out->filePath("no such folder")).absoluteFilePath("tmp_FD1._crpt"));
     }

@@ -270,6 +270,72 @@ private slots:
         QVERIFY(QFileInfo::exists(archive(1, 1)));
     }
 
+    void emptyEndReadsUpToTheDrivesLastDocument()
+    {
+        // A new device, the fields as the dialog offers them: first 0, last empty.
+        for (quint32 n = 60; n <= 100; ++n)
+            dev->drive.documents.insert(n, document(n));
+        DocumentImport& p = procedure(registered());
+        QList<uint> ends;
+        connect(&p, &DocumentImport::rangeEndChanged, &run->context, [&](uint last) { ends << last; });
+        importRange(p.nextDocument(), 0);
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QCOMPARE(readFile(archive(60, 100)), archiveBytes(1, dev->drive.documents.values()));
+        QCOMPARE(ends, QList<uint>{100});
+        QCOMPARE(stored().lastImported, 100u);
+    }
+
+    void secondStartAsksTheDriveForNewDocuments()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        dev->lastDocument = 3;
+        DocumentImport& p = procedure(registered());
+        importRange(1, 3);
+        QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {document(1), document(2), document(3)}));
+        // The till printed two receipts since; Start again with the fields the run left.
+        dev->drive.documents.insert(4, document(4));
+        dev->drive.documents.insert(5, document(5));
+        dev->lastDocument = 5;
+        importRange(p.nextDocument(), 3);
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QCOMPARE(readFile(archive(4, 5)), archiveBytes(1, {document(4), document(5)}));
+        QCOMPARE(stored().lastImported, 5u);
+        QCOMPARE(dev->fake->requests(104).size(), 2);
+    }
+
+    void archiveWrittenBeforeTheRegistryCountsAsWritten()
+    {
+        // The program went away after the archive was written and before the registry was.
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        writeFile(archive(1, 3), archiveBytes(1, {document(1), document(2), document(3)}));
+        procedure(registered());
+        importRange(1, 3);
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QCOMPARE(run->endings.last(), QString("Импорт завершен"));
+        QVERIFY(run->lines.contains("Сформирован файл " + archive(1, 3)));
+        QCOMPARE(stored().lastImported, 3u);
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(archive(1, 3)).fileName()});
+    }
+
+    void failedRegistrySaveFailsTheRun()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        procedure(registered());
+        // "devices.json" cannot be replaced any more.
+        QVERIFY(QFile::remove(guitest::registryFile()));
+        QVERIFY(QDir().mkpath(guitest::registryFile()));
+        importRange(1, 3);
+        QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {document(1), document(2), document(3)}));
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QCOMPARE(run->endings.last(), QString("Ошибка записи списка ККТ: Ошибка открытия файла. Номер последнего "
+                                              "импортированного ФД (3) не сохранен"));
+        QVERIFY(!run->lines.contains("Импорт завершен"));
+        QVERIFY(QDir().rmdir(guitest::registryFile()));
+    }
+
     void rangesWithoutDocuments_data()
     {
         QTest::addColumn<uint>("lastImported");
@@ -282,14 +348,15 @@ private slots:
         const int failed = ImportSession::Failed;
         const int done = ImportSession::Completed;
         const QString none = "Нет документов для импорта";
-        QTest::newRow("last below first") << 0u << 5u << 0u
+        QTest::newRow("last below first") << 0u << 5u << 3u
                                           << "Начало интервала должно быть меньше или равно концу интервала" << failed
                                           << 0 << 0;
-        QTest::newRow("both zero") << 0u << 0u << 0u << none << done << 3 << 0;
         QTest::newRow("beyond the drive") << 0u << 150u << 200u << none << done << 3 << 0;
         QTest::newRow("one missing document") << 0u << 5u << 5u << none << done << 3 << 1;
-        // The drive's last document is known (100) and was imported already.
-        QTest::newRow("nothing new since the last import") << 100u << 101u << 100u << none << done << 0 << 0;
+        // The drive's last document as an earlier run read it (100) was imported already: the
+        // drive is asked whether it holds anything new.
+        QTest::newRow("nothing new since the last import") << 100u << 101u << 100u << none << done << 3 << 0;
+        QTest::newRow("nothing new, no end given") << 100u << 101u << 0u << none << done << 3 << 0;
         QTest::newRow("nothing new, the end past the drive") << 100u << 101u << 500u << none << done << 3 << 0;
     }
     void rangesWithoutDocuments()

@@ -208,7 +208,7 @@ private slots:
         auto d = dialog(registered());
         d->outputEdit->setText(out->filePath("gone"));
         d->firstEdit->setText("5");
-        d->lastEdit->clear();
+        d->lastEdit->setText("3");
         d->startImport();
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(lines(*d), QStringList{"Начало интервала должно быть меньше или равно концу интервала"});

@@ -7,16 +7,90 @@
 #include "guitest.h"
 #include "importfixtures.h"
 #include "notificationimport.h"
+#include "notificationrecord.h"
 #include "notificationtempfile.h"
 #include "testenv.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The file calls of the program, watched and failed where a test says: this executable's
+// definitions stand before the C library's for every caller in the process.
+namespace filecalls {
+
+std::atomic<bool> failRecordsTruncate{false};
+std::atomic<bool> recording{false};
+QMutex mutex;
+QStringList events;
+
+QString pathOf(int fd)
+{
+    char link[PATH_MAX + 1];
+    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, PATH_MAX);
+    return n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
+}
+
+void record(const QString& event)
+{
+    if (!recording)
+        return;
+    QMutexLocker lock(&mutex);
+    events << event;
+}
+
+bool refuseTruncate(int fd)
+{
+    if (!failRecordsTruncate || !pathOf(fd).endsWith(QLatin1String("._crpt")))
+        return false;
+    errno = EIO;
+    return true;
+}
+
+template <typename F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace filecalls
+
+extern "C" int ftruncate(int fd, off_t length) noexcept
+{
+    static const auto real = filecalls::next<int (*)(int, off_t)>("ftruncate");
+    return filecalls::refuseTruncate(fd) ? -1 : real(fd, length);
+}
+
+extern "C" int ftruncate64(int fd, off64_t length) noexcept
+{
+    static const auto real = filecalls::next<int (*)(int, off64_t)>("ftruncate64");
+    return filecalls::refuseTruncate(fd) ? -1 : real(fd, length);
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = filecalls::next<int (*)(int)>("fsync");
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        filecalls::record("sync " + filecalls::pathOf(fd));
+    return real(fd);
+}
+
+extern "C" int unlink(const char* path) noexcept
+{
+    static const auto real = filecalls::next<int (*)(const char*)>("unlink");
+    filecalls::record("unlink " + QFile::decodeName(path));
+    return real(path);
+}
 
 using fixtures::FdSerial;
 using fixtures::RegNumber;
@@ -42,10 +116,10 @@ private:
     std::unique_ptr<NotificationImport> import;
     std::unique_ptr<fixtures::RunLog> run;
 
-    NotificationImport& procedure(bool registerAfresh = true)
+    NotificationImport& procedure(bool registerAfresh = true, const QByteArray& fdNumber = FdSerial)
     {
         if (registerAfresh)
-            guitest::registerDevices({guitest::device(Serial, dev->fake->address().toLatin1(), FdSerial)});
+            guitest::registerDevices({guitest::device(Serial, dev->fake->address().toLatin1(), fdNumber)});
         import.reset();
         run = std::make_unique<fixtures::RunLog>();
         import = std::make_unique<NotificationImport>(Serial);
@@ -53,19 +127,24 @@ private:
         return *import;
     }
 
-    void importAll()
+    void importAll(const QString& folder = QString())
     {
         const int ends = run->ends();
-        import->start(out->path());
+        import->start(folder.isEmpty() ? out->path() : folder);
         QTRY_VERIFY_WITH_TIMEOUT(run->ends() > ends, 30000);
         QVERIFY(!import->isRunning());
     }
 
-    QString umt(quint32 first, quint32 last) const
+    QString umt(quint32 first, quint32 last, const QString& folder = QString()) const
     {
-        return out->filePath(QStringLiteral("Umt_%1_%2_%3.crpt2").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
+        return QDir(folder.isEmpty() ? out->path() : folder)
+            .filePath(QStringLiteral("Umt_%1_%2_%3.crpt2").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
     }
     QString temp() const { return out->filePath(QStringLiteral("tmp_%1._crpt").arg(QString::fromLatin1(FdSerial))); }
+    QString aside(int n) const
+    {
+        return out->filePath(QStringLiteral("tmp_%1.%2._crpt").arg(QString::fromLatin1(FdSerial)).arg(n));
+    }
     QString journal() const { return NotificationTempFile::journalPathOf(temp()); }
     QStringList outputFiles() const { return QDir(out->path()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -80,10 +159,44 @@ private:
             j.regNumber = QString::fromLatin1(RegNumber);
             j.kktFfdVersion = Ffd;
             j.numbers = numbers;
+            // Each number with the CRC-16 its record carries.
+            int offset = 0;
+            for (int i = 0; i < numbers.size(); ++i) {
+                const NotificationRecord record = NotificationRecord::at(records, offset);
+                j.crcs.append(record.storedCrc());
+                offset += record.isValid() ? record.length() : 0;
+            }
             QVERIFY(file.writeJournal(j));
         }
         QVERIFY(file.append(records));
         file.close();
+    }
+
+    // A run of notes 31 to 33 that goes away while the device confirms the second record
+    // (the device takes it): what a kill, or closing the window twice, leaves.
+    void interruptSecondConfirmation()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        auto reached = std::make_shared<QSemaphore>();
+        auto held = std::make_shared<QSemaphore>();
+        dev->onConfirmation = [this, reached, held](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
+            if (count == 2) {
+                reached->release();
+                held->tryAcquire(1, 20000);
+                return FakeReply::make(FakeReply::Close);
+            }
+            return reply;
+        };
+        procedure().start(out->path());
+        QTRY_VERIFY_WITH_TIMEOUT(reached->available() == 1, 30000);
+        import.reset();
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(dev->fake->openConnections() == 0, 20000);
+        dev->onConfirmation = nullptr;
+        QVERIFY(QFileInfo::exists(temp()));
     }
 
 private slots:
@@ -162,8 +275,9 @@ private slots:
             const QByteArray record = dev->notes.at(count - 1).second;
             const QByteArray records = readFile(temp());
             NotificationTempFile::Journal j;
-            const bool numbered = NotificationTempFile::readJournal(journal(), &j) && !j.numbers.isEmpty()
-                                  && j.numbers.last() == dev->notes.at(count - 1).first;
+            const bool numbered = NotificationTempFile::readJournal(journal(), &j)
+                                  && j.numbers.value(count - 1) == dev->notes.at(count - 1).first
+                                  && j.crcs.value(count - 1) == FakeNotificationDrive::recordCrc(record);
             QMutexLocker lock(&mutex);
             seen << QStringLiteral("%1:%2:%3").arg(count).arg(records.endsWith(record)).arg(numbered);
             return dev->drive.handle(r);
@@ -363,6 +477,160 @@ private slots:
                                                     "Сформирован файл " + umt(31, 32), "Запрос информации о ККТ"}));
     }
 
+    void reAddedDeviceRecoversItsLeftover()
+    {
+        interruptSecondConfirmation();
+        // The device is removed and added again: its record knows no drive serial.
+        procedure(true, QByteArray());
+        importAll();
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
+        QCOMPARE(readFile(umt(33, 33)), umtArchive(dev->notes.mid(2, 1), Ffd));
+        QCOMPARE(outputFiles(), (QStringList{QFileInfo(umt(31, 32)).fileName(), QFileInfo(umt(33, 33)).fileName()}));
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32, 33}));
+    }
+
+    void leftoverInAFormerFolderIsRecovered()
+    {
+        interruptSecondConfirmation();
+        // The next import goes into another folder: the records wait in the first one.
+        QTemporaryDir other(testenv::root() + "/other-XXXXXX");
+        procedure(false);
+        importAll(other.path());
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(umt(31, 32)).fileName()});
+        QCOMPARE(readFile(umt(33, 33, other.path())), umtArchive(dev->notes.mid(2, 1), Ffd));
+        QVERIFY(run->lines.contains("Сформирован файл " + umt(31, 32)));
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+    }
+
+    void secondInstanceLeavesAPhaseInProgressAlone()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        auto reached = std::make_shared<QSemaphore>();
+        auto held = std::make_shared<QSemaphore>();
+        dev->onConfirmation = [this, reached, held](const FakeRequest& r, int count) {
+            if (count == 2) {
+                reached->release();
+                held->tryAcquire(1, 20000);
+            }
+            return dev->drive.handle(r);
+        };
+        // The device's answer is let go however the test ends.
+        const auto letGo = qScopeGuard([held]() { held->release(); });
+        procedure().start(out->path());
+        QTRY_VERIFY_WITH_TIMEOUT(reached->available() == 1, 30000);
+
+        // A second instance starts an import of the same device into the same folder.
+        const int requests = dev->fake->requests().size();
+        fixtures::RunLog second;
+        auto other = std::make_unique<NotificationImport>(Serial);
+        second.watch(other.get());
+        other->start(out->path());
+        QVERIFY(QFileInfo::exists(temp()));
+        QVERIFY(!QFileInfo::exists(umt(31, 32)));
+        QCOMPARE(second.endings, QStringList{"Файл " + temp() + " занят другим экземпляром программы"});
+        QCOMPARE(second.outcomes, QList<ImportSession::Outcome>{ImportSession::Failed});
+        QCOMPARE(dev->fake->requests().size(), requests);
+        other.reset();
+
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 30000);
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32, 33}));
+        QCOMPARE(readFile(umt(31, 33)), umtArchive(dev->notes, Ffd));
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(umt(31, 33)).fileName()});
+    }
+
+    void refusedRecordIsNeverArchived()
+    {
+        // The device refuses the second record and the file cannot be cut back.
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        dev->onConfirmation = [this](const FakeRequest& r, int count) {
+            if (count == 2) {
+                filecalls::failRecordsTruncate = true;
+                return FakeReply::withStatus(3);
+            }
+            return dev->drive.handle(r);
+        };
+        procedure();
+        importAll();
+        filecalls::failRecordsTruncate = false;
+        dev->onConfirmation = nullptr;
+        QCOMPARE(dev->drive.confirmed(), QList<quint32>{31});
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        // The next import gets 32 from the device again: it is in one archive only.
+        importAll();
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32, 33}));
+        QCOMPARE(readFile(umt(31, 31)), umtArchive(dev->notes.mid(0, 1), Ffd));
+        QCOMPARE(readFile(umt(32, 33)), umtArchive(dev->notes.mid(1, 2), Ffd));
+        QCOMPARE(outputFiles(), (QStringList{QFileInfo(umt(31, 31)).fileName(), QFileInfo(umt(32, 33)).fileName()}));
+    }
+
+    void interruptedRecoveryIsRepeatedWithoutNewFiles()
+    {
+        const QByteArray a = FakeNotificationDrive::record("one");
+        QByteArray bad = FakeNotificationDrive::record("two");
+        bad[2] = char(bad[2] ^ 0x01);
+        leaveBehind(a + bad, {41, 42});
+        // An earlier recovery had set the tail aside and placed the archive when it stopped.
+        writeFile(aside(1), bad);
+        writeFile(umt(41, 41), umtArchive({{41, a}}, Ffd));
+        procedure();
+        importAll();
+        QCOMPARE(readFile(aside(1)), bad);
+        QCOMPARE(readFile(umt(41, 41)), umtArchive({{41, a}}, Ffd));
+        QCOMPARE(outputFiles(), (QStringList{QFileInfo(aside(1)).fileName(), QFileInfo(umt(41, 41)).fileName()}));
+        QVERIFY2(run->lines.contains(QStringLiteral("Поврежденный остаток файла %1 (%2 байт) сохранен как %3")
+                                         .arg(temp())
+                                         .arg(bad.size())
+                                         .arg(aside(1))),
+                 qPrintable(run->lines.join('\n')));
+    }
+
+    void ourHiddenLeftoversAreRemoved()
+    {
+        const QString fd = QString::fromLatin1(FdSerial);
+        const QStringList litter = {".tmp_" + fd + "._info.a1b2c", ".Umt_" + fd + "_31_33.crpt2.0zz9q"};
+        const QStringList others = {".Umt_0000000000000001_1_1.crpt2.a1b2c", ".tmp_" + fd + "._info", "notes.txt"};
+        for (const QString& name : litter + others)
+            writeFile(out->filePath(name), "x");
+        dev->addNote(31, "one");
+        procedure();
+        importAll();
+        QStringList expected = others + QStringList{QFileInfo(umt(31, 31)).fileName()};
+        QStringList files = outputFiles();
+        expected.sort();
+        files.sort();
+        QCOMPARE(files, expected);
+    }
+
+    void renamesAreDurableBeforeTheTemporaryFileGoes()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        procedure();
+        {
+            QMutexLocker lock(&filecalls::mutex);
+            filecalls::events.clear();
+        }
+        filecalls::recording = true;
+        importAll();
+        filecalls::recording = false;
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes, Ffd));
+        QMutexLocker lock(&filecalls::mutex);
+        const QStringList events = filecalls::events;
+        const QString folderSync = "sync " + QDir(out->path()).canonicalPath();
+        // The folder is synced after the journal took its name and before the first
+        // confirmation, and after the archive took its name and before the temporary file goes.
+        const int gone = events.lastIndexOf("unlink " + temp());
+        QVERIFY2(gone >= 0, qPrintable(events.join('\n')));
+        QVERIFY2(events.mid(0, gone).count(folderSync) >= 2, qPrintable(events.join('\n')));
+        QVERIFY2(events.mid(0, gone).last() == folderSync, qPrintable(events.join('\n')));
+    }
+
     void leftovers_data()
     {
         const QByteArray a = FakeNotificationDrive::record("one");
@@ -386,9 +654,6 @@ private slots:
                                             << b.left(5) << "Поврежденный остаток файла %1 (5 байт) сохранен как %2";
         QTest::newRow("fewer numbers than records") << a + b << QList<uint>{41} << true << QList<QByteArray>{a} << b
                                                     << "Поврежденный остаток файла %1 (7 байт) сохранен как %2";
-        QTest::newRow("no journal")
-            << a + b << QList<uint>() << false << QList<QByteArray>() << a + b
-            << "Номера уведомлений файла %1 неизвестны, архив не сформирован. Файл сохранен как %2";
         QTest::newRow("damaged from the start") << badCrc + a << QList<uint>{41, 42} << true << QList<QByteArray>()
                                                 << badCrc + a
                                                 << "Файл %1 поврежден, архив не сформирован. Файл сохранен как %2";
@@ -420,6 +685,21 @@ private slots:
         // The run goes on with the device.
         QCOMPARE(run->endings.last(), QString("Импорт завершен"));
         QCOMPARE(dev->fake->requests(1).size(), 1);
+    }
+
+    void leftoverWithoutNumbersStaysWhereItIs()
+    {
+        // Sound records whose journal is gone: no archive can be made of them, so they are
+        // neither set aside nor emptied, and no new phase begins over them.
+        const QByteArray records = FakeNotificationDrive::record("one") + FakeNotificationDrive::record("two");
+        leaveBehind(records, {}, false);
+        procedure();
+        importAll();
+        QCOMPARE(run->endings.last(), "Номера уведомлений файла " + temp() + " неизвестны, архив не сформирован");
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QCOMPARE(readFile(temp()), records);
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(temp()).fileName()});
+        QVERIFY(dev->fake->requests().isEmpty());
     }
 
     void leftoverWhoseArchiveExists()

@@ -250,6 +250,53 @@ private slots:
         }
     }
 
+    void runEndingWhileTheCloseQuestionIsOpen()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        auto d = dialog();
+        ImportNotificationsDialog* shown = d.get();
+        dev->onConfirmation = [this, shown](const FakeRequest& r, int count) {
+            if (count == 2)
+                closeLater(shown, false);
+            FakeReply reply = dev->drive.handle(r);
+            reply.delayMs = count == 2 ? 200 : 0;
+            return reply;
+        };
+        // The run comes to its end while the question is open; then the user says Yes.
+        bool endedUnderTheBox = false;
+        MessageBox::answerNextAfter(QMessageBox::Yes, [shown, &endedUnderTheBox]() {
+            endedUnderTheBox = QTest::qWaitFor([shown]() { return !shown->isRunning(); }, 30000);
+        });
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBox::shown().size() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 30000);
+        QVERIFY(endedUnderTheBox);
+        QCOMPARE(readFile(umt(31, 33)), umtArchive(dev->notes, 4));
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+
+        // Opened again, a close during the next run asks again.
+        dev->onConfirmation = nullptr;
+        dev->addNote(34, "four");
+        dev->addNote(35, "five");
+        dev->onConfirmation = [this, shown](const FakeRequest& r, int count) {
+            if (count == 4)
+                closeLater(shown, false);
+            FakeReply reply = dev->drive.handle(r);
+            reply.delayMs = count == 4 ? 200 : 0;
+            return reply;
+        };
+        d->show();
+        MessageBox::answerNext(QMessageBox::No);
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 30000);
+        QCOMPARE(MessageBox::shown().size(), 2);
+        QVERIFY(d->isVisible());
+        QCOMPARE(readFile(umt(34, 35)), umtArchive(dev->notes.mid(3), 4));
+    }
+
     void closingWhenIdleClosesAtOnce()
     {
         auto d = dialog();

@@ -1,0 +1,468 @@
+#include "notificationphase.h"
+
+#include "core/json.h"
+#include "core/logging.h"
+#include "core/wholefile.h"
+#include "devicedatabase.h"
+#include "notificationarchive.h"
+#include "notificationrecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <limits>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- where pending phases live ----
+
+// A phase that began and has not yet become its archive.
+struct Place {
+    QByteArray serial;
+    QByteArray fdNumber;
+    QString folder;
+};
+
+QString placesPath()
+{
+    const QString registry = DeviceDatabase::instance()->folder();
+    return registry.isEmpty() ? QString() : QDir(registry).filePath(QStringLiteral("pending_notifications.json"));
+}
+
+// Serials are bytes: each goes into the file as the character of its value.
+std::string latin1Text(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes).toStdString();
+}
+
+bool latin1Bytes(const Json& json, const char* key, QByteArray* out)
+{
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string())
+        return false;
+    const QString text = QString::fromStdString(it->get<std::string>());
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    *out = text.toLatin1();
+    return true;
+}
+
+QList<Place> readPlaces(const QString& path)
+{
+    QList<Place> places;
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return places;
+    const Json json = velmora::parseJson(f.readAll());
+    if (!json.is_array())
+        return places;
+    for (const Json& element : json) {
+        Place place;
+        const auto folder = element.is_object() ? element.find("folder") : element.end();
+        if (!element.is_object() || !latin1Bytes(element, "serial", &place.serial)
+            || !latin1Bytes(element, "fdnumber", &place.fdNumber) || folder == element.end() || !folder->is_string())
+            continue;
+        place.folder = QString::fromStdString(folder->get<std::string>());
+        places.append(place);
+    }
+    return places;
+}
+
+bool writePlaces(const QString& path, const QList<Place>& places)
+{
+    Json array = Json::array();
+    for (const Place& place : places) {
+        Json element = Json::object();
+        element["serial"] = latin1Text(place.serial);
+        element["fdnumber"] = latin1Text(place.fdNumber);
+        element["folder"] = place.folder.toStdString();
+        array.push_back(element);
+    }
+    QString error;
+    if (writeWholeFile(path, velmora::dumpJsonBytes(array), &error))
+        return true;
+    VLOG_ERROR(QStringLiteral("%1: %2").arg(path, error));
+    return false;
+}
+
+// Holds the registry folder while the list of places is read and written, so that two
+// instances do not lose each other's places.
+class PlacesHold
+{
+public:
+    explicit PlacesHold(const QString& path)
+        : fd(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX);
+    }
+    ~PlacesHold()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    PlacesHold(const PlacesHold&) = delete;
+    PlacesHold& operator=(const PlacesHold&) = delete;
+
+private:
+    int fd;
+};
+
+bool samePlace(const QString& folder, const QByteArray& fdNumber, const Place& place)
+{
+    return QDir::cleanPath(QDir(folder).absolutePath()) == QDir::cleanPath(QDir(place.folder).absolutePath())
+           && archiveNamePart(fdNumber) == archiveNamePart(place.fdNumber);
+}
+
+void remember(const QByteArray& serial, const QByteArray& fdNumber, const QString& folder)
+{
+    const QString path = placesPath();
+    if (path.isEmpty())
+        return;
+    PlacesHold hold(path);
+    QList<Place> places = readPlaces(path);
+    for (const Place& place : qAsConst(places))
+        if (samePlace(folder, fdNumber, place) && place.serial == serial)
+            return;
+    places.append(Place{serial, fdNumber, QDir(folder).absolutePath()});
+    writePlaces(path, places);
+}
+
+void forget(const QByteArray& fdNumber, const QString& folder)
+{
+    const QString path = placesPath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    PlacesHold hold(path);
+    QList<Place> places = readPlaces(path);
+    const int before = places.size();
+    places.erase(std::remove_if(places.begin(), places.end(),
+                                [&](const Place& place) { return samePlace(folder, fdNumber, place); }),
+                 places.end());
+    if (places.size() != before)
+        writePlaces(path, places);
+}
+
+// The places of the device, or of its drive when that is known.
+QList<Place> placesOf(const QByteArray& serial, const QByteArray& fdNumber)
+{
+    QList<Place> found;
+    const QString path = placesPath();
+    if (path.isEmpty())
+        return found;
+    for (const Place& place : readPlaces(path))
+        if (place.serial == serial || (!fdNumber.isEmpty() && archiveNamePart(place.fdNumber) == archiveNamePart(fdNumber)))
+            found.append(place);
+    return found;
+}
+
+// ---- what a pending phase comes to ----
+
+QString busyMessage(const QString& path)
+{
+    return QStringLiteral("Файл %1 занят другим экземпляром программы").arg(path);
+}
+
+// Nobody else writes the drive's hidden files in the folder while its records file is locked
+// here: any there are left by a program that went away.
+void removeHiddenLeftovers(const QString& folder, const QByteArray& fdNumber)
+{
+    for (const QString& name : NotificationTempFile::hiddenLeftovers(folder, fdNumber)) {
+        const QString path = QDir(folder).absoluteFilePath(name);
+        if (QFile::remove(path))
+            VLOG_WARNING(QStringLiteral("%1 removed").arg(path));
+    }
+}
+
+// A file set aside before that holds exactly the tail: an earlier recovery that went away.
+QString asideHolding(const QString& recordsPath, const QByteArray& tail)
+{
+    const QString stem = recordsPath.left(recordsPath.size() - QStringLiteral("._crpt").size());
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = QStringLiteral("%1.%2._crpt").arg(stem).arg(n);
+        const QFileInfo info(aside);
+        if (!info.isFile() || info.isSymLink() || info.size() != tail.size())
+            continue;
+        QFile f(aside);
+        if (f.open(QIODevice::ReadOnly) && f.readAll() == tail)
+            return aside;
+    }
+    return QString();
+}
+
+// Decides what the records and the journal of a locked phase file come to, and releases it.
+NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray& fdNumber)
+{
+    using Recovery = NotificationPhase::Recovery;
+    Recovery out;
+    const QString path = file.path();
+    const QString folder = file.folder();
+    removeHiddenLeftovers(folder, fdNumber);
+    QByteArray records;
+    if (!file.readRecords(&records)) {
+        file.release();
+        out.status = Recovery::Kept;
+        out.message = QStringLiteral("Ошибка открытия файла %1").arg(path);
+        return out;
+    }
+    if (records.isEmpty()) {
+        // A journal alone: its first record never reached the file, so nothing was confirmed.
+        file.remove();
+        return out;
+    }
+
+    NotificationTempFile::Journal journal;
+    const bool numbered = NotificationTempFile::readJournal(file.journalPath(), &journal)
+                          && archiveNamePart(journal.fdNumber) == archiveNamePart(fdNumber);
+    // The records that become the archive: each whole, its CRC matching, named by the journal
+    // with that CRC, and not marked as not confirmed.
+    int usable = 0;
+    int used = 0;
+    if (numbered) {
+        const int limit = journal.withdrawnFrom >= 0 ? qMin(journal.numbers.size(), journal.withdrawnFrom)
+                                                     : journal.numbers.size();
+        while (usable < limit) {
+            const NotificationRecord record = NotificationRecord::at(records, used);
+            if (!record.crcMatches() || record.storedCrc() != journal.crcs.at(usable))
+                break;
+            used += record.length();
+            ++usable;
+        }
+    }
+    // What follows them was refused by the device, which hands it out again: it is dropped.
+    const bool refusedTail = numbered && journal.withdrawnFrom >= 0 && usable == journal.withdrawnFrom;
+
+    if (usable == 0) {
+        if (refusedTail) {
+            file.remove();
+            return out;
+        }
+        if (!numbered && NotificationRecord::at(records, 0).crcMatches()) {
+            // Sound records whose numbers are lost: no archive can be made, and they are not
+            // set aside without one.
+            file.release();
+            out.status = Recovery::Kept;
+            out.message = QStringLiteral("Номера уведомлений файла %1 неизвестны, архив не сформирован").arg(path);
+            return out;
+        }
+        const QString aside = file.setAside();
+        if (aside.isEmpty()) {
+            file.release();
+            out.status = Recovery::Kept;
+            out.message = QStringLiteral("Ошибка записи файла %1").arg(path);
+            return out;
+        }
+        out.status = Recovery::SetAside;
+        out.lines << QStringLiteral("Файл %1 поврежден, архив не сформирован. Файл сохранен как %2").arg(path, aside);
+        return out;
+    }
+
+    NotificationArchive::Info info;
+    info.regNumber = journal.regNumber;
+    info.fdNumber = journal.fdNumber;
+    info.kktFfdVersion = journal.kktFfdVersion;
+    info.confirmedNumbers = journal.numbers.mid(0, usable);
+    QByteArray bytes;
+    if (!NotificationArchive::build(info, records.left(used), &bytes)) {
+        file.release();
+        out.status = Recovery::Kept;
+        out.message = QStringLiteral("Ошибка формата файла %1").arg(path);
+        return out;
+    }
+    ArchiveResult archive;
+    archive.path = QDir(folder).absoluteFilePath(
+        NotificationArchive::fileName(journal.fdNumber, info.confirmedNumbers.first(), info.confirmedNumbers.last()));
+    placeArchiveFile(bytes, archive);
+    if (archive.status != ArchiveResult::Written) {
+        file.release();
+        out.status = Recovery::Kept;
+        out.message = archive.message;
+        return out;
+    }
+    out.archivePath = archive.path;
+
+    const QByteArray tail = records.mid(used);
+    if (!tail.isEmpty() && !refusedTail) {
+        QString tailPath = asideHolding(path, tail);
+        if (tailPath.isEmpty()) {
+            tailPath = NotificationTempFile::freeAsidePath(path);
+            WholeFile aside(tailPath, WholeFile::CreateNew);
+            if (tailPath.isEmpty() || !aside.open() || aside.write(tail) < 0 || !aside.commit() || !syncFolder(folder)) {
+                file.release();
+                out.status = Recovery::Kept;
+                out.message = QStringLiteral("Ошибка создания файла %1").arg(tailPath.isEmpty() ? path : tailPath);
+                return out;
+            }
+        }
+        out.lines << QStringLiteral("Поврежденный остаток файла %1 (%2 байт) сохранен как %3")
+                         .arg(path)
+                         .arg(tail.size())
+                         .arg(tailPath);
+    }
+    if (!file.remove())
+        VLOG_WARNING(QStringLiteral("%1 could not be removed after its archive").arg(path));
+    out.status = Recovery::Archived;
+    return out;
+}
+
+} // namespace
+
+NotificationPhase::Recovery NotificationPhase::recover(const QString& folder, const QByteArray& fdNumber)
+{
+    Recovery out;
+    if (!QFileInfo(folder).isDir()) {
+        out.status = Recovery::Unreachable;
+        return out;
+    }
+    if (!NotificationTempFile::anythingIn(folder, fdNumber))
+        return out;
+    NotificationTempFile file;
+    switch (file.lock(folder, fdNumber)) {
+    case NotificationTempFile::Locked:
+        break;
+    case NotificationTempFile::Busy:
+        out.status = Recovery::Kept;
+        out.message = busyMessage(file.path());
+        return out;
+    case NotificationTempFile::Unavailable:
+        out.status = Recovery::Kept;
+        out.message = QStringLiteral("Ошибка открытия файла %1").arg(file.path());
+        return out;
+    }
+    const QString path = file.path();
+    const bool leftover = file.size() > 0;
+    const Recovery settled = settle(file, fdNumber);
+    out = settled;
+    out.lines.clear();
+    if (leftover)
+        out.lines << QStringLiteral("Найден файл незавершенного импорта %1").arg(path);
+    if (settled.status == Recovery::Archived)
+        out.lines << QStringLiteral("Сформирован файл %1").arg(settled.archivePath);
+    out.lines += settled.lines;
+    return out;
+}
+
+bool NotificationPhase::recoverPending(const QByteArray& serial, const QByteArray& fdNumber, const QString& folder,
+                                       QStringList* lines, QString* message)
+{
+    QList<Place> places = placesOf(serial, fdNumber);
+    if (!fdNumber.isEmpty())
+        places.append(Place{serial, fdNumber, folder});
+    QList<Place> seen;
+    bool free = true;
+    for (const Place& place : qAsConst(places)) {
+        const bool again = std::any_of(seen.cbegin(), seen.cend(),
+                                       [&](const Place& s) { return samePlace(place.folder, place.fdNumber, s); });
+        if (again)
+            continue;
+        seen.append(place);
+        const Recovery found = recover(place.folder, place.fdNumber);
+        *lines += found.lines;
+        switch (found.status) {
+        case Recovery::Nothing:
+        case Recovery::Archived:
+        case Recovery::SetAside:
+            forget(place.fdNumber, place.folder);
+            break;
+        case Recovery::Unreachable:
+            // Remembered until the folder is there again.
+            break;
+        case Recovery::Kept:
+            if (QDir::cleanPath(QDir(place.folder).absolutePath()) == QDir::cleanPath(QDir(folder).absolutePath())) {
+                free = false;
+                *message = found.message;
+            } else {
+                *lines << found.message;
+            }
+            break;
+        }
+    }
+    return free;
+}
+
+bool NotificationPhase::begin(const QByteArray& serial, const QString& folder,
+                              const NotificationTempFile::Journal& journal, QStringList* lines, QString* message)
+{
+    fdNumber = journal.fdNumber;
+    if (!recoverPending(serial, fdNumber, folder, lines, message))
+        return false;
+    switch (file.lock(folder, fdNumber)) {
+    case NotificationTempFile::Locked:
+        break;
+    case NotificationTempFile::Busy:
+        *message = busyMessage(file.path());
+        return false;
+    case NotificationTempFile::Unavailable:
+        *message = QStringLiteral("Ошибка создания файла %1").arg(file.path());
+        return false;
+    }
+    if (file.size() != 0) {
+        // Another instance began a phase here since the look above.
+        file.release();
+        *message = busyMessage(file.path());
+        return false;
+    }
+    removeHiddenLeftovers(file.folder(), fdNumber);
+    if (!file.writeJournal(journal)) {
+        *message = QStringLiteral("Ошибка создания файла %1").arg(file.journalPath());
+        file.remove();
+        return false;
+    }
+    remember(serial, fdNumber, file.folder());
+    return true;
+}
+
+bool NotificationPhase::append(const QByteArray& record)
+{
+    return file.append(record);
+}
+
+bool NotificationPhase::withdraw(int position, qint64 sizeBefore)
+{
+    const bool marked = file.withdraw(position);
+    const bool cut = sizeBefore >= 0 && file.truncate(sizeBefore);
+    if (!marked)
+        VLOG_ERROR(QStringLiteral("%1: the refusal could not be noted").arg(file.journalPath()));
+    if (!cut)
+        VLOG_ERROR(QStringLiteral("%1 could not be cut back").arg(file.path()));
+    return marked || cut;
+}
+
+ArchiveResult NotificationPhase::close(QStringList* lines)
+{
+    ArchiveResult result;
+    if (!file.isLocked())
+        return result;
+    const QString path = file.path();
+    const QString folder = file.folder();
+    const Recovery settled = settle(file, fdNumber);
+    *lines += settled.lines;
+    switch (settled.status) {
+    case Recovery::Nothing:
+    case Recovery::Unreachable:
+        forget(fdNumber, folder);
+        break;
+    case Recovery::Archived:
+        forget(fdNumber, folder);
+        result.status = ArchiveResult::Written;
+        result.path = settled.archivePath;
+        break;
+    case Recovery::SetAside:
+        forget(fdNumber, folder);
+        result.status = ArchiveResult::Failed;
+        result.message = QStringLiteral("Ошибка формата файла %1").arg(path);
+        break;
+    case Recovery::Kept:
+        result.status = ArchiveResult::Failed;
+        result.message = settled.message;
+        result.keptPath = QFileInfo::exists(path) ? path : QString();
+        break;
+    }
+    return result;
+}
