@@ -1,5 +1,6 @@
 #include "directoryview.h"
 
+#include "common/sqlitetablemodel.h"
 #include "store/database.h"
 
 #include <QDialog>
@@ -13,9 +14,9 @@
 
 namespace directoryview {
 
-QSqlTableModel* createModel(QDialog* dialog, const QString& table)
+SqliteTableModel* createModel(QDialog* dialog, const QString& table)
 {
-    auto* model = new QSqlTableModel(dialog, velmora::db::localDatabase());
+    auto* model = new SqliteTableModel(dialog, velmora::db::localDatabase());
     model->setTable(table);
     model->setEditStrategy(QSqlTableModel::OnFieldChange);
     model->select();
@@ -54,12 +55,6 @@ void layOut(QDialog* dialog, QTableView* view, QHBoxLayout* buttons)
 int rowId(const QSqlTableModel* model, int row)
 {
     return model->record(row).value(QStringLiteral("id")).toInt();
-}
-
-void fetchAll(QSqlTableModel* model)
-{
-    while (model->canFetchMore())
-        model->fetchMore();
 }
 
 void removeCurrentRow(QTableView* view, QSqlTableModel* model)

@@ -8,14 +8,15 @@ class QDialog;
 class QHBoxLayout;
 class QPushButton;
 class QSqlTableModel;
+class SqliteTableModel;
 class QTableView;
 
 // What the OFD operator and the marking-server directories share: a table view over one
 // table of the local database, edited in place field by field.
 namespace directoryview {
 
-// A model on the local database over table, selected.
-QSqlTableModel* createModel(QDialog* dialog, const QString& table);
+// A model on the local database over table, selected; an edit is written at once.
+SqliteTableModel* createModel(QDialog* dialog, const QString& table);
 // The view's settings: the headers in column order (the first column, the id, hidden), a
 // custom context menu, editing on a click into the selected cell or on typing only, single
 // selection, tab-key navigation.
@@ -26,9 +27,6 @@ QPushButton* button(const char* text, QDialog* dialog);
 void layOut(QDialog* dialog, QTableView* view, QHBoxLayout* buttons);
 // The row of an unsaved new record has no id yet: 0 then.
 int rowId(const QSqlTableModel* model, int row);
-// Reads the rest of the rows: the model's statement is then done, and a transaction on the
-// connection can commit or roll back without it.
-void fetchAll(QSqlTableModel* model);
 // Deletes the current row from the table at once, without a question, when the view has a
 // selection, and reads the table again.
 void removeCurrentRow(QTableView* view, QSqlTableModel* model);

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlRecord>
-#include <QSqlTableModel>
 #include <QTableView>
 
 namespace {
@@ -126,7 +125,7 @@ void OfdDialog::onAppendOfd()
 
 void OfdDialog::onLoadTable()
 {
-    directoryview::fetchAll(model);
+    model->fetchAll();
     directoryimport::importListFile(this, directoryimport::Kind::Ofd);
     model->select();
 }
@@ -135,7 +134,7 @@ void OfdDialog::onRemoveAll()
 {
     model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     // Rows past the first fetched block are removed too.
-    directoryview::fetchAll(model);
+    model->fetchAll();
     QSqlDatabase db = model->database();
     if (db.transaction()) {
         if (model->removeRows(0, model->rowCount()) && model->submitAll() && db.commit()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/sqlitetablemodel.h"
+
 #include <QDialog>
 #include <QModelIndex>
 #include <QPair>
@@ -8,7 +10,7 @@
 class QMenu;
 class QPushButton;
 class QSqlRecord;
-class QSqlTableModel;
+
 class QTableView;
 
 // "Справочник ОФД": the OFD operators of the local database, edited in place; a
@@ -29,7 +31,7 @@ public:
     QMenu* createTableMenu();
 
     QTableView* view;
-    QSqlTableModel* model;
+    SqliteTableModel* model;
     QPushButton* loadButton;
     QPushButton* closeButton;
 

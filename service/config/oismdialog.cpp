@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlTableModel>
 #include <QTableView>
 
 OismDialog::OismDialog(int type, QWidget* parent) : QDialog(parent), type(type == 1 ? 1 : 0)
@@ -76,7 +75,7 @@ void OismDialog::onLoadTable()
     // The OKP servers have no list file.
     if (type != 0)
         return;
-    directoryview::fetchAll(model);
+    model->fetchAll();
     directoryimport::importListFile(this, directoryimport::Kind::Oism);
     model->select();
 }

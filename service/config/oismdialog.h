@@ -1,11 +1,12 @@
 #pragma once
 
+#include "common/sqlitetablemodel.h"
+
 #include <QDialog>
 #include <QModelIndex>
 
 class QMenu;
 class QPushButton;
-class QSqlTableModel;
 class QTableView;
 
 // "Справочник ОИСМ" (type 0, table "oism") or "Справочник ОКП" (type 1, table "okp"): the
@@ -25,7 +26,7 @@ public:
 
     const int type;
     QTableView* view;
-    QSqlTableModel* model;
+    SqliteTableModel* model;
     // Only the marking servers are filled from a list file: null for type 1.
     QPushButton* loadButton = nullptr;
     QPushButton* closeButton;

@@ -1,7 +1,7 @@
 #include "clienttablewidget.h"
 
 #include "common/innitemdelegate.h"
-#include "sqlitetablemodel.h"
+#include "common/sqlitetablemodel.h"
 #include "store/bomdirectory.h"
 #include "store/database.h"
 #include "widgets/cornertableview.h"

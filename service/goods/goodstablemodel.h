@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlitetablemodel.h"
+#include "common/sqlitetablemodel.h"
 
 // The table model of the goods window. Besides its rows it knows whether they are still
 // exactly what a new run of its select statement gives, in the same order: from a

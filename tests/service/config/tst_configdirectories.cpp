@@ -32,6 +32,8 @@
 #include <QTextCodec>
 #include <QTimer>
 
+#include <memory>
+
 using namespace configtest;
 using directoryimport::Kind;
 using directoryimport::Result;
@@ -108,6 +110,8 @@ private slots:
     void importOismWritesOnlyOism();
     void importFromListFile();
     void importOverLongDirectory();
+    void editBeforeEveryRowIsLoaded_data();
+    void editBeforeEveryRowIsLoaded();
 
     void ofdDialogLayout();
     void ofdRowProblems_data();
@@ -387,6 +391,43 @@ void TestConfigDirectories::importOverLongDirectory()
     QCOMPARE(stored.mid(300), QList<QStringList>({{"First"}, {"Second"}}));
     // The view shows the table again from its first rows.
     QCOMPARE(dialog.model->index(0, OfdDialog::Name).data().toString(), QStringLiteral("op1"));
+}
+
+void TestConfigDirectories::editBeforeEveryRowIsLoaded_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("ofd") << QStringLiteral("ofd");
+    QTest::newRow("oism") << QStringLiteral("oism");
+    QTest::newRow("okp") << QStringLiteral("okp");
+}
+
+// A cell edited while the dialog has not loaded every row yet is written at once: each row
+// stays in the table once, and the rows after the first load are still there.
+void TestConfigDirectories::editBeforeEveryRowIsLoaded()
+{
+    QFETCH(QString, table);
+    QVERIFY(exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+                                "insert into %1(name, port) select 'op' || i, i from n")
+                     .arg(table)));
+    std::unique_ptr<QDialog> dialog;
+    QSqlTableModel* model = nullptr;
+    if (table == QLatin1String("ofd")) {
+        auto* ofd = new OfdDialog;
+        model = ofd->model;
+        dialog.reset(ofd);
+    } else {
+        auto* oism = new OismDialog(table == QLatin1String("oism") ? 0 : 1);
+        model = oism->model;
+        dialog.reset(oism);
+    }
+    QVERIFY(model->canFetchMore());
+    QVERIFY(model->setData(model->index(0, model->fieldIndex(QStringLiteral("name"))), QStringLiteral("Новый")));
+    while (model->canFetchMore())
+        model->fetchMore();
+    QCOMPARE(model->rowCount(), 600);
+    QCOMPARE(model->index(0, model->fieldIndex(QStringLiteral("name"))).data().toString(), QStringLiteral("Новый"));
+    QCOMPARE(model->index(599, model->fieldIndex(QStringLiteral("name"))).data().toString(), QStringLiteral("op600"));
+    QCOMPARE(rows(table, QStringLiteral("name")).size(), 600);
 }
 
 void TestConfigDirectories::ofdDialogLayout()

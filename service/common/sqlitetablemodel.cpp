@@ -4,10 +4,15 @@ SqliteTableModel::SqliteTableModel(QObject* parent, const QSqlDatabase& db) : QS
 {
 }
 
-void SqliteTableModel::beforeWrite()
+void SqliteTableModel::fetchAll()
 {
     while (canFetchMore())
         fetchMore();
+}
+
+void SqliteTableModel::beforeWrite()
+{
+    fetchAll();
 }
 
 bool SqliteTableModel::insertRowIntoTable(const QSqlRecord& values)

@@ -15,11 +15,14 @@ class SqliteTableModel : public QSqlTableModel
 public:
     explicit SqliteTableModel(QObject* parent = nullptr, const QSqlDatabase& db = QSqlDatabase());
 
+    // Loads every row not loaded yet.
+    void fetchAll();
+
 protected:
     bool insertRowIntoTable(const QSqlRecord& values) override;
     bool updateRowInTable(int row, const QSqlRecord& values) override;
     bool deleteRowFromTable(int row) override;
 
-    // Runs before every write: loads every row not loaded yet.
+    // Runs before every write: fetchAll().
     virtual void beforeWrite();
 };
