@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -54,10 +55,10 @@ public:
     // The first "<name>.<n>._crpt" beside a records file that is free, with its journal's
     // name; empty when there is none.
     static QString freeAsidePath(const QString& recordsPath);
-    // The hidden files the whole-file writer leaves when the program goes away mid-write
-    // (".tmp_<drive>._info.*", ".tmp_<drive>.<n>._crpt.*", ".Umt_<drive>_<first>_<last>.crpt2.*"),
-    // by name, in folder.
-    static QStringList hiddenLeftovers(const QString& folder, const QByteArray& fdNumber);
+    // The names of the hidden files the whole-file writer leaves of the drive's phase when
+    // the program goes away mid-write (".tmp_<drive>._info.*", ".tmp_<drive>.<n>._crpt.*",
+    // ".Umt_<drive>_<first>_<last>.crpt2.*").
+    static QRegularExpression hiddenLeftovers(const QByteArray& fdNumber);
     // Whether folder holds anything of the drive's phase: a records file, a journal or hidden
     // leftovers.
     static bool anythingIn(const QString& folder, const QByteArray& fdNumber);

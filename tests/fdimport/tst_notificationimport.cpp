@@ -33,13 +33,6 @@ std::atomic<bool> recording{false};
 QMutex mutex;
 QStringList events;
 
-QString pathOf(int fd)
-{
-    char link[PATH_MAX + 1];
-    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, PATH_MAX);
-    return n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
-}
-
 void record(const QString& event)
 {
     if (!recording)
@@ -50,7 +43,7 @@ void record(const QString& event)
 
 bool refuseTruncate(int fd)
 {
-    if (!failRecordsTruncate || !pathOf(fd).endsWith(QLatin1String("._crpt")))
+    if (!failRecordsTruncate || !testenv::pathOf(fd).endsWith(QLatin1String("._crpt")))
         return false;
     errno = EIO;
     return true;
@@ -81,7 +74,7 @@ extern "C" int fsync(int fd)
     static const auto real = filecalls::next<int (*)(int)>("fsync");
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-        filecalls::record("sync " + filecalls::pathOf(fd));
+        filecalls::record("sync " + testenv::pathOf(fd));
     return real(fd);
 }
 
