@@ -222,7 +222,7 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
     const bool numbered = NotificationTempFile::readJournal(file.journalPath(), &journal)
                           && archiveNamePart(journal.fdNumber) == archiveNamePart(fdNumber);
     // The records that become the archive: each whole, its CRC matching, named by the journal
-    // with that CRC, and not marked as not confirmed.
+    // with that CRC (a journal of numbers only names no CRCs), and not marked as not confirmed.
     int usable = 0;
     int used = 0;
     if (numbered) {
@@ -230,7 +230,7 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
                                                      : journal.numbers.size();
         while (usable < limit) {
             const NotificationRecord record = NotificationRecord::at(records, used);
-            if (!record.crcMatches() || record.storedCrc() != journal.crcs.at(usable))
+            if (!record.crcMatches() || (!journal.numbersOnly && record.storedCrc() != journal.crcs.value(usable)))
                 break;
             used += record.length();
             ++usable;

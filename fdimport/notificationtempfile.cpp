@@ -3,6 +3,7 @@
 #include "archivefile.h"
 #include "core/crc16.h"
 #include "core/folderfiles.h"
+#include "core/json.h"
 #include "core/le.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
@@ -84,6 +85,36 @@ bool writeAll(int fd, const QByteArray& bytes)
     return whole(bytes.size(), [&](qint64 done) {
         return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
     });
+}
+
+// The journal as the previous release wrote it: a JSON object with the drive serial (each
+// byte as the character of its value), the registration number, the fiscal format version
+// and the number of each record, which may name one record more than the file holds.
+bool readJsonJournal(const QByteArray& text, NotificationTempFile::Journal* journal)
+{
+    const Json json = velmora::parseJson(text);
+    if (!json.is_object())
+        return false;
+    NotificationTempFile::Journal read;
+    const auto reg = json.find("regnum");
+    const auto ffd = json.find("kkt_ffd_version");
+    const auto numbers = json.find("numbers");
+    if (!velmora::latin1Bytes(json, "fdnumber", &read.fdNumber) || reg == json.end() || !reg->is_string()
+        || ffd == json.end() || !ffd->is_number_integer() || numbers == json.end() || !numbers->is_array())
+        return false;
+    const qint64 version = ffd->get<qint64>();
+    if (version < std::numeric_limits<qint8>::min() || version > std::numeric_limits<qint8>::max())
+        return false;
+    read.regNumber = QString::fromStdString(reg->get<std::string>());
+    read.kktFfdVersion = qint8(version);
+    for (const Json& n : *numbers) {
+        if (!n.is_number_unsigned() || n.get<quint64>() > std::numeric_limits<quint32>::max())
+            return false;
+        read.numbers.append(uint(n.get<quint64>()));
+    }
+    read.numbersOnly = true;
+    *journal = read;
+    return true;
 }
 
 } // namespace
@@ -222,7 +253,9 @@ bool NotificationTempFile::readJournal(const QString& path, Journal* journal)
     if (!info.isFile() || info.size() > MaxJournalSize || !f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = f.readAll();
-    if (!bytes.startsWith(JournalMagic) || bytes.size() < 10)
+    if (!bytes.startsWith(JournalMagic))
+        return readJsonJournal(bytes, journal);
+    if (bytes.size() < 10)
         return false;
     Journal read;
     read.kktFfdVersion = qint8(le::u8(bytes, 4));

@@ -24,6 +24,9 @@
 // entries of 9 bytes: u8 kind ('N' a notification: u32 number, u16 CRC-16 of its record;
 // 'W' records from u32 position on were not confirmed, u16 0), u16 CRC-16 of the 7 bytes
 // before it. An entry cut short or damaged ends the journal.
+//
+// A phase the previous release left behind has its journal in JSON (numbers only, rewritten
+// whole before each record): it is read too, so that its records still become their archive.
 class NotificationTempFile
 {
 public:
@@ -36,6 +39,9 @@ public:
         QList<quint16> crcs;
         // Records from this position on were not confirmed; -1 when all were.
         int withdrawnFrom = -1;
+        // A journal of the previous release: numbers only, no CRCs and no marks. Its records
+        // count while each is whole and its CRC matches.
+        bool numbersOnly = false;
     };
 
     enum LockResult {

@@ -142,8 +142,20 @@ private:
     QStringList outputFiles() const { return QDir(out->path()).entryList(QDir::Files | QDir::Hidden); }
 
     // What an interrupted run leaves: the records and a journal naming the given numbers.
-    void leaveBehind(const QByteArray& records, const QList<uint>& numbers, bool withJournal = true)
+    void leaveBehind(const QByteArray& records, const QList<uint>& numbers, bool withJournal = true,
+                     bool previousRelease = false)
     {
+        if (previousRelease) {
+            // Its journal in JSON, numbers only, as the previous release wrote it.
+            QStringList list;
+            for (uint n : numbers)
+                list << QString::number(n);
+            writeFile(temp(), records);
+            writeFile(journal(), "{\"fdnumber\":\"" + FdSerial + "\",\"kkt_ffd_version\":" + QByteArray::number(Ffd)
+                                     + ",\"numbers\":[" + list.join(',').toLatin1() + "],\"regnum\":\"" + RegNumber
+                                     + "\"}");
+            return;
+        }
         NotificationTempFile file;
         QVERIFY(file.open(out->path(), FdSerial));
         if (withJournal) {
@@ -636,20 +648,31 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("kept"); // the records of the archive Umt_<fd>_41_...
         QTest::addColumn<QByteArray>("aside");       // what is kept aside as tmp_<fd>.1._crpt
         QTest::addColumn<QString>("report");         // the log line of it, %1 the leftover, %2 aside
+        QTest::addColumn<bool>("previousRelease");   // its journal as the previous release wrote it
         QTest::newRow("whole") << a + b << QList<uint>{41, 42} << true << QList<QByteArray>{a, b} << QByteArray()
-                               << QString();
-        QTest::newRow("one number more than records")
-            << a + b << QList<uint>{41, 42, 43} << true << QList<QByteArray>{a, b} << QByteArray() << QString();
+                               << QString() << false;
+        QTest::newRow("one number more than records") << a + b << QList<uint>{41, 42, 43} << true
+                                                      << QList<QByteArray>{a, b} << QByteArray() << QString() << false;
         QTest::newRow("a record with a bad CRC") << a + badCrc + b << QList<uint>{41, 42, 43} << true
                                                  << QList<QByteArray>{a} << badCrc + b
-                                                 << "Поврежденный остаток файла %1 (16 байт) сохранен как %2";
+                                                 << "Поврежденный остаток файла %1 (16 байт) сохранен как %2" << false;
         QTest::newRow("a record cut short") << a + b.left(5) << QList<uint>{41, 42} << true << QList<QByteArray>{a}
-                                            << b.left(5) << "Поврежденный остаток файла %1 (5 байт) сохранен как %2";
+                                            << b.left(5) << "Поврежденный остаток файла %1 (5 байт) сохранен как %2"
+                                            << false;
         QTest::newRow("fewer numbers than records") << a + b << QList<uint>{41} << true << QList<QByteArray>{a} << b
-                                                    << "Поврежденный остаток файла %1 (7 байт) сохранен как %2";
+                                                    << "Поврежденный остаток файла %1 (7 байт) сохранен как %2"
+                                                    << false;
         QTest::newRow("damaged from the start") << badCrc + a << QList<uint>{41, 42} << true << QList<QByteArray>()
                                                 << badCrc + a
-                                                << "Файл %1 поврежден, архив не сформирован. Файл сохранен как %2";
+                                                << "Файл %1 поврежден, архив не сформирован. Файл сохранен как %2"
+                                                << false;
+        // Left by the previous release, killed before the next record reached the file, or with
+        // a damaged tail: archived as that release archived it.
+        QTest::newRow("previous release, one number more than records")
+            << a + b << QList<uint>{41, 42, 43} << true << QList<QByteArray>{a, b} << QByteArray() << QString() << true;
+        QTest::newRow("previous release, a record with a bad CRC")
+            << a + badCrc + b << QList<uint>{41, 42, 43} << true << QList<QByteArray>{a} << badCrc + b
+            << "Поврежденный остаток файла %1 (16 байт) сохранен как %2" << true;
     }
     void leftovers()
     {
@@ -659,7 +682,8 @@ private slots:
         QFETCH(QList<QByteArray>, kept);
         QFETCH(QByteArray, aside);
         QFETCH(QString, report);
-        leaveBehind(records, numbers, withJournal);
+        QFETCH(bool, previousRelease);
+        leaveBehind(records, numbers, withJournal, previousRelease);
         procedure();
         importAll();
         const QString asidePath = out->filePath(QStringLiteral("tmp_%1.1._crpt").arg(QString::fromLatin1(FdSerial)));
