@@ -246,8 +246,12 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
         }
         if (!numbered && NotificationRecord::at(records, 0).crcMatches()) {
             // Sound records whose numbers are lost: no archive can be made, and they are not
-            // set aside without one.
-            return keep(QStringLiteral("Номера уведомлений файла %1 неизвестны, архив не сформирован").arg(path));
+            // set aside without one. Nothing of the drive is imported into the folder while
+            // they are there: the user has to move them away.
+            return keep(QStringLiteral("Номера уведомлений файла %1 неизвестны, архив не сформирован.\n"
+                                       "Уведомления этого файла не попадут ни в один архив. Чтобы продолжить "
+                                       "импорт уведомлений в эту папку, переместите файл из нее")
+                            .arg(path));
         }
         const QString aside = file.setAside();
         if (aside.isEmpty())

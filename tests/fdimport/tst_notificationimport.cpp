@@ -712,7 +712,10 @@ private slots:
         leaveBehind(records, {}, false);
         procedure();
         importAll();
-        QCOMPARE(run->endings.last(), "Номера уведомлений файла " + temp() + " неизвестны, архив не сформирован");
+        QCOMPARE(run->endings.last(), "Номера уведомлений файла " + temp()
+                                          + " неизвестны, архив не сформирован.\nУведомления этого файла не "
+                                            "попадут ни в один архив. Чтобы продолжить импорт уведомлений в эту "
+                                            "папку, переместите файл из нее");
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
         QCOMPARE(readFile(temp()), records);
         QCOMPARE(outputFiles(), QStringList{QFileInfo(temp()).fileName()});
