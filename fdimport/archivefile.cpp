@@ -1,13 +1,11 @@
 #include "archivefile.h"
 
+#include "core/folderfiles.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 QString archiveNamePart(const QByteArray& fdNumber)
 {
@@ -40,32 +38,19 @@ void createArchiveFile(const QByteArray& bytes, ArchiveResult& result)
 void placeArchiveFile(const QByteArray& bytes, ArchiveResult& result)
 {
     createArchiveFile(bytes, result);
-    if (result.status != ArchiveResult::Written) {
-        QFile existing(result.path);
-        const QFileInfo info(result.path);
-        if (!info.isFile() || info.isSymLink() || info.size() != bytes.size() || !existing.open(QIODevice::ReadOnly)
-            || existing.readAll() != bytes)
-            return;
-    }
-    if (!syncFolder(QFileInfo(result.path).absolutePath())) {
+    if (result.status == ArchiveResult::Written)
+        return;
+    QFile existing(result.path);
+    const QFileInfo info(result.path);
+    if (!info.isFile() || info.isSymLink() || info.size() != bytes.size() || !existing.open(QIODevice::ReadOnly)
+        || existing.readAll() != bytes)
+        return;
+    // Its writer may have gone away before the name was durable.
+    if (!syncFolder(info.absolutePath())) {
         result.status = ArchiveResult::Failed;
         result.message = QStringLiteral("Ошибка записи файла %1").arg(result.path);
         return;
     }
     result.status = ArchiveResult::Written;
     result.message.clear();
-}
-
-bool syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        VLOG_ERROR(QStringLiteral("%1 could not be opened to sync it").arg(folder));
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced)
-        VLOG_ERROR(QStringLiteral("%1 could not be synced").arg(folder));
-    return synced;
 }

@@ -22,16 +22,12 @@ struct ArchiveResult {
 };
 
 // Puts bytes into a new file at result.path, whole or not at all and never over an existing
-// file (an archive of the same name holds an earlier run). Sets the status, and on a
-// failure the message "Ошибка создания файла <path>", which names an existing file as the
-// reason.
+// file (an archive of the same name holds an earlier run), its name durable. Sets the
+// status, and on a failure the message "Ошибка создания файла <path>", which names an
+// existing file as the reason.
 void createArchiveFile(const QByteArray& bytes, ArchiveResult& result);
 
 // createArchiveFile, where a file that holds exactly these bytes already is this archive,
 // written by a run that went away before it could note that it had. The archive counts as
 // written only once its name is durable in the folder.
 void placeArchiveFile(const QByteArray& bytes, ArchiveResult& result);
-
-// Makes the names just created, renamed or removed in folder durable; false when the folder
-// could not be synced.
-bool syncFolder(const QString& folder);

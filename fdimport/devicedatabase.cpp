@@ -1,5 +1,6 @@
 #include "devicedatabase.h"
 
+#include "core/folderfiles.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
 
@@ -79,6 +80,9 @@ bool DeviceDatabase::open(const QString& dataFolder)
     if (!QFileInfo(path).isDir())
         return fail(FolderError);
     registryFolder = path;
+    // The registry and the files beside it are saved whole: a program that went away while
+    // it saved one left its hidden temporary file, which nobody holds any more.
+    removeUnheldFiles(path, WholeFile::temporaryNames(QStringLiteral("[^/]+\\.json")));
     return load(list);
 }
 

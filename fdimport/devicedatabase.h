@@ -31,8 +31,9 @@ public:
     // The process-wide registry, made on first use and deleted with the application object.
     static DeviceDatabase* instance();
 
-    // Creates dataFolder/"devices" when missing, makes it the registry folder and loads the
-    // file into devices().
+    // Creates dataFolder/"devices" when missing, makes it the registry folder, removes the
+    // temporary files of saves that never ended there (nobody holds them) and loads the file
+    // into devices().
     bool open(const QString& dataFolder);
     // Appends the file's records to list; a missing file adds nothing and is no error. A
     // file that cannot be read or parsed leaves list as it was and is first copied aside

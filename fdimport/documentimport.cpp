@@ -1,7 +1,9 @@
 #include "documentimport.h"
 
+#include "core/folderfiles.h"
 #include "core/logging.h"
 #include "core/tags.h"
+#include "core/wholefile.h"
 #include "firmwaregates.h"
 #include "importinterface.h"
 #include "net/netquery.h"
@@ -85,6 +87,9 @@ void DocumentImport::start(const QString& outputFolder, uint first, uint last, b
         return;
     }
     begin(outputFolder, true);
+    // A run that went away while it wrote an archive here (a kill, a crash, a power cut) left
+    // its hidden temporary file, which nobody holds any more: a run at work holds its own.
+    removeUnheldFiles(folder, WholeFile::temporaryNames(FiscalArchive::fileNames()));
     updateOnly = false;
     onlyMarked = marked;
     rangeFirst = first;

@@ -37,7 +37,8 @@ public:
     // Imports first to last into outputFolder, keeping only documents with marking codes when
     // onlyMarked. An end of 0 (none given) is the drive's last document, and so is an end
     // that a run read from the drive before when first is the document after the last
-    // imported one: whether anything is new is known only once the drive was asked.
+    // imported one: whether anything is new is known only once the drive was asked. The
+    // hidden temporary files of archives that nobody writes any more go first.
     void start(const QString& outputFolder, uint first, uint last, bool onlyMarked);
     void requestStop() override;
 

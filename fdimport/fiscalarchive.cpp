@@ -43,6 +43,11 @@ QString FiscalArchive::fileName(const QByteArray& fdNumber, uint first, uint las
     return QStringLiteral("Arc_%1_%2_%3.crpt").arg(archiveNamePart(fdNumber)).arg(first).arg(last);
 }
 
+QString FiscalArchive::fileNames()
+{
+    return QStringLiteral("Arc_[0-9A-Za-z_-]*_[0-9]+_[0-9]+\\.crpt");
+}
+
 ArchiveResult FiscalArchive::write(const QString& folder, const QByteArray& fdNumber, uint first, uint last) const
 {
     ArchiveResult result;

@@ -40,6 +40,8 @@ public:
     uint lastDocument(uint first) const { return first + uint(documentCount()) - 1; }
 
     static QString fileName(const QByteArray& fdNumber, uint first, uint last);
+    // The names of archives of any drive, as a regular expression.
+    static QString fileNames();
 
     // Writes the archive into folder, named by the range of documents it was read from
     // (first to last), whole or not at all and never over another file; a file holding

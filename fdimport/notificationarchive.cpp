@@ -7,6 +7,7 @@
 #include "programtitle.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTextCodec>
 
 namespace {
@@ -66,6 +67,11 @@ bool NotificationArchive::build(const Info& info, const QByteArray& records, QBy
 QString NotificationArchive::fileName(const QByteArray& fdNumber, uint first, uint last)
 {
     return QStringLiteral("Umt_%1_%2_%3.crpt2").arg(archiveNamePart(fdNumber)).arg(first).arg(last);
+}
+
+QString NotificationArchive::fileNames(const QByteArray& fdNumber)
+{
+    return QStringLiteral("Umt_%1_[0-9]+_[0-9]+\\.crpt2").arg(QRegularExpression::escape(archiveNamePart(fdNumber)));
 }
 
 void NotificationArchive::place(const QByteArray& bytes, ArchiveResult& result)

@@ -40,6 +40,8 @@ public:
     static bool build(const Info& info, const QByteArray& records, QByteArray* out);
 
     static QString fileName(const QByteArray& fdNumber, uint first, uint last);
+    // The names of the drive's archives, as a regular expression.
+    static QString fileNames(const QByteArray& fdNumber);
 
     // Puts the archive's bytes into a new file at result.path (placeArchiveFile). An existing
     // file that holds exactly these bytes is this archive already and counts as written.

@@ -1,5 +1,6 @@
 #include "notificationphase.h"
 
+#include "core/folderfiles.h"
 #include "core/json.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
@@ -34,25 +35,6 @@ QString placesPath()
     return registry.isEmpty() ? QString() : QDir(registry).filePath(QStringLiteral("pending_notifications.json"));
 }
 
-// Serials are bytes: each goes into the file as the character of its value.
-std::string latin1Text(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes).toStdString();
-}
-
-bool latin1Bytes(const Json& json, const char* key, QByteArray* out)
-{
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        return false;
-    const QString text = QString::fromStdString(it->get<std::string>());
-    for (QChar c : text)
-        if (c.unicode() > 0xFF)
-            return false;
-    *out = text.toLatin1();
-    return true;
-}
-
 QList<Place> readPlaces(const QString& path)
 {
     QList<Place> places;
@@ -65,8 +47,9 @@ QList<Place> readPlaces(const QString& path)
     for (const Json& element : json) {
         Place place;
         const auto folder = element.is_object() ? element.find("folder") : element.end();
-        if (!element.is_object() || !latin1Bytes(element, "serial", &place.serial)
-            || !latin1Bytes(element, "fdnumber", &place.fdNumber) || folder == element.end() || !folder->is_string())
+        if (!element.is_object() || !velmora::latin1Bytes(element, "serial", &place.serial)
+            || !velmora::latin1Bytes(element, "fdnumber", &place.fdNumber) || folder == element.end()
+            || !folder->is_string())
             continue;
         place.folder = QString::fromStdString(folder->get<std::string>());
         places.append(place);
@@ -79,8 +62,8 @@ bool writePlaces(const QString& path, const QList<Place>& places)
     Json array = Json::array();
     for (const Place& place : places) {
         Json element = Json::object();
-        element["serial"] = latin1Text(place.serial);
-        element["fdnumber"] = latin1Text(place.fdNumber);
+        element["serial"] = velmora::latin1Text(place.serial);
+        element["fdnumber"] = velmora::latin1Text(place.fdNumber);
         element["folder"] = place.folder.toStdString();
         array.push_back(element);
     }
@@ -170,14 +153,29 @@ QString busyMessage(const QString& path)
 }
 
 // Nobody else writes the drive's hidden files in the folder while its records file is locked
-// here: any there are left by a program that went away.
+// here, and a writer at work holds its file: any there that nobody holds are left by a
+// program that went away.
 void removeHiddenLeftovers(const QString& folder, const QByteArray& fdNumber)
 {
-    for (const QString& name : NotificationTempFile::hiddenLeftovers(folder, fdNumber)) {
-        const QString path = QDir(folder).absoluteFilePath(name);
-        if (QFile::remove(path))
-            VLOG_WARNING(QStringLiteral("%1 removed").arg(path));
+    removeUnheldFiles(folder, NotificationTempFile::hiddenLeftovers(fdNumber));
+}
+
+// The records file of the drive in folder, locked; false with *message when another instance
+// holds it or it cannot be had (unavailable, "%1" the file).
+bool lockPhaseFile(NotificationTempFile& file, const QString& folder, const QByteArray& fdNumber,
+                   const QString& unavailable, QString* message)
+{
+    switch (file.lock(folder, fdNumber)) {
+    case NotificationTempFile::Locked:
+        return true;
+    case NotificationTempFile::Busy:
+        *message = busyMessage(file.path());
+        return false;
+    case NotificationTempFile::Unavailable:
+        break;
     }
+    *message = unavailable.arg(file.path());
+    return false;
 }
 
 // A file set aside before that holds exactly the tail: an earlier recovery that went away.
@@ -203,14 +201,17 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
     Recovery out;
     const QString path = file.path();
     const QString folder = file.folder();
-    removeHiddenLeftovers(folder, fdNumber);
-    QByteArray records;
-    if (!file.readRecords(&records)) {
+    // The file stays where it is, for the reason given.
+    const auto keep = [&](const QString& message) {
         file.release();
         out.status = Recovery::Kept;
-        out.message = QStringLiteral("Ошибка открытия файла %1").arg(path);
+        out.message = message;
         return out;
-    }
+    };
+    removeHiddenLeftovers(folder, fdNumber);
+    QByteArray records;
+    if (!file.readRecords(&records))
+        return keep(QStringLiteral("Ошибка открытия файла %1").arg(path));
     if (records.isEmpty()) {
         // A journal alone: its first record never reached the file, so nothing was confirmed.
         file.remove();
@@ -221,7 +222,7 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
     const bool numbered = NotificationTempFile::readJournal(file.journalPath(), &journal)
                           && archiveNamePart(journal.fdNumber) == archiveNamePart(fdNumber);
     // The records that become the archive: each whole, its CRC matching, named by the journal
-    // with that CRC, and not marked as not confirmed.
+    // with that CRC (a journal of numbers only names no CRCs), and not marked as not confirmed.
     int usable = 0;
     int used = 0;
     if (numbered) {
@@ -229,7 +230,7 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
                                                      : journal.numbers.size();
         while (usable < limit) {
             const NotificationRecord record = NotificationRecord::at(records, used);
-            if (!record.crcMatches() || record.storedCrc() != journal.crcs.at(usable))
+            if (!record.crcMatches() || (!journal.numbersOnly && record.storedCrc() != journal.crcs.value(usable)))
                 break;
             used += record.length();
             ++usable;
@@ -245,19 +246,16 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
         }
         if (!numbered && NotificationRecord::at(records, 0).crcMatches()) {
             // Sound records whose numbers are lost: no archive can be made, and they are not
-            // set aside without one.
-            file.release();
-            out.status = Recovery::Kept;
-            out.message = QStringLiteral("Номера уведомлений файла %1 неизвестны, архив не сформирован").arg(path);
-            return out;
+            // set aside without one. Nothing of the drive is imported into the folder while
+            // they are there: the user has to move them away.
+            return keep(QStringLiteral("Номера уведомлений файла %1 неизвестны, архив не сформирован.\n"
+                                       "Уведомления этого файла не попадут ни в один архив. Чтобы продолжить "
+                                       "импорт уведомлений в эту папку, переместите файл из нее")
+                            .arg(path));
         }
         const QString aside = file.setAside();
-        if (aside.isEmpty()) {
-            file.release();
-            out.status = Recovery::Kept;
-            out.message = QStringLiteral("Ошибка записи файла %1").arg(path);
-            return out;
-        }
+        if (aside.isEmpty())
+            return keep(QStringLiteral("Ошибка записи файла %1").arg(path));
         out.status = Recovery::SetAside;
         out.lines << QStringLiteral("Файл %1 поврежден, архив не сформирован. Файл сохранен как %2").arg(path, aside);
         return out;
@@ -269,22 +267,14 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
     info.kktFfdVersion = journal.kktFfdVersion;
     info.confirmedNumbers = journal.numbers.mid(0, usable);
     QByteArray bytes;
-    if (!NotificationArchive::build(info, records.left(used), &bytes)) {
-        file.release();
-        out.status = Recovery::Kept;
-        out.message = QStringLiteral("Ошибка формата файла %1").arg(path);
-        return out;
-    }
+    if (!NotificationArchive::build(info, records.left(used), &bytes))
+        return keep(QStringLiteral("Ошибка формата файла %1").arg(path));
     ArchiveResult archive;
     archive.path = QDir(folder).absoluteFilePath(
         NotificationArchive::fileName(journal.fdNumber, info.confirmedNumbers.first(), info.confirmedNumbers.last()));
     placeArchiveFile(bytes, archive);
-    if (archive.status != ArchiveResult::Written) {
-        file.release();
-        out.status = Recovery::Kept;
-        out.message = archive.message;
-        return out;
-    }
+    if (archive.status != ArchiveResult::Written)
+        return keep(archive.message);
     out.archivePath = archive.path;
 
     const QByteArray tail = records.mid(used);
@@ -293,12 +283,8 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
         if (tailPath.isEmpty()) {
             tailPath = NotificationTempFile::freeAsidePath(path);
             WholeFile aside(tailPath, WholeFile::CreateNew);
-            if (tailPath.isEmpty() || !aside.open() || aside.write(tail) < 0 || !aside.commit() || !syncFolder(folder)) {
-                file.release();
-                out.status = Recovery::Kept;
-                out.message = QStringLiteral("Ошибка создания файла %1").arg(tailPath.isEmpty() ? path : tailPath);
-                return out;
-            }
+            if (tailPath.isEmpty() || !aside.open() || aside.write(tail) < 0 || !aside.commit())
+                return keep(QStringLiteral("Ошибка создания файла %1").arg(tailPath.isEmpty() ? path : tailPath));
         }
         out.lines << QStringLiteral("Поврежденный остаток файла %1 (%2 байт) сохранен как %3")
                          .arg(path)
@@ -323,16 +309,8 @@ NotificationPhase::Recovery NotificationPhase::recover(const QString& folder, co
     if (!NotificationTempFile::anythingIn(folder, fdNumber))
         return out;
     NotificationTempFile file;
-    switch (file.lock(folder, fdNumber)) {
-    case NotificationTempFile::Locked:
-        break;
-    case NotificationTempFile::Busy:
+    if (!lockPhaseFile(file, folder, fdNumber, QStringLiteral("Ошибка открытия файла %1"), &out.message)) {
         out.status = Recovery::Kept;
-        out.message = busyMessage(file.path());
-        return out;
-    case NotificationTempFile::Unavailable:
-        out.status = Recovery::Kept;
-        out.message = QStringLiteral("Ошибка открытия файла %1").arg(file.path());
         return out;
     }
     const QString path = file.path();
@@ -392,16 +370,8 @@ bool NotificationPhase::begin(const QByteArray& serial, const QString& folder,
     fdNumber = journal.fdNumber;
     if (!recoverPending(serial, fdNumber, folder, lines, message))
         return false;
-    switch (file.lock(folder, fdNumber)) {
-    case NotificationTempFile::Locked:
-        break;
-    case NotificationTempFile::Busy:
-        *message = busyMessage(file.path());
+    if (!lockPhaseFile(file, folder, fdNumber, QStringLiteral("Ошибка создания файла %1"), message))
         return false;
-    case NotificationTempFile::Unavailable:
-        *message = QStringLiteral("Ошибка создания файла %1").arg(file.path());
-        return false;
-    }
     if (file.size() != 0) {
         // Another instance began a phase here since the look above.
         file.release();
@@ -443,18 +413,18 @@ ArchiveResult NotificationPhase::close(QStringList* lines)
     const QString folder = file.folder();
     const Recovery settled = settle(file, fdNumber);
     *lines += settled.lines;
+    // Whatever is not kept is no phase any more.
+    if (settled.status != Recovery::Kept)
+        forget(fdNumber, folder);
     switch (settled.status) {
     case Recovery::Nothing:
     case Recovery::Unreachable:
-        forget(fdNumber, folder);
         break;
     case Recovery::Archived:
-        forget(fdNumber, folder);
         result.status = ArchiveResult::Written;
         result.path = settled.archivePath;
         break;
     case Recovery::SetAside:
-        forget(fdNumber, folder);
         result.status = ArchiveResult::Failed;
         result.message = QStringLiteral("Ошибка формата файла %1").arg(path);
         break;

@@ -2,9 +2,12 @@
 
 #include "archivefile.h"
 #include "core/crc16.h"
+#include "core/folderfiles.h"
+#include "core/json.h"
 #include "core/le.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
+#include "notificationarchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +15,9 @@
 #include <QRegularExpression>
 
 #include <atomic>
-#include <limits>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,17 +63,57 @@ QByteArray entry(char kind, quint32 value, quint16 recordCrc)
     return out;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+// Moves length bytes by calls that may move fewer each: transfer(done) moves the bytes from
+// done on and returns how many it moved.
+template <typename Transfer>
+bool whole(qint64 length, Transfer transfer)
 {
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    while (done < length) {
+        const ssize_t n = transfer(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         done += n;
     }
+    return true;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    return whole(bytes.size(), [&](qint64 done) {
+        return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    });
+}
+
+// The journal as the previous release wrote it: a JSON object with the drive serial (each
+// byte as the character of its value), the registration number, the fiscal format version
+// and the number of each record, which may name one record more than the file holds.
+bool readJsonJournal(const QByteArray& text, NotificationTempFile::Journal* journal)
+{
+    const Json json = velmora::parseJson(text);
+    if (!json.is_object())
+        return false;
+    NotificationTempFile::Journal read;
+    const auto reg = json.find("regnum");
+    const auto ffd = json.find("kkt_ffd_version");
+    const auto numbers = json.find("numbers");
+    if (!velmora::latin1Bytes(json, "fdnumber", &read.fdNumber) || reg == json.end() || !reg->is_string()
+        || ffd == json.end() || !ffd->is_number_integer() || numbers == json.end() || !numbers->is_array())
+        return false;
+    const qint64 version = ffd->get<qint64>();
+    if (version < std::numeric_limits<qint8>::min() || version > std::numeric_limits<qint8>::max())
+        return false;
+    read.regNumber = QString::fromStdString(reg->get<std::string>());
+    read.kktFfdVersion = qint8(version);
+    for (const Json& n : *numbers) {
+        if (!n.is_number_unsigned() || n.get<quint64>() > std::numeric_limits<quint32>::max())
+            return false;
+        read.numbers.append(uint(n.get<quint64>()));
+    }
+    read.numbersOnly = true;
+    *journal = read;
     return true;
 }
 
@@ -103,24 +145,19 @@ QString NotificationTempFile::freeAsidePath(const QString& recordsPath)
     return QString();
 }
 
-QStringList NotificationTempFile::hiddenLeftovers(const QString& folder, const QByteArray& fdNumber)
+QRegularExpression NotificationTempFile::hiddenLeftovers(const QByteArray& fdNumber)
 {
-    const QString drive = QRegularExpression::escape(archiveNamePart(fdNumber));
-    const QRegularExpression own(QStringLiteral("^\\.(tmp_%1(\\._info|\\.[0-9]+\\._crpt)|Umt_%1_[0-9]+_[0-9]+\\.crpt2)"
-                                                "\\.[0-9a-z]{5,}$")
-                                     .arg(drive));
-    QStringList found;
-    const QStringList hidden = QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : hidden)
-        if (own.match(name).hasMatch())
-            found << name;
-    return found;
+    const QString stem = QStringLiteral("tmp_") + QRegularExpression::escape(archiveNamePart(fdNumber));
+    return WholeFile::temporaryNames(QStringLiteral("%1\\._info|%1\\.[0-9]+\\._crpt|%2")
+                                         .arg(stem, NotificationArchive::fileNames(fdNumber)));
 }
 
 bool NotificationTempFile::anythingIn(const QString& folder, const QByteArray& fdNumber)
 {
     const QString records = QDir(folder).absoluteFilePath(fileName(fdNumber));
-    return occupied(records) || occupied(journalPathOf(records)) || !hiddenLeftovers(folder, fdNumber).isEmpty();
+    const QStringList hidden =
+        QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    return occupied(records) || occupied(journalPathOf(records)) || !hidden.filter(hiddenLeftovers(fdNumber)).isEmpty();
 }
 
 NotificationTempFile::LockResult NotificationTempFile::lock(const QString& folder, const QByteArray& fdNumber)
@@ -134,16 +171,14 @@ NotificationTempFile::LockResult NotificationTempFile::lock(const QString& folde
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
             return Unavailable;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (!holdFile(fd)) {
             const int error = errno;
             ::close(fd);
             return error == EWOULDBLOCK ? Busy : Unavailable;
         }
         struct stat held;
-        struct stat named;
         const bool regular = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode);
-        if (regular && ::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino) {
+        if (regular && stillNamed(fd, name)) {
             handle = fd;
             return Locked;
         }
@@ -170,15 +205,10 @@ bool NotificationTempFile::readRecords(QByteArray* records) const
     if (total < 0 || total > std::numeric_limits<int>::max())
         return false;
     QByteArray bytes(int(total), '\0');
-    qint64 done = 0;
-    while (done < total) {
-        const ssize_t n = ::pread(handle, bytes.data() + done, size_t(total - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
+    if (!whole(total, [&](qint64 done) {
+            return ::pread(handle, bytes.data() + done, size_t(total - done), off_t(done));
+        }))
+        return false;
     *records = bytes;
     return true;
 }
@@ -205,15 +235,15 @@ bool NotificationTempFile::writeJournal(const Journal& journal) const
         bytes += entry(NotificationEntry, journal.numbers.at(i), journal.crcs.value(i));
     if (journal.withdrawnFrom >= 0)
         bytes += entry(WithdrawalEntry, quint32(journal.withdrawnFrom), 0);
+    // Written durably, its folder synced: the journal's name and the records file's outlast
+    // a power cut before anything is confirmed.
     QString error;
     if (!writeWholeFile(journalPath(), bytes, &error)) {
         VLOG_ERROR(QStringLiteral("%1: %2").arg(journalPath(), error));
         return false;
     }
     journalBytes += quint64(bytes.size());
-    // The journal's name and the records file's must outlast a power cut before anything is
-    // confirmed.
-    return syncFolder(folderPath);
+    return true;
 }
 
 bool NotificationTempFile::readJournal(const QString& path, Journal* journal)
@@ -223,7 +253,9 @@ bool NotificationTempFile::readJournal(const QString& path, Journal* journal)
     if (!info.isFile() || info.size() > MaxJournalSize || !f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = f.readAll();
-    if (!bytes.startsWith(JournalMagic) || bytes.size() < 10)
+    if (!bytes.startsWith(JournalMagic))
+        return readJsonJournal(bytes, journal);
+    if (bytes.size() < 10)
         return false;
     Journal read;
     read.kktFfdVersion = qint8(le::u8(bytes, 4));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,9 @@
 // entries of 9 bytes: u8 kind ('N' a notification: u32 number, u16 CRC-16 of its record;
 // 'W' records from u32 position on were not confirmed, u16 0), u16 CRC-16 of the 7 bytes
 // before it. An entry cut short or damaged ends the journal.
+//
+// A phase the previous release left behind has its journal in JSON (numbers only, rewritten
+// whole before each record): it is read too, so that its records still become their archive.
 class NotificationTempFile
 {
 public:
@@ -35,6 +39,9 @@ public:
         QList<quint16> crcs;
         // Records from this position on were not confirmed; -1 when all were.
         int withdrawnFrom = -1;
+        // A journal of the previous release: numbers only, no CRCs and no marks. Its records
+        // count while each is whole and its CRC matches.
+        bool numbersOnly = false;
     };
 
     enum LockResult {
@@ -54,10 +61,10 @@ public:
     // The first "<name>.<n>._crpt" beside a records file that is free, with its journal's
     // name; empty when there is none.
     static QString freeAsidePath(const QString& recordsPath);
-    // The hidden files the whole-file writer leaves when the program goes away mid-write
-    // (".tmp_<drive>._info.*", ".tmp_<drive>.<n>._crpt.*", ".Umt_<drive>_<first>_<last>.crpt2.*"),
-    // by name, in folder.
-    static QStringList hiddenLeftovers(const QString& folder, const QByteArray& fdNumber);
+    // The names of the hidden files the whole-file writer leaves of the drive's phase when
+    // the program goes away mid-write (".tmp_<drive>._info.*", ".tmp_<drive>.<n>._crpt.*",
+    // ".Umt_<drive>_<first>_<last>.crpt2.*").
+    static QRegularExpression hiddenLeftovers(const QByteArray& fdNumber);
     // Whether folder holds anything of the drive's phase: a records file, a journal or hidden
     // leftovers.
     static bool anythingIn(const QString& folder, const QByteArray& fdNumber);

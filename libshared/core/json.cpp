@@ -34,4 +34,22 @@ Json parseJson(const QByteArray& text)
     return out;
 }
 
+std::string latin1Text(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes).toStdString();
+}
+
+bool latin1Bytes(const Json& json, const char* key, QByteArray* out)
+{
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string())
+        return false;
+    const QString text = QString::fromStdString(it->get<std::string>());
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    *out = text.toLatin1();
+    return true;
+}
+
 } // namespace velmora

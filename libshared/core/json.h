@@ -19,6 +19,13 @@ QByteArray dumpJsonBytes(const Json& json);
 Json parseJson(const QByteArray& text);
 bool parseJson(const QByteArray& text, Json& out);
 
+// Bytes that are no text (a serial as the device holds it) in JSON text: each byte as the
+// character of its value.
+std::string latin1Text(const QByteArray& bytes);
+// The bytes of such a text at key; false when it is missing, not text, or holds a character
+// past 0xFF.
+bool latin1Bytes(const Json& json, const char* key, QByteArray* out);
+
 inline std::string toStd(const QString& s) { return s.toStdString(); }
 inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 

@@ -1,5 +1,7 @@
 #include "wholefile.h"
 
+#include "folderfiles.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -47,12 +49,20 @@ int createTemporary(const QByteArray& target, QByteArray* temporary)
         const QByteArray name =
             stem + QByteArray::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36).rightJustified(5, '0');
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return -1;
+            continue;
+        }
+        // Held from the start, so that nobody takes it for the leftover of a writer that went
+        // away. Whoever held it first took it for one and removed it: a new name is tried. A
+        // file system without locks holds nothing, and nothing there is taken for abandoned.
+        const bool held = holdFile(fd);
+        if ((held || errno != EWOULDBLOCK) && stillNamed(fd, name)) {
             *temporary = name;
             return fd;
         }
-        if (errno != EEXIST)
-            return -1;
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
@@ -224,8 +234,11 @@ bool WholeFile::commit()
         return false;
     }
     file.close();
+    // The temporary file stays held until it has its name: another descriptor of the same
+    // opening keeps the hold past the close that reports the last write errors.
+    const int holder = direct ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     const int closed = ::close(fd);
-    fd = -1;
+    fd = holder;
     if (closed != 0 && errno != EINTR) {
         fail(errno);
         cancel();
@@ -241,6 +254,18 @@ bool WholeFile::commit()
         return false;
     }
     temporary.clear();
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (durable) {
+        const int slash = target.lastIndexOf('/');
+        const QByteArray folder = slash > 0 ? target.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+        if (!syncFolder(QFile::decodeName(folder))) {
+            fail(errno);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -248,14 +273,20 @@ void WholeFile::cancel()
 {
     if (file.isOpen())
         file.close();
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
+    // Removed while still held.
     if (!temporary.isEmpty()) {
         ::unlink(temporary.constData());
         temporary.clear();
     }
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+QRegularExpression WholeFile::temporaryNames(const QString& names)
+{
+    return QRegularExpression(QStringLiteral("^\\.(?:%1)\\.[0-9a-z]{5,}$").arg(names));
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& data, QString* errorText)

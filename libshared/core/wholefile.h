@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 
 // A file written whole or not at all.
@@ -16,6 +17,10 @@
 // CreateNew: the file must not exist yet; it is written into a temporary file as above and
 // appears under its name at commit() only if nothing has taken the name meanwhile. An
 // existing file is never replaced, whatever it is.
+//
+// The temporary file is held (folderfiles.h) from its creation until it has its name or is
+// removed: a hidden file of this naming that nobody holds was left by a writer that went
+// away (a kill, a crash, a power cut) and may be removed.
 //
 // A name with characters the locale's file-name encoding cannot carry (bytes it could not
 // decode come in as U+FFFD) is refused: it would be written under another name.
@@ -36,9 +41,11 @@ public:
     qint64 write(const QByteArray& data);
     // The open file for writers such as QTextStream; null before open().
     QIODevice* device();
-    // Flushes, syncs and moves the file into place. False with errorString() when anything
-    // on the way failed; the target is then as it was before open() (a write-through
-    // object may have received part of the bytes).
+    // Flushes, syncs and moves the file into place, then syncs the folder, so that the new
+    // name outlasts a power cut too. False with errorString() when anything on the way
+    // failed; the target is then as it was before open() (a write-through object may have
+    // received part of the bytes), except when only the folder could not be synced: the new
+    // file then stands under its name, but may not outlast a power cut.
     bool commit();
     // Drops what was written; the target stays as it was.
     void cancel();
@@ -47,10 +54,15 @@ public:
     // True when the target is written through rather than replaced (known after open()).
     bool writesThrough() const { return direct; }
 
-    // Off: commit() does not sync the file to the disk first. Every reader still sees the old
+    // Off: commit() syncs neither the file nor its folder. Every reader still sees the old
     // file or the whole new one, but a power cut may lose the new one: for side files nothing
     // depends on. On by default.
     void setDurable(bool on) { durable = on; }
+
+    // The hidden temporary names this writer gives the files whose names match names (a
+    // regular expression of whole names, without anchors). A name longer than 200 characters
+    // is cut in its temporary name, which then does not match.
+    static QRegularExpression temporaryNames(const QString& names);
 
 private:
     void fail(int errorNumber);

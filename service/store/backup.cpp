@@ -2,6 +2,7 @@
 
 #include "core/appidentity.h"
 #include "core/clock.h"
+#include "core/folderfiles.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
 #include "database.h"
@@ -14,36 +15,9 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora::db {
-
-namespace {
-
-// A new name in a folder survives a power cut only once the folder itself is synced.
-bool syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-// Whether name still stands for the file open as fd (nobody renamed or replaced it).
-bool stillNamed(int fd, const QByteArray& name)
-{
-    struct stat open {};
-    struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::lstat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
-           && open.st_ino == named.st_ino;
-}
-
-} // namespace
 
 int backup(const QString& path)
 {
@@ -61,7 +35,7 @@ int backup(const QString& path)
     // Locked for as long as it is written, so that the rotation of another instance leaves it
     // alone; the lock goes with the process, so the file of a killed copy is free to remove.
     // The file stays open meanwhile: SQLite writes it through a descriptor of its own.
-    if (::flock(part.handle(), LOCK_EX | LOCK_NB) != 0 || !stillNamed(part.handle(), QFile::encodeName(part.fileName()))) {
+    if (!holdFile(part.handle()) || !stillNamed(part.handle(), QFile::encodeName(part.fileName()))) {
         VLOG_DEBUG(QStringLiteral("%1: the temporary copy cannot be locked").arg(path));
         return int(QSqlError::ConnectionError);
     }
@@ -97,32 +71,21 @@ void removeAbandonedCopies(const QString& folder)
 {
     // The temporary names of backup(): a hidden copy of a backup name with six more letters,
     // and beside it the journal SQLite keeps while it writes the copy.
-    static const QRegularExpression ours(QStringLiteral(
-        "^\\.(velmora_backup_\\d{8}|critical_backup_\\d{8}T\\d{6})\\.bak\\.[A-Za-z0-9]{6}(-journal)?$"));
+    static const QRegularExpression copies(
+        QStringLiteral("^\\.(velmora_backup_\\d{8}|critical_backup_\\d{8}T\\d{6})\\.bak\\.[A-Za-z0-9]{6}$"));
     static const QString journal = QStringLiteral("-journal");
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        if (!ours.match(name).hasMatch())
-            continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        if (name.endsWith(journal)) {
-            // A journal goes with its copy; one whose copy is gone is left from a crash.
-            if (!QFileInfo::exists(path.chopped(journal.size())) && QFile::remove(path))
-                VLOG_DEBUG(QStringLiteral("removed the abandoned journal %1").arg(name));
-            continue;
-        }
-        const QByteArray file = QFile::encodeName(path);
-        const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // A copy still being written is locked by its writer. One that is not, and still
-        // stands under the name (not renamed into place meanwhile), was left by a copy that
-        // ended on its way.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, file) && ::unlink(file.constData()) == 0) {
-            QFile::remove(path + journal);
-            VLOG_DEBUG(QStringLiteral("removed the abandoned copy %1").arg(name));
-        }
-        ::close(fd);
+    const QDir dir(folder);
+    // A copy still being written is held by its writer; the journal goes with its copy.
+    for (const QString& copy : removeUnheldFiles(folder, copies))
+        QFile::remove(dir.absoluteFilePath(copy + journal));
+    // A journal whose copy is gone is left from a crash.
+    const QStringList journals =
+        dir.entryList({QStringLiteral(".*") + journal}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : journals) {
+        const QString copy = name.chopped(journal.size());
+        if (copies.match(copy).hasMatch() && !QFileInfo::exists(dir.absoluteFilePath(copy))
+            && QFile::remove(dir.absoluteFilePath(name)))
+            VLOG_DEBUG(QStringLiteral("removed the abandoned journal %1").arg(name));
     }
 }
 

@@ -585,6 +585,48 @@ private slots:
         QVERIFY(!NotificationTempFile::readJournal(out->filePath("missing._info"), &read));
     }
 
+    // The journal as the previous release wrote it, in JSON: numbers only, no record CRCs.
+    void journalOfThePreviousRelease_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("isJournal");
+        const QByteArray good = "{\"fdnumber\":\"F\xC3\x84\",\"kkt_ffd_version\":-2,\"numbers\":[0,7,4294967295],"
+                                "\"regnum\":\"R\xE2\x84\x96" "1\"}";
+        QTest::newRow("whole") << good << true;
+        QTest::newRow("not JSON") << QByteArray("{\"fdnumber\":") << false;
+        QTest::newRow("an array") << QByteArray("[1,2]") << false;
+        QTest::newRow("no numbers") << QByteArray(R"({"fdnumber":"F","regnum":"R","kkt_ffd_version":4})") << false;
+        QTest::newRow("a number as text") << QByteArray(good).replace("[0,7,", "[0,\"7\",") << false;
+        QTest::newRow("a negative number") << QByteArray(good).replace("[0,7,", "[0,-7,") << false;
+        QTest::newRow("a number past 32 bits") << QByteArray(good).replace("4294967295", "4294967296") << false;
+        QTest::newRow("a fraction") << QByteArray(good).replace("[0,7,", "[0,7.5,") << false;
+        QTest::newRow("a format version past 8 bits") << QByteArray(good).replace(":-2,", ":128,") << false;
+        QTest::newRow("a drive serial past Latin-1") << QByteArray(good).replace("F\xC3\x84", "\xD0\x96") << false;
+        QTest::newRow("a register number not text")
+            << QByteArray(good).replace("\"R\xE2\x84\x96" "1\"", "5") << false;
+    }
+    void journalOfThePreviousRelease()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, isJournal);
+        const QString path = out->filePath("tmp_FD._info");
+        writeFile(path, text);
+        NotificationTempFile::Journal read;
+        read.numbers = {99};
+        QCOMPARE(NotificationTempFile::readJournal(path, &read), isJournal);
+        if (!isJournal) {
+            QCOMPARE(read.numbers, QList<uint>{99});
+            return;
+        }
+        QCOMPARE(read.fdNumber, QByteArray("F\xC4"));
+        QCOMPARE(read.regNumber, QStringLiteral("R№1"));
+        QCOMPARE(read.kktFfdVersion, qint8(-2));
+        QCOMPARE(read.numbers, (QList<uint>{0, 7, 4294967295u}));
+        // Its records carry their own CRCs only.
+        QVERIFY(read.crcs.isEmpty());
+        QCOMPARE(read.withdrawnFrom, -1);
+    }
+
     void sameArchiveTwiceCountsAsWritten()
     {
         const QString path = QDir(out->path()).absoluteFilePath("Umt_FD_7_7.crpt2");

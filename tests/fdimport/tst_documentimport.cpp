@@ -2,10 +2,12 @@
 // search for the first document, the archive bytes, the registry write-back, where the next
 // run starts, Stop, a failed download retried and given up, the marking filter, the range
 // checks and each failing device answer.
+#include "core/wholefile.h"
 #include "documentimport.h"
 #include "filetest.h"
 #include "guitest.h"
 #include "importfixtures.h"
+#include "killedwriter.h"
 #include "testenv.h"
 
 #include <QSemaphore>
@@ -70,7 +72,11 @@ private:
 
     static DeviceRecord stored() { return DeviceDatabase::instance()->devices().first(); }
 
+    QStringList allOutputFiles() const { return QDir(out->path()).entryList(QDir::Files | QDir::Hidden); }
+
 private slots:
+    void initTestCase() { killedwriter::serveIfAsked(); }
+
     void init()
     {
         out = std::make_unique<QTemporaryDir>(testenv::root() + "/out-XXXXXX");
@@ -283,6 +289,45 @@ private slots:
         QCOMPARE(readFile(archive(60, 100)), archiveBytes(1, dev->drive.documents.values()));
         QCOMPARE(ends, QList<uint>{100});
         QCOMPARE(stored().lastImported, 100u);
+    }
+
+    void killedWritersArchiveGoesAtTheNextStart()
+    {
+        // A run killed while it wrote its archive left the hidden temporary file of it, and so
+        // did one of another drive into the same folder.
+        const QString killed = killedwriter::leave(archive(1, 5));
+        QVERIFY(!killed.isEmpty());
+        const QString otherDrive = ".Arc_0000000000000001_3_4.crpt.0zz9q";
+        writeFile(out->filePath(otherDrive), "cut short");
+        // Another instance writes an archive into the folder at this moment.
+        const QStringList before = allOutputFiles();
+        WholeFile writing(archive(6, 7), WholeFile::CreateNew);
+        QVERIFY(writing.open());
+        QVERIFY(writing.write("at work") > 0);
+        QStringList held = allOutputFiles();
+        for (const QString& name : before)
+            held.removeOne(name);
+        QCOMPARE(held.size(), 1);
+        // Not the temporary files of an archive.
+        const QString fd = QString::fromLatin1(FdSerial);
+        const QStringList foreign = {"notes.txt", ".Arc_" + fd + "_1_5.crpt", ".Arc_x.crpt.a1b2c",
+                                     ".Umt_" + fd + "_1_1.crpt2.a1b2c"};
+        for (const QString& name : foreign)
+            writeFile(out->filePath(name), "x");
+
+        for (quint32 n = 8; n <= 9; ++n)
+            dev->drive.documents.insert(n, document(n));
+        procedure(registered());
+        importRange(8, 9);
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QStringList expected = foreign + held + QStringList{QFileInfo(archive(8, 9)).fileName()};
+        QStringList files = allOutputFiles();
+        expected.sort();
+        files.sort();
+        QCOMPARE(files, expected);
+        // The other instance's archive is whole when it is done.
+        QVERIFY(writing.commit());
+        QCOMPARE(readFile(archive(6, 7)), QByteArray("at work"));
     }
 
     void secondStartAsksTheDriveForNewDocuments()

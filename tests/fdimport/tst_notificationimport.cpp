@@ -33,13 +33,6 @@ std::atomic<bool> recording{false};
 QMutex mutex;
 QStringList events;
 
-QString pathOf(int fd)
-{
-    char link[PATH_MAX + 1];
-    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, PATH_MAX);
-    return n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
-}
-
 void record(const QString& event)
 {
     if (!recording)
@@ -50,7 +43,7 @@ void record(const QString& event)
 
 bool refuseTruncate(int fd)
 {
-    if (!failRecordsTruncate || !pathOf(fd).endsWith(QLatin1String("._crpt")))
+    if (!failRecordsTruncate || !testenv::pathOf(fd).endsWith(QLatin1String("._crpt")))
         return false;
     errno = EIO;
     return true;
@@ -81,7 +74,7 @@ extern "C" int fsync(int fd)
     static const auto real = filecalls::next<int (*)(int)>("fsync");
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-        filecalls::record("sync " + filecalls::pathOf(fd));
+        filecalls::record("sync " + testenv::pathOf(fd));
     return real(fd);
 }
 
@@ -149,8 +142,20 @@ private:
     QStringList outputFiles() const { return QDir(out->path()).entryList(QDir::Files | QDir::Hidden); }
 
     // What an interrupted run leaves: the records and a journal naming the given numbers.
-    void leaveBehind(const QByteArray& records, const QList<uint>& numbers, bool withJournal = true)
+    void leaveBehind(const QByteArray& records, const QList<uint>& numbers, bool withJournal = true,
+                     bool previousRelease = false)
     {
+        if (previousRelease) {
+            // Its journal in JSON, numbers only, as the previous release wrote it.
+            QStringList list;
+            for (uint n : numbers)
+                list << QString::number(n);
+            writeFile(temp(), records);
+            writeFile(journal(), "{\"fdnumber\":\"" + FdSerial + "\",\"kkt_ffd_version\":" + QByteArray::number(Ffd)
+                                     + ",\"numbers\":[" + list.join(',').toLatin1() + "],\"regnum\":\"" + RegNumber
+                                     + "\"}");
+            return;
+        }
         NotificationTempFile file;
         QVERIFY(file.open(out->path(), FdSerial));
         if (withJournal) {
@@ -643,20 +648,31 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("kept"); // the records of the archive Umt_<fd>_41_...
         QTest::addColumn<QByteArray>("aside");       // what is kept aside as tmp_<fd>.1._crpt
         QTest::addColumn<QString>("report");         // the log line of it, %1 the leftover, %2 aside
+        QTest::addColumn<bool>("previousRelease");   // its journal as the previous release wrote it
         QTest::newRow("whole") << a + b << QList<uint>{41, 42} << true << QList<QByteArray>{a, b} << QByteArray()
-                               << QString();
-        QTest::newRow("one number more than records")
-            << a + b << QList<uint>{41, 42, 43} << true << QList<QByteArray>{a, b} << QByteArray() << QString();
+                               << QString() << false;
+        QTest::newRow("one number more than records") << a + b << QList<uint>{41, 42, 43} << true
+                                                      << QList<QByteArray>{a, b} << QByteArray() << QString() << false;
         QTest::newRow("a record with a bad CRC") << a + badCrc + b << QList<uint>{41, 42, 43} << true
                                                  << QList<QByteArray>{a} << badCrc + b
-                                                 << "Поврежденный остаток файла %1 (16 байт) сохранен как %2";
+                                                 << "Поврежденный остаток файла %1 (16 байт) сохранен как %2" << false;
         QTest::newRow("a record cut short") << a + b.left(5) << QList<uint>{41, 42} << true << QList<QByteArray>{a}
-                                            << b.left(5) << "Поврежденный остаток файла %1 (5 байт) сохранен как %2";
+                                            << b.left(5) << "Поврежденный остаток файла %1 (5 байт) сохранен как %2"
+                                            << false;
         QTest::newRow("fewer numbers than records") << a + b << QList<uint>{41} << true << QList<QByteArray>{a} << b
-                                                    << "Поврежденный остаток файла %1 (7 байт) сохранен как %2";
+                                                    << "Поврежденный остаток файла %1 (7 байт) сохранен как %2"
+                                                    << false;
         QTest::newRow("damaged from the start") << badCrc + a << QList<uint>{41, 42} << true << QList<QByteArray>()
                                                 << badCrc + a
-                                                << "Файл %1 поврежден, архив не сформирован. Файл сохранен как %2";
+                                                << "Файл %1 поврежден, архив не сформирован. Файл сохранен как %2"
+                                                << false;
+        // Left by the previous release, killed before the next record reached the file, or with
+        // a damaged tail: archived as that release archived it.
+        QTest::newRow("previous release, one number more than records")
+            << a + b << QList<uint>{41, 42, 43} << true << QList<QByteArray>{a, b} << QByteArray() << QString() << true;
+        QTest::newRow("previous release, a record with a bad CRC")
+            << a + badCrc + b << QList<uint>{41, 42, 43} << true << QList<QByteArray>{a} << badCrc + b
+            << "Поврежденный остаток файла %1 (16 байт) сохранен как %2" << true;
     }
     void leftovers()
     {
@@ -666,7 +682,8 @@ private slots:
         QFETCH(QList<QByteArray>, kept);
         QFETCH(QByteArray, aside);
         QFETCH(QString, report);
-        leaveBehind(records, numbers, withJournal);
+        QFETCH(bool, previousRelease);
+        leaveBehind(records, numbers, withJournal, previousRelease);
         procedure();
         importAll();
         const QString asidePath = out->filePath(QStringLiteral("tmp_%1.1._crpt").arg(QString::fromLatin1(FdSerial)));
@@ -695,7 +712,10 @@ private slots:
         leaveBehind(records, {}, false);
         procedure();
         importAll();
-        QCOMPARE(run->endings.last(), "Номера уведомлений файла " + temp() + " неизвестны, архив не сформирован");
+        QCOMPARE(run->endings.last(), "Номера уведомлений файла " + temp()
+                                          + " неизвестны, архив не сформирован.\nУведомления этого файла не "
+                                            "попадут ни в один архив. Чтобы продолжить импорт уведомлений в эту "
+                                            "папку, переместите файл из нее");
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
         QCOMPARE(readFile(temp()), records);
         QCOMPARE(outputFiles(), QStringList{QFileInfo(temp()).fileName()});

@@ -1,8 +1,10 @@
 // The import tool's device registry: "devices.json" byte for byte, each error code from small
 // fixture files, the unreadable file kept aside, and the table model over the list.
+#include "core/wholefile.h"
 #include "devicedatabase.h"
 #include "devicetablemodel.h"
 #include "filetest.h"
+#include "killedwriter.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -56,6 +58,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { killedwriter::serveIfAsked(); }
+
     void init()
     {
         data = std::make_unique<QTemporaryDir>(testenv::root() + "/reg-XXXXXX");
@@ -68,6 +72,33 @@ private slots:
     }
 
     // ---- the file ----
+
+    // A program killed while it saved the registry (once a second while notifications are
+    // confirmed) left the hidden temporary file of it; the next start removes it, and leaves
+    // what another instance is writing at that moment.
+    void killedSaveLeavesNothingBehind()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        const QString killed = killedwriter::leave(file());
+        QVERIFY(!killed.isEmpty());
+        writeFile(folder() + "/.pending_notifications.json.a1b2c", "[]");
+        WholeFile saving(folder() + "/pending_notifications.json");
+        QVERIFY(saving.open());
+        const QStringList held = QDir(folder()).entryList({".pending_notifications.json.*"}, QDir::Files | QDir::Hidden)
+                                     .filter(QRegularExpression("^(?!\\.pending_notifications\\.json\\.a1b2c$)"));
+        QCOMPARE(held.size(), 1);
+        const QStringList foreign = {".devices.json", "notes.txt", ".notes.txt.a1b2c"};
+        for (const QString& name : foreign)
+            writeFile(folder() + "/" + name, "x");
+
+        QVERIFY(db->open(data->path()));
+        QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+        QStringList expected = foreign + held;
+        files.sort();
+        expected.sort();
+        QCOMPARE(files, expected);
+        saving.cancel();
+    }
 
     void fileBytes()
     {

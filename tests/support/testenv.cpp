@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -51,6 +52,13 @@ QString root()
 QString programData()
 {
     return root() + "/ProgramData";
+}
+
+QString pathOf(int fd)
+{
+    char link[PATH_MAX + 1];
+    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, PATH_MAX);
+    return n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
 }
 
 bool makeDeviceNode(const QString& path, int minorNumber)

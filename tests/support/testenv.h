@@ -45,6 +45,9 @@ inline Options withRealDialogs()
 // The ProgramData folder of this process.
 QString programData();
 
+// The path a descriptor of this process is open on; empty when it is not known.
+QString pathOf(int fd);
+
 // Makes a private character device node of the memory driver at path (minor 3: null, 7:
 // full), for tests that write to a device and must never touch a system node. False when
 // it cannot be made (that takes root): the caller skips.

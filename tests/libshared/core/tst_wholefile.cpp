@@ -1,16 +1,45 @@
+#include "core/folderfiles.h"
 #include "core/wholefile.h"
+#include "killedwriter.h"
 #include "testenv.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The folder syncs of the process, each with the names the folder holds at that moment: this
+// executable's fsync stands before the C library's for every caller in the process.
+namespace foldersyncs {
+
+std::atomic<bool> recording{false};
+QStringList events;
+
+} // namespace foldersyncs
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat st;
+    if (foldersyncs::recording && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const QString folder = testenv::pathOf(fd);
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                         QDir::Name);
+        foldersyncs::events << folder + ": " + names.join(',');
+    }
+    return real(fd);
+}
 
 namespace {
 
@@ -70,6 +99,8 @@ class TestWholeFile : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { killedwriter::serveIfAsked(); }
+
     void writesNewAndReplacesRegular_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -236,6 +267,104 @@ private slots:
         QCOMPARE(errorText.isEmpty(), succeeds);
         QCOMPARE(typeOf(node), mode_t(S_IFCHR));
         QCOMPARE(names(dir.path()), QStringList {QStringLiteral("node")});
+    }
+
+    // Another opening of the temporary file, in this process or another, finds it held while
+    // it is written: a writer that went away is told from one at work by that alone.
+    void temporaryFileIsHeldWhileWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        WholeFile file(path);
+        QVERIFY(file.open());
+        QCOMPARE(file.write("being written"), qint64(13));
+        const QStringList hidden = names(dir.path()).filter(QRegularExpression(QStringLiteral("^\\.out\\.csv\\.")));
+        QCOMPARE(hidden.size(), 1);
+        const int other = ::open(QFile::encodeName(dir.filePath(hidden.first())).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), -1);
+        QCOMPARE(errno, EWOULDBLOCK);
+        QVERIFY(file.commit());
+        // Placed, the file is let go.
+        QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+        QCOMPARE(names(dir.path()), QStringList {QStringLiteral("out.csv")});
+    }
+
+    // A durable file's new name is synced into its folder before commit() reports it written;
+    // a file that need not outlast a power cut costs no folder sync.
+    void durableCommitSyncsTheFolder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("durable");
+        QTest::newRow("new file") << int(WholeFile::Replace) << false << true;
+        QTest::newRow("replaced file") << int(WholeFile::Replace) << true << true;
+        QTest::newRow("created only") << int(WholeFile::CreateNew) << false << true;
+        QTest::newRow("not durable") << int(WholeFile::Replace) << true << false;
+    }
+    void durableCommitSyncsTheFolder()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, existing);
+        QFETCH(bool, durable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        if (existing)
+            put(path, "old");
+        WholeFile file(path, WholeFile::Mode(mode));
+        file.setDurable(durable);
+        QVERIFY(file.open());
+        QCOMPARE(file.write("new"), qint64(3));
+        foldersyncs::events.clear();
+        foldersyncs::recording = true;
+        const bool committed = file.commit();
+        foldersyncs::recording = false;
+        QVERIFY(committed);
+        QCOMPARE(readAll(path), QByteArray("new"));
+        // Synced once the name stands for the new file and the temporary one is gone.
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        QCOMPARE(foldersyncs::events, durable ? QStringList {folder + ": out.csv"} : QStringList());
+    }
+
+    // What a writer killed on its way left goes; what a writer at work holds, and whatever is
+    // not of the naming asked for, stays.
+    void unheldTemporaryFilesGo()
+    {
+        QTemporaryDir dir(testenv::root() + "/unheld-XXXXXX");
+        const QString killed = killedwriter::leave(dir.filePath(QStringLiteral("a.bin")));
+        QVERIFY(!killed.isEmpty());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\.a\\.bin\\.[0-9a-z]{5}$")).match(killed).hasMatch());
+        WholeFile atWork(dir.filePath(QStringLiteral("b.bin")));
+        QVERIFY(atWork.open());
+        const QStringList held = names(dir.path()).filter(QStringLiteral(".b.bin."));
+        QCOMPARE(held.size(), 1);
+        // Of the naming: a plain leftover, and names that are not files.
+        put(dir.filePath(QStringLiteral(".c.bin.0zz9q")), "cut short");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".d.bin.a1b2c")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.bin")), dir.filePath(QStringLiteral(".e.bin.a1b2c"))));
+        // Not of it.
+        const QStringList foreign = {QStringLiteral(".a.bin"), QStringLiteral(".a.txt.a1b2c"),
+                                     QStringLiteral("a.bin.a1b2c"), QStringLiteral(".a.bin.A1B2C")};
+        for (const QString& name : foreign)
+            put(dir.filePath(name), "x");
+
+        QStringList removed =
+            removeUnheldFiles(dir.path(), WholeFile::temporaryNames(QStringLiteral("[a-e]\\.bin")));
+        QStringList left = {QStringLiteral(".c.bin.0zz9q"), killed};
+        removed.sort();
+        left.sort();
+        QCOMPARE(removed, left);
+        QStringList expected =
+            foreign + held + QStringList{QStringLiteral(".d.bin.a1b2c"), QStringLiteral(".e.bin.a1b2c")};
+        QStringList stayed = names(dir.path());
+        expected.sort();
+        stayed.sort();
+        QCOMPARE(stayed, expected);
+        // Its writer done, the file stands under its name.
+        QVERIFY(atWork.commit());
+        QVERIFY(removeUnheldFiles(dir.path(), WholeFile::temporaryNames(QStringLiteral("[a-e]\\.bin"))).isEmpty());
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("b.bin"))));
     }
 
     void createNewNeverReplaces()

@@ -1,0 +1,73 @@
+#include "folderfiles.h"
+
+#include "logging.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int reason = errno;
+        VLOG_ERROR(QStringLiteral("%1 could not be opened to sync it").arg(folder));
+        errno = reason;
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    const int reason = errno;
+    ::close(fd);
+    if (!synced) {
+        VLOG_ERROR(QStringLiteral("%1 could not be synced").arg(folder));
+        errno = reason;
+    }
+    return synced;
+}
+
+bool holdFile(int fd)
+{
+    int result;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool stillNamed(int fd, const QByteArray& name)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
+QStringList removeUnheldFiles(const QString& folder, const QRegularExpression& ours)
+{
+    QStringList removed;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QString path = QDir(folder).absoluteFilePath(name);
+        const QByteArray file = QFile::encodeName(path);
+        const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // Held while it is removed, and still under the name that was listed (not put in place
+        // by its writer meanwhile): nobody is writing it.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && holdFile(fd) && stillNamed(fd, file)
+            && ::unlink(file.constData()) == 0) {
+            removed << name;
+            VLOG_WARNING(QStringLiteral("%1 removed: its writer went away before it was done").arg(path));
+        }
+        ::close(fd);
+    }
+    return removed;
+}
