@@ -1,4 +1,5 @@
 #include "cloud/cloudcontroller.h"
+#include "cloud/ui/cloudqueryobject.h"
 #include "cloudtest.h"
 #include "fakecloudserver.h"
 #include "modal.h"
