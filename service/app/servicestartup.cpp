@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "store/database.h"
 #include "store/startup.h"
+#include "widgets/messagebox.h"
 #include "widgets/qttranslation.h"
 
 #include <QApplication>
@@ -17,9 +18,47 @@
 
 namespace velmora::service {
 
+namespace {
+
+using velmora::db::StartupMessage;
+
+QMessageBox::StandardButton showBox(const StartupMessage& message, QMessageBox::StandardButtons buttons)
+{
+    switch (message.level) {
+    case StartupMessage::Level::Question:
+        return MessageBox::question(nullptr, message.title, message.text, buttons);
+    case StartupMessage::Level::Warning:
+        return MessageBox::warning(nullptr, message.title, message.text, buttons);
+    case StartupMessage::Level::Critical:
+        return MessageBox::critical(nullptr, message.title, message.text, buttons);
+    case StartupMessage::Level::Plain:
+        break;
+    }
+    return MessageBox::plain(nullptr, message.title, message.text, buttons);
+}
+
+// The store's questions and messages, each in a box of its own.
+class BoxPrompt : public velmora::db::StartupPrompt
+{
+public:
+    bool ask(const StartupMessage& message) override
+    {
+        return showBox(message, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) == QMessageBox::Yes;
+    }
+    void tell(const StartupMessage& message) override { showBox(message, QMessageBox::Ok); }
+};
+
+} // namespace
+
 QString organizationDomain()
 {
     return QStringLiteral("velmora.invalid");
+}
+
+int openDatabase(const QString& appName)
+{
+    BoxPrompt prompt;
+    return ::openDatabase(appName, prompt);
 }
 
 int startService(QApplication& app, const QStringList& arguments, const MainLoop& loop)

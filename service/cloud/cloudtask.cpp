@@ -1,6 +1,6 @@
 #include "cloudtask.h"
 
-#include "cloudqueryobject.h"
+#include "cloudqueryrunner.h"
 #include "cloudrecords.h"
 
 #include <iterator>

@@ -1,8 +1,8 @@
 #include "registration.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudqueryobject.h"
 #include "cloud/cloudtask.h"
+#include "cloud/ui/cloudqueryobject.h"
 #include "common/netqueryobject.h"
 #include "core/logging.h"
 #include "model/bomconfig.h"

@@ -8,7 +8,6 @@
 #include "core/wholefile.h"
 #include "database.h"
 #include "schema.h"
-#include "widgets/messagebox.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,9 +186,18 @@ const Step Steps[] = {
     {velmora::db::addOkpTable, 1, 10, "создание таблицы okp"},
 };
 
+using velmora::db::StartupMessage;
+using velmora::db::StartupPrompt;
+
 QString title()
 {
     return QString::fromUtf8(velmora::db::VersionTitle);
+}
+
+// A critical message under the version check's title.
+StartupMessage critical(const QString& text)
+{
+    return {StartupMessage::Level::Critical, title(), text};
 }
 
 QString shown(const QString& path)
@@ -246,27 +254,24 @@ bool clearAway(const QString& appName, const QString& path, bool keep)
     return true;
 }
 
-int recreate(const QString& appName, const QString& path)
+int recreate(const QString& appName, const QString& path, StartupPrompt& prompt)
 {
-    const auto answer = MessageBox::warning(nullptr, title(), QStringLiteral("БД отсутствует или повреждена. Пересоздать БД?"),
-                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes)
+    if (!prompt.ask({StartupMessage::Level::Warning, title(),
+                     QStringLiteral("БД отсутствует или повреждена. Пересоздать БД?")}))
         return -1;
     const bool keep = !holdsNothing();
     velmora::db::close();
     if (!clearAway(appName, path, keep)) {
-        MessageBox::plain(nullptr, appName, QStringLiteral("Не могу удалить файл БД"));
+        prompt.tell({StartupMessage::Level::Plain, appName, QStringLiteral("Не могу удалить файл БД")});
         return -1;
     }
     if (const int rc = velmora::db::init(path)) {
-        MessageBox::plain(nullptr, appName, QStringLiteral("Ошибка инициализации БД %1").arg(rc));
+        prompt.tell({StartupMessage::Level::Plain, appName, QStringLiteral("Ошибка инициализации БД %1").arg(rc)});
         return -1;
     }
     if (const int rc = velmora::db::setVersion(velmora::db::SchemaVersion)) {
-        MessageBox::critical(nullptr, title(),
-                             QStringLiteral("Не удалось записать версию %1 в новую БД %2 (код %3).")
-                                 .arg(QString::number(velmora::db::SchemaVersion), shown(path), QString::number(rc)),
-                             QMessageBox::Ok);
+        prompt.tell(critical(QStringLiteral("Не удалось записать версию %1 в новую БД %2 (код %3).")
+                                 .arg(QString::number(velmora::db::SchemaVersion), shown(path), QString::number(rc))));
         return rc;
     }
     velmora::db::useLocal();
@@ -276,25 +281,22 @@ int recreate(const QString& appName, const QString& path)
 const char* const HeldAdvice = "БД не изменена. Закройте другие программы, работающие с БД, и запустите программу снова.";
 
 // Another program holds the file: nothing is done with it, and the user learns why.
-int heldElsewhere(const QString& path, const QString& what, int rc)
+int heldElsewhere(const QString& path, const QString& what, int rc, StartupPrompt& prompt)
 {
-    MessageBox::critical(nullptr, title(),
-                         QStringLiteral("БД %1 занята другой программой: %2 (код %3).\n%4")
-                             .arg(shown(path), what, QString::number(rc), QString::fromUtf8(HeldAdvice)),
-                         QMessageBox::Ok);
+    prompt.tell(critical(QStringLiteral("БД %1 занята другой программой: %2 (код %3).\n%4")
+                             .arg(shown(path), what, QString::number(rc), QString::fromUtf8(HeldAdvice))));
     return rc;
 }
 
-// Every way a conversion can fail ends in one critical box that says what failed and where
-// the critical copy is; the result stays the failure's error type. The file is held by this
-// program alone (holdLocalAlone) when this begins, and given back on every way out.
-int convert(const QString& appName, const QString& path, unsigned int version)
+// Every way a conversion can fail ends in one critical message that says what failed and
+// where the critical copy is; the result stays the failure's error type. The file is held by
+// this program alone (holdLocalAlone) when this begins, and given back on every way out.
+int convert(const QString& appName, const QString& path, unsigned int version, StartupPrompt& prompt)
 {
-    const auto answer = MessageBox::question(
-        nullptr, title(),
-        QStringLiteral("Версия БД (%1) устарела. Конвертировать до %2?").arg(version).arg(velmora::db::SchemaVersion),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes) {
+    if (!prompt.ask({StartupMessage::Level::Question, title(),
+                     QStringLiteral("Версия БД (%1) устарела. Конвертировать до %2?")
+                         .arg(version)
+                         .arg(velmora::db::SchemaVersion)})) {
         velmora::db::releaseLocal();
         return -1;
     }
@@ -303,11 +305,9 @@ int convert(const QString& appName, const QString& path, unsigned int version)
     QString backupPath;
     if (const int rc = criticalBackup(appName, backupPath)) {
         velmora::db::releaseLocal();
-        MessageBox::critical(nullptr, title(),
-                             QStringLiteral("Не удалось создать резервную копию БД в папке %1 перед конвертацией из версии %2 в %3 "
+        prompt.tell(critical(QStringLiteral("Не удалось создать резервную копию БД в папке %1 перед конвертацией из версии %2 в %3 "
                                             "(код %4).\nБД не изменена.")
-                                 .arg(shown(backupDir(appName)), from, to, QString::number(rc)),
-                             QMessageBox::Ok);
+                                 .arg(shown(backupDir(appName)), from, to, QString::number(rc))));
         return rc;
     }
     int rc = 0;
@@ -338,19 +338,19 @@ int convert(const QString& appName, const QString& path, unsigned int version)
     else
         text += QStringLiteral("Восстановить БД из резервной копии не удалось: файл %1 оставлен как есть.\nРезервная копия: %2")
                     .arg(shown(path), shown(backupPath));
-    MessageBox::critical(nullptr, title(), text, QMessageBox::Ok);
+    prompt.tell(critical(text));
     return rc;
 }
 
 // The version check on the opened file: recreate, refuse, take or convert it.
-int prepare(const QString& appName, const QString& path)
+int prepare(const QString& appName, const QString& path, StartupPrompt& prompt)
 {
     unsigned int version = 0;
     QSqlError error;
     // A file that another program holds alone (another instance converting it) cannot be
     // read: it is neither damaged nor missing.
     if (const int rc = velmora::db::readVersion(version, &error); rc != 0 && velmora::db::lockedOut(error))
-        return heldElsewhere(path, QStringLiteral("прочитать её версию нельзя"), rc);
+        return heldElsewhere(path, QStringLiteral("прочитать её версию нельзя"), rc, prompt);
     if (version >= 1 && version < velmora::db::SchemaVersion) {
         // Converted only while no one else reads or writes it: a copy restored after a failed
         // step must not take the place of work another program did meanwhile.
@@ -359,29 +359,25 @@ int prepare(const QString& appName, const QString& path)
             if (velmora::db::lockedOut(error)) {
                 return heldElsewhere(path, QStringLiteral("конвертировать её из версии %1 в %2 нельзя")
                                                .arg(QString::number(version), to),
-                                     rc);
+                                     rc, prompt);
             }
-            MessageBox::critical(nullptr, title(),
-                                 QStringLiteral("Не удалось получить монопольный доступ к БД %1 для конвертации из версии %2 "
+            prompt.tell(critical(QStringLiteral("Не удалось получить монопольный доступ к БД %1 для конвертации из версии %2 "
                                                 "в %3 (код %4).\nБД не изменена.")
-                                     .arg(shown(path), QString::number(version), to, QString::number(rc)),
-                                 QMessageBox::Ok);
+                                     .arg(shown(path), QString::number(version), to, QString::number(rc))));
             return rc;
         }
         // Another instance may have converted it before this one got it.
         velmora::db::readVersion(version);
         if (version >= 1 && version < velmora::db::SchemaVersion)
-            return convert(appName, path, version);
+            return convert(appName, path, version, prompt);
         velmora::db::releaseLocal();
     }
     if (version == 0)
-        return recreate(appName, path);
+        return recreate(appName, path, prompt);
     if (version > velmora::db::SchemaVersion) {
-        MessageBox::critical(nullptr, title(),
-                             QStringLiteral("Несовместимая версия БД (%1, требуется %2 или меньше)")
+        prompt.tell(critical(QStringLiteral("Несовместимая версия БД (%1, требуется %2 или меньше)")
                                  .arg(version)
-                                 .arg(velmora::db::SchemaVersion),
-                             QMessageBox::Ok);
+                                 .arg(velmora::db::SchemaVersion)));
         return -1;
     }
     // The current version: older ones were converted above.
@@ -396,13 +392,13 @@ QString databaseFilePath(const QString& appName)
     return QDir(AppIdentity::dataDir(appName)).absoluteFilePath(QStringLiteral("velmoraservice.db"));
 }
 
-int openDatabase(const QString& appName)
+int openDatabase(const QString& appName, velmora::db::StartupPrompt& prompt)
 {
     VLOG_FUNC();
     BomManager::instance()->registerClasses();
     const QString path = databaseFilePath(appName);
     velmora::db::init(path);
-    const int result = prepare(appName, path);
+    const int result = prepare(appName, path, prompt);
     // The day's copies are of the file as the program goes to work with it: new or converted,
     // at the current version. A file about to be recreated or converted, or one the program
     // cannot use, gets none (a conversion has its critical copy).

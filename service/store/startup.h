@@ -6,7 +6,8 @@ class QSqlError;
 
 // The start-up of the local store: register the record classes, open the file, rotate the
 // backups and bring the schema to the version this program writes, asking the user before
-// the file is recreated or converted.
+// the file is recreated or converted. The questions and messages go through a prompt that
+// the program gives: the store itself shows no window.
 
 namespace velmora::db {
 
@@ -42,6 +43,29 @@ int addOkpTable();
 // is then renamed over it, so that a failed copy leaves dst as it was.
 bool replaceFile(const QString& src, const QString& dst);
 
+// One question or message of the start-up, for a box of its own without a parent window.
+struct StartupMessage
+{
+    // The box's icon; a plain box has none.
+    enum class Level { Question, Warning, Critical, Plain };
+
+    Level level = Level::Plain;
+    QString title;
+    QString text;
+};
+
+// The user's side of the start-up, which the program puts in message boxes. The start-up
+// asks and tells in its own order and goes on with each answer as it comes.
+class StartupPrompt
+{
+public:
+    virtual ~StartupPrompt() = default;
+    // A question with the buttons Yes, No and Cancel; true when the answer is Yes.
+    virtual bool ask(const StartupMessage& message) = 0;
+    // A message with the one button OK.
+    virtual void tell(const StartupMessage& message) = 0;
+};
+
 } // namespace velmora::db
 
 // The absolute path of "velmoraservice.db" in the program's data folder.
@@ -54,6 +78,6 @@ QString databaseFilePath(const QString& appName);
 // it: nothing is asked, copied or changed), of the failed version write after a
 // recreation, of the critical copy, or of the conversion step or version write that failed
 // (the file, held by this program alone from before the critical copy on, is then
-// restored from that copy). Every failure is told in a message box before the result comes
-// back; any result but 0 ends the program.
-int openDatabase(const QString& appName);
+// restored from that copy). Every failure is told through the prompt before the result
+// comes back; any result but 0 ends the program.
+int openDatabase(const QString& appName, velmora::db::StartupPrompt& prompt);

@@ -16,7 +16,7 @@ public:
     StuckListener& operator=(const StuckListener&) = delete;
 
     // Listens on 127.0.0.1 (ephemeral port) and fills the queue; false when no further
-    // connection could be seen to hang (the caller skips).
+    // connection could be seen to hang (the caller fails: its test would show nothing).
     bool start();
     quint16 port() const { return listenPort; }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(listenPort); }

@@ -1,9 +1,9 @@
 #include "cloudlogindialog.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudqueryobject.h"
 #include "cloud/cloudrecords.h"
 #include "clouddialoglayout.h"
+#include "cloudqueryobject.h"
 #include "store/bomaccount.h"
 #include "store/database.h"
 #include "store/passwordcodec.h"

@@ -1,7 +1,7 @@
 #include "cloudtaskwatcher.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudqueryobject.h"
+#include "cloudqueryobject.h"
 #include "core/logging.h"
 
 #include <QTimerEvent>

@@ -1,8 +1,8 @@
 #include "devicedataprovider.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudqueryobject.h"
 #include "cloud/cloudrecords.h"
+#include "cloudqueryobject.h"
 #include "cloudtasklist.h"
 #include "core/json.h"
 #include "core/tags.h"

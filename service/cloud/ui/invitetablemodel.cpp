@@ -1,6 +1,6 @@
 #include "invitetablemodel.h"
 
-#include "cloud/cloudqueryobject.h"
+#include "cloud/cloudqueryrunner.h"
 #include "core/json.h"
 
 QSharedPointer<CloudInvite> CloudInvite::read(const nlohmann::json& value)

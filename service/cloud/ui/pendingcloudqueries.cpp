@@ -1,7 +1,7 @@
 #include "pendingcloudqueries.h"
 
 #include "cloud/cloudqueryinterface.h"
-#include "cloud/cloudqueryobject.h"
+#include "cloudqueryobject.h"
 
 CloudQueryObject* PendingCloudQueries::start(QObject* owner, CloudQueryInterface* request)
 {

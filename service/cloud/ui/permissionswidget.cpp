@@ -1,7 +1,7 @@
 #include "permissionswidget.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudqueryobject.h"
+#include "cloudqueryobject.h"
 #include "common/checkboxitemdelegate.h"
 #include "core/json.h"
 #include "permissionmodels.h"

@@ -1,8 +1,8 @@
 #include "registeruserdialog.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudqueryobject.h"
 #include "clouddialoglayout.h"
+#include "cloudqueryobject.h"
 #include "core/json.h"
 #include "widgets/messagebox.h"
 

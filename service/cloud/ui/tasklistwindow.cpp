@@ -3,7 +3,7 @@
 #include "actionitemdelegate.h"
 #include "actiontableview.h"
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudqueryobject.h"
+#include "cloudqueryobject.h"
 #include "cloudtasklist.h"
 #include "common/commonicons.h"
 #include "core/clock.h"

@@ -1,7 +1,7 @@
 #include "userwindow.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudqueryobject.h"
+#include "cloudqueryobject.h"
 #include "widgets/messagebox.h"
 
 #include <QFormLayout>

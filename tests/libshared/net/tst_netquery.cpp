@@ -250,8 +250,8 @@ private slots:
         // ends it at once, and the time-out reports nothing after it.
         QFETCH(bool, stop);
         StuckListener stuck;
-        if (!stuck.start())
-            QSKIP("no loopback listener could be made to hang");
+        // Without a hanging listener the row would test nothing: that is a failure here.
+        QVERIFY2(stuck.start(), "no loopback listener could be made to hang");
         auto* query = new NetQueryGetState();
         query->setup(QStringLiteral("127.0.0.1"), stuck.port(), QStringLiteral("1"), QByteArray());
         query->setReplyTimeout(300);
@@ -270,6 +270,7 @@ private slots:
         }
         QElapsedTimer clock;
         clock.start();
+        // The row's own limit: a connection the time-out does not end fails it after 5 s.
         const QueryRun run = runQuery(query, 5000);
         QCOMPARE(run.connectedCount, 0);
         QCOMPARE(run.finishedCount, 1);

@@ -264,9 +264,10 @@ void TestDevConfigWindow::init()
 
 void TestDevConfigWindow::cleanup()
 {
-    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    // Torn down before the check: a failed row must not leave the store open for the next.
     Clock::reset();
     store.reset();
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
 }
 
 qint64 TestDevConfigWindow::addDevice(const QString& version, const QByteArray& config, const QByteArray& state,

@@ -111,10 +111,11 @@ void TestProfileWindows::init()
 
 void TestProfileWindows::cleanup()
 {
-    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    // Torn down before the check: a failed row must not leave its world to the next.
     device.reset();
     world.reset();
     Clock::reset();
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
 }
 
 void TestProfileWindows::openWindows()

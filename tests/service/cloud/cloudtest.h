@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/cloudqueryinterface.h"
-#include "cloud/cloudqueryobject.h"
+#include "cloud/cloudqueryrunner.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -22,25 +22,25 @@ struct CloudOutcome {
 inline CloudOutcome runCloudQuery(CloudQueryInterface* request, int timeoutMs = 10000)
 {
     CloudOutcome outcome;
-    auto* runner = new CloudQueryObject;
-    QObject::connect(runner, &CloudQueryObject::finished, [&outcome](int code, const QByteArray& r) {
+    auto* runner = new CloudQueryRunner;
+    QObject::connect(runner, &CloudQueryRunner::finished, [&outcome](int code, const QByteArray& r) {
         outcome.reported = true;
         outcome.ok = true;
         outcome.code = code;
         outcome.response = r;
     });
-    QObject::connect(runner, &CloudQueryObject::error, [&outcome](int code, const QString& text) {
+    QObject::connect(runner, &CloudQueryRunner::error, [&outcome](int code, const QString& text) {
         outcome.reported = true;
         outcome.code = code;
         outcome.message = text;
     });
-    QObject::connect(runner, &CloudQueryObject::outcomeUnknown, [&outcome]() {
+    QObject::connect(runner, &CloudQueryRunner::outcomeUnknown, [&outcome]() {
         if (!outcome.reported)
             outcome.unknown = true;
     });
-    QObject::connect(runner, &CloudQueryObject::connected,
+    QObject::connect(runner, &CloudQueryRunner::connected,
                      [&outcome]() { ++outcome.connectedSignals; });
-    QPointer<CloudQueryObject> alive(runner);
+    QPointer<CloudQueryRunner> alive(runner);
     runner->run(request);
     (void)QTest::qWaitFor([&outcome]() { return outcome.reported; }, timeoutMs);
     // The runner ends itself once it has reported; before that it is still ours to end.

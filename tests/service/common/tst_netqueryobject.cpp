@@ -45,9 +45,10 @@ void TestNetQueryObject::init()
 
 void TestNetQueryObject::cleanup()
 {
-    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    // Torn down before the check: a failed row must not leave its window to the next.
     delete window;
     window = nullptr;
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
 }
 
 void TestNetQueryObject::successUnderDialog()

@@ -147,10 +147,11 @@ void TestConfigDirectories::init()
 
 void TestConfigDirectories::cleanup()
 {
-    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    // Torn down before the check: a failed row must not leave the store open for the next.
     velmora::db::close();
     QFile::remove(directoryimport::listPath(Kind::Ofd));
     QFile::remove(directoryimport::listPath(Kind::Oism));
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
 }
 
 void TestConfigDirectories::encodings_data()

@@ -142,13 +142,15 @@ private slots:
     }
     void cleanup()
     {
+        // Torn down before the checks: a failed row must not leave the store open for the
+        // next.
+        fake.reset();
+        store.reset();
+        settings.reset();
         QCOMPARE(MessageBox::pendingAnswers(), 0);
         QCOMPARE(FileDialog::pendingAnswers(), 0);
         MessageBox::clear();
         FileDialog::clear();
-        fake.reset();
-        store.reset();
-        settings.reset();
     }
 
     // Every goods action that reads, stores, sends or checks the table gets what the open

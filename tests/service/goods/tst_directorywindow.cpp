@@ -168,10 +168,11 @@ void TestDirectoryWindow::init()
 
 void TestDirectoryWindow::cleanup()
 {
-    QCOMPARE(MessageBox::pendingAnswers(), 0);
-    QCOMPARE(FileDialog::pendingAnswers(), 0);
+    // Torn down before the checks: a failed row must not leave the store open for the next.
     delete store;
     store = nullptr;
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    QCOMPARE(FileDialog::pendingAnswers(), 0);
 }
 
 void TestDirectoryWindow::windowAndToolBar()

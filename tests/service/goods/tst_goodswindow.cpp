@@ -220,11 +220,13 @@ private slots:
     }
     void cleanup()
     {
+        // Torn down before the checks: a failed row must not leave its register and
+        // settings to the next.
+        fake.reset();
+        settings.reset();
         QCOMPARE(MessageBox::pendingAnswers(), 0);
         QCOMPARE(FileDialog::pendingAnswers(), 0);
         MessageBox::clear();
-        fake.reset();
-        settings.reset();
     }
 
     // ---- the window and its table ----

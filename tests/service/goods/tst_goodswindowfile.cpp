@@ -111,12 +111,13 @@ private slots:
     }
     void cleanup()
     {
+        // Torn down before the checks: a failed row must not leave its settings to the next.
         delete window;
+        settings.reset();
         QCOMPARE(MessageBox::pendingAnswers(), 0);
         QCOMPARE(FileDialog::pendingAnswers(), 0);
         MessageBox::clear();
         FileDialog::clear();
-        settings.reset();
     }
 
     void toolBarIcons()

@@ -88,13 +88,14 @@ void TestRegistration::init()
 
 void TestRegistration::cleanup()
 {
+    // Torn down before the check: a failed row must not leave its register running.
     CloudController::instance()->accountId = 0;
     CloudController::instance()->setTransferTimeout(CloudController::DefaultTransferTimeout);
-    QCOMPARE(MessageBox::pendingAnswers(), 0);
     delete fake;
     fake = nullptr;
     current.reset();
     stored.reset();
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
 }
 
 void TestRegistration::open(Registration& wizard, const RegistrationData& data)

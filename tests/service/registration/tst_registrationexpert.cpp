@@ -51,9 +51,10 @@ void TestRegistrationExpert::init()
 
 void TestRegistrationExpert::cleanup()
 {
-    QCOMPARE(MessageBox::pendingAnswers(), 0);
+    // Torn down before the check: a failed row must not leave its register running.
     delete fake;
     fake = nullptr;
+    QCOMPARE(MessageBox::pendingAnswers(), 0);
 }
 
 void TestRegistrationExpert::layout_data()

@@ -4,7 +4,7 @@
 // process-wide controller, and task objects as the service sends them.
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudqueryobject.h"
+#include "cloud/ui/cloudqueryobject.h"
 #include "fakecloudserver.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -2,8 +2,8 @@
 // temporary store.
 #include "cloud/cloudcontroller.h"
 #include "cloud/cloudqueryinterface.h"
-#include "cloud/cloudqueryobject.h"
 #include "cloud/ui/cloudlogindialog.h"
+#include "cloud/ui/cloudqueryobject.h"
 #include "cloud/ui/registeruserdialog.h"
 #include "fakecloudserver.h"
 #include "modal.h"

@@ -1,4 +1,4 @@
-#include "cloud/cloudqueryobject.h"
+#include "cloud/cloudqueryrunner.h"
 #include "cloud/ui/cloudtasklist.h"
 #include "cloud/ui/devicedataprovider.h"
 #include "cloudtasktest.h"

@@ -2,7 +2,7 @@
 // server.
 #include "cloud/cloudcontroller.h"
 #include "cloud/cloudqueryinterface.h"
-#include "cloud/cloudqueryobject.h"
+#include "cloud/ui/cloudqueryobject.h"
 #include "cloud/ui/permissionmodels.h"
 #include "cloud/ui/permissionswidget.h"
 #include "fakecloudserver.h"

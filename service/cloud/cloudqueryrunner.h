@@ -6,28 +6,22 @@
 #include <QString>
 
 class CloudQueryInterface;
-class QWidget;
 
-// Runs one cloud request and turns its outcome into the reply or one fixed Russian error
-// text. The windowless form reports through signals (background work); the dialog form
-// shows a modal progress dialog and reports a failure in a critical message box (actions
-// the user waits for). After reporting, the runner and the request delete themselves
-// (deferred); a caller does not touch either once the outcome has been reported.
-class CloudQueryObject : public QObject
+// Runs one cloud request without a window and turns its outcome into the reply or one fixed
+// Russian error text, reported through signals (background work). After reporting, the
+// runner and the request delete themselves (deferred); a caller does not touch either once
+// the outcome has been reported. The form under a progress dialog, for actions the user
+// waits for, is CloudQueryObject beside the cloud windows.
+class CloudQueryRunner : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit CloudQueryObject(QObject* parent = nullptr);
+    explicit CloudQueryRunner(QObject* parent = nullptr);
 
-    // Windowless: returns at once; the outcome comes as finished() or error(). A runner
-    // destroyed before it reports (with its parent window) aborts the request.
+    // Returns at once; the outcome comes as finished() or error(). A runner destroyed
+    // before it reports (with its parent window) aborts the request.
     void run(CloudQueryInterface* request);
-    // Under a progress dialog with a cancel button: returns when the request has finished
-    // or the user has cancelled (then nothing is reported). A failure is shown in a
-    // critical box with `title`, parented to `parent` (an unknown outcome in a warning box);
-    // error() is not emitted.
-    void run(CloudQueryInterface* request, QWidget* parent, const QString& title);
 
     // The report of a failed request: the HTTP status (0 when there was none) and the text
     // of the fixed table. Server texts enter only through the member "error" of a JSON
@@ -47,12 +41,16 @@ public:
 signals:
     // A request that creates something (CloudQueryInterface::creates) ended without an
     // answer in time: the server may have done it, so the caller looks at what the server
-    // holds before it sends the same again. Emitted in both forms, just before the failure
-    // is reported (error() or the box).
+    // holds before it sends the same again. Emitted just before the failure is reported
+    // (error(), or the dialog form's box).
     void outcomeUnknown();
     void connected();
     void error(int httpCode, const QString& message);
     void finished(int httpCode, const QByteArray& response);
+
+protected:
+    // The debug log lines of a failed request: `what` names the part of the URL given.
+    static void logFailure(const char* what, const QString& url, int statusCode, const QByteArray& response);
 
 private:
     void complete(CloudQueryInterface* request);

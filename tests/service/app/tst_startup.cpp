@@ -1,5 +1,7 @@
-// Start-up of the local store: files of every older schema version, newer and damaged
-// files, the user's answers, and restoring the critical copy when a conversion fails.
+// Start-up of the local store, its questions and messages in the service utility's boxes:
+// files of every older schema version, newer and damaged files, the user's answers, and
+// restoring the critical copy when a conversion fails.
+#include "app/servicestartup.h"
 #include "core/appidentity.h"
 #include "core/clock.h"
 #include "store/backup.h"
@@ -16,6 +18,8 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+using velmora::service::openDatabase;
 
 namespace {
 

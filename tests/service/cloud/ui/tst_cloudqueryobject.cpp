@@ -1,4 +1,5 @@
 #include "cloud/cloudcontroller.h"
+#include "cloud/ui/cloudqueryobject.h"
 #include "cloudtest.h"
 #include "fakecloudserver.h"
 #include "modal.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 class TestCloudQueryObject : public QObject
@@ -362,8 +364,8 @@ void TestCloudQueryObject::stalledServerTimesOut()
         never.silent = true;
         server.enqueue(never);
     } else {
-        if (!stuck.start())
-            QSKIP("no loopback listener could be made to hang");
+        // Without a hanging listener the row would test nothing: that is a failure here.
+        QVERIFY2(stuck.start(), "no loopback listener could be made to hang");
         CloudController::instance()->setServer("http", stuck.address());
     }
     CloudController::instance()->setTransferTimeout(300);
@@ -371,6 +373,7 @@ void TestCloudQueryObject::stalledServerTimesOut()
     QElapsedTimer clock;
     clock.start();
     if (!dialog) {
+        // The row's own limit: a request the time-out does not end fails it after 5 s.
         const CloudOutcome outcome = runCloudQuery(CloudController::instance()->getKktList(), 5000);
         QVERIFY(outcome.reported);
         QVERIFY(!outcome.ok);
@@ -382,9 +385,19 @@ void TestCloudQueryObject::stalledServerTimesOut()
         auto* runner = new CloudQueryObject(&window);
         QPointer<CloudQueryObject> alive(runner);
         bool shown = false;
-        testmodal::whenShown<ProgressDialog>([&](ProgressDialog*) { shown = true; });
+        bool overdue = false;
+        // The row's own limit: a dialog that the time-out does not end is cancelled here, so
+        // that the row fails within seconds instead of waiting for the whole run's limit.
+        testmodal::whenShown<ProgressDialog>([&](ProgressDialog* progress) {
+            shown = true;
+            QTimer::singleShot(4000, progress, [&overdue, progress]() {
+                overdue = true;
+                progress->cancel();
+            });
+        });
         // Returns by itself once the time-out has ended the request.
         runner->run(CloudController::instance()->getKktList(), &window, "Список ККТ");
+        QVERIFY2(!overdue, "the request was not ended by its time-out");
         QVERIFY(shown);
         const QList<MessageBox::Shown> boxes = MessageBox::shown();
         QCOMPARE(boxes.size(), 1);
