@@ -10,8 +10,8 @@ class NetController;
 class NetQuery;
 
 // What the reading and the writing of a device's configuration share: one device query,
-// handed out by the window's query factory and run to its end, and one end of the exchange
-// with its outcome and a text for the user.
+// handed out by the query factory it is given and run to its end, and one end of the
+// exchange with its outcome and a text for the user.
 //
 // The query goes through a runner: a window passes one that keeps its progress dialog up
 // until the query has ended (such a runner reports a failed or stopped query itself, so the
@@ -40,7 +40,7 @@ public:
     ~ConfigExchange() override;
 
     bool hasEnded() const { return ended; }
-    // Completed until the end.
+    // The outcome of the end; Completed before it.
     Outcome outcome() const { return result; }
     // The text of the end for the user; empty for an end that has nothing to say.
     QString text() const { return message; }
