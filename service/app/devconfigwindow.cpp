@@ -8,15 +8,12 @@
 #include "config/configpages.h"
 #include "config/devicewidget.h"
 #include "config/registrationtab53.h"
+#include "configexchange/configread.h"
+#include "configexchange/configwrite.h"
 #include "core/clock.h"
-#include "core/json.h"
-#include "core/logging.h"
 #include "core/wholefile.h"
 #include "goods/goodsicons.h"
 #include "model/bomconfig.h"
-#include "net/netqueryreadconfig.h"
-#include "net/netqueryreset.h"
-#include "net/netquerywriteconfig.h"
 #include "registration/registration.h"
 #include "registration/registrationexpert.h"
 #include "registration/regsummary.h"
@@ -38,9 +35,14 @@ namespace {
 
 const char* const LoadCardTitle = "Загрузка конфигурации ККТ";
 
-QString unsupportedText(const QString& version)
+// Runs an exchange's query under the modal progress dialog of the query runner, which
+// returns once the query has ended and reports a failed or cancelled query itself.
+ConfigExchange::QueryRunner underProgress(QWidget* window, const QString& title, bool cancelable)
 {
-    return QStringLiteral("Версия ПО ККТ %1 не поддерживается").arg(version);
+    return [window, title, cancelable](NetQuery* query) {
+        auto* runner = new NetQueryObject(window);
+        runner->run(query, window, title, cancelable);
+    };
 }
 
 } // namespace
@@ -146,7 +148,7 @@ bool DevConfigWindow::loadCard(qint64 id)
     if (!params) {
         // A card load accepts only versions a parameter set exists for; should that ever
         // differ, the window refuses the card instead of laying out pages it cannot fill.
-        MessageBox::critical(this, tr(LoadCardTitle), unsupportedText(loaded->versionText));
+        MessageBox::critical(this, tr(LoadCardTitle), ConfigRead::unsupportedText(loaded->versionText));
         return card != nullptr;
     }
     card = std::move(loaded);
@@ -247,7 +249,7 @@ void DevConfigWindow::saveLocal()
         return;
     QByteArray image;
     if (!storeParams(image)) {
-        MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
+        MessageBox::critical(this, windowTitle(), ConfigRead::unsupportedText(card->version.toString()));
         return;
     }
     // A failed save keeps the profile the card held before, so that neither the label nor
@@ -354,6 +356,7 @@ void DevConfigWindow::loadFromDevice()
         return;
     const QString title = tr("Загрузка из ККТ");
     const bool skip = NetworkSettings::skipPing();
+    ConfigRead read(*card, controller);
     QString address = card->ipAddr();
     if (!reachability::answers(address, skip)) {
         for (;;) {
@@ -369,87 +372,36 @@ void DevConfigWindow::loadFromDevice()
                 break;
         }
         // An address the database does not keep is neither shown nor used: the read stops.
-        card->setIpAddr(address);
-        if (!card->saveDevice()) {
-            card->reloadDevice();
-            MessageBox::critical(this, title, tr("Ошибка базы данных: адрес не сохранен."));
+        if (!read.takeAddress(address)) {
+            MessageBox::critical(this, title, read.text());
             return;
         }
         addressLabel->setText(address);
     }
-    controller.setDevice(card->ipAddr(), card->serial());
-    auto* runner = new NetQueryObject(this);
-    connect(runner, &NetQueryObject::finished, this, &DevConfigWindow::onDeviceReply);
-    runner->run(controller.readConfig(), this, tr("Запрос состояния ККТ"), true);
+    read.start(underProgress(this, tr("Запрос состояния ККТ"), true));
+    onDeviceReply(read);
 }
 
-void DevConfigWindow::onDeviceReply(const QByteArray& reply)
+void DevConfigWindow::onDeviceReply(ConfigRead& read)
 {
-    if (!parseDeviceReply(reply))
+    // The runner is modal: the read has ended here, and a failed or cancelled query has
+    // been reported by the runner.
+    if (read.outcome() == ConfigExchange::Refused) {
+        MessageBox::critical(this, tr("Загрузка из ККТ"), read.text());
         return;
+    }
+    if (read.outcome() != ConfigExchange::Completed)
+        return;
+    if (std::unique_ptr<BomConfig> fresh = read.takeBundle())
+        bundle = std::move(fresh);
+    if (read.imageRead())
+        setProfileState(ProfileRead, Clock::now());
     rebuildPages();
     std::unique_ptr<DeviceParams> params = card->params();
     if (!params)
         return;
     for (DeviceWidget* page : qAsConst(pages))
         page->load(params.get());
-}
-
-bool DevConfigWindow::parseDeviceReply(const QByteArray& reply)
-{
-    const QString title = tr("Загрузка из ККТ");
-    const Json root = velmora::parseJson(reply);
-    if (!root.is_object()) {
-        MessageBox::critical(this, title, tr("Неверный ответ ККТ"));
-        return false;
-    }
-    const auto info = root.find("hwinfo");
-    const bool hasInfo = info != root.end() && !info->is_null();
-    const auto deviceState = root.find("state");
-    const bool hasState = deviceState != root.end() && !deviceState->is_null();
-    const auto config = root.find("config");
-    const bool hasConfig = config != root.end() && !config->is_null();
-    if (hasConfig && !config->is_string()) {
-        MessageBox::critical(this, title, tr("Неверный ответ ККТ"));
-        return false;
-    }
-
-    // Everything is checked before anything is taken over: a device whose firmware has no
-    // parameter set here changes neither the card nor the device row.
-    DeviceVersion version = card->version;
-    if (hasInfo) {
-        version.fromJson(*info);
-        if (!isSupportedVersion(version.major, version.minor, version.build)) {
-            MessageBox::critical(this, title, unsupportedText(version.toString()));
-            return false;
-        }
-    }
-
-    if (hasInfo) {
-        // The device row takes the version first: a version the database does not keep takes
-        // nothing of the reply over.
-        card->setVersion(version.toString());
-        if (!card->saveDevice()) {
-            card->reloadDevice();
-            MessageBox::critical(this, title, tr("Ошибка базы данных: версия ПО ККТ не сохранена."));
-            return false;
-        }
-        card->version = version;
-        std::unique_ptr<DeviceParams> params = card->createParams();
-        bundle = BomConfigFactory::instance()->create(version.major, version.minor, version.build,
-                                                      countryFromFlags(version.flags),
-                                                      params ? params->registration.ffdVersion : 0);
-    }
-    if (hasState)
-        card->setState(*deviceState);
-    // A device that sent no page sent no configuration: that is no profile to hold.
-    const QByteArray image = hasConfig ? QByteArray::fromBase64(QByteArray::fromStdString(config->get<std::string>()))
-                                       : QByteArray();
-    if (!image.isEmpty()) {
-        card->setConfig(image, Clock::now(), 0);
-        setProfileState(ProfileRead, Clock::now());
-    }
-    return true;
 }
 
 void DevConfigWindow::saveToDevice()
@@ -473,27 +425,23 @@ void DevConfigWindow::saveToDevice()
         return;
     QByteArray image;
     if (!storeParams(image)) {
-        MessageBox::critical(this, title, unsupportedText(card->version.toString()));
+        MessageBox::critical(this, title, ConfigRead::unsupportedText(card->version.toString()));
         return;
     }
     const bool reboot = UploadSettings::rebootAfterUploadConfig();
-    controller.setDevice(card->ipAddr(), card->serial());
-    auto* runner = new NetQueryObject(this);
-    connect(runner, &NetQueryObject::finished, this, [this, reboot]() { onWritten(reboot); });
-    runner->run(controller.writeConfig(image), this, tr("Выгрузка конфигурации в ККТ"), false);
+    ConfigWrite write(*card, controller);
+    write.start(image, reboot, underProgress(this, tr("Выгрузка конфигурации в ККТ"), false));
+    onWritten(write);
 }
 
-void DevConfigWindow::onWritten(bool reboot)
+void DevConfigWindow::onWritten(const ConfigWrite& write)
 {
+    // The runner is modal: the write has ended here, and a failed query has been reported
+    // by the runner.
+    if (write.outcome() != ConfigExchange::Completed)
+        return;
     setProfileState(ProfileWritten, Clock::now());
-    if (reboot) {
-        // The restart is fire-and-forget: the query deletes itself, whatever its outcome.
-        controller.reset()->run();
-        MessageBox::information(this, windowTitle(),
-                                tr("Выгрузка конфигурации успешно завершена\nККТ будет перезагружена"));
-    } else {
-        MessageBox::information(this, windowTitle(), tr("Выгрузка конфигурации успешно завершена"));
-    }
+    MessageBox::information(this, windowTitle(), write.text());
 }
 
 bool DevConfigWindow::registrationParams(std::unique_ptr<DeviceParams>& edited, std::unique_ptr<DeviceParams>& stored)
@@ -501,7 +449,7 @@ bool DevConfigWindow::registrationParams(std::unique_ptr<DeviceParams>& edited, 
     edited = card->createParams();
     stored = card->params();
     if (!edited || !stored) {
-        MessageBox::critical(this, windowTitle(), unsupportedText(card->version.toString()));
+        MessageBox::critical(this, windowTitle(), ConfigRead::unsupportedText(card->version.toString()));
         return false;
     }
     for (DeviceWidget* page : qAsConst(pages))

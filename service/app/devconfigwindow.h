@@ -12,6 +12,8 @@
 
 class BomConfig;
 class CommitGate;
+class ConfigRead;
+class ConfigWrite;
 class DeviceCard;
 class DeviceParams;
 class DeviceWidget;
@@ -23,7 +25,9 @@ class QTabWidget;
 // The configuration window of one device: its configuration profile laid out on the
 // configuration pages built for the device's firmware and country. From here the profile
 // is validated and repaired, stored in the local database, exported to a file, read from
-// the device and written back, and the registration dialogs are started.
+// the device and written back (the exchanges themselves live in configexchange/; the window
+// asks, starts them under its progress dialog and shows their ends), and the registration
+// dialogs are started.
 class DevConfigWindow : public QMainWindow
 {
     Q_OBJECT
@@ -61,10 +65,11 @@ private:
     void createPages();
     void rebuildPages();
     void updateTitle();
-    // False (and nothing stored) when the reply cannot be applied; the reason has been shown.
-    bool parseDeviceReply(const QByteArray& reply);
-    void onDeviceReply(const QByteArray& reply);
-    void onWritten(bool reboot);
+    // What the window takes over from a read that has ended: the bundle and pages of the
+    // firmware read, the profile read; or the refusal shown.
+    void onDeviceReply(ConfigRead& read);
+    // The profile state and the message of a write that has ended.
+    void onWritten(const ConfigWrite& write);
     ValidationContext validationContext() const;
     // The issue list, created on first use, docked at the bottom, shown and emptied.
     void openIssueList();

@@ -1,7 +1,8 @@
 // The configuration window against a temporary store and the fake register: pages by
-// firmware, the profile label, local save and export (and their failures), validation,
-// reading the configuration (supported and unsupported firmware), writing it back with and
-// without a restart, and the gates of the registration dialogs.
+// firmware, the profile label, local save and export (and their failures), validation, what
+// the window asks before reading and writing the configuration and what it shows and takes
+// over of their ends (the exchanges themselves are tested in tst_configexchange), and the
+// gates of the registration dialogs.
 
 #include "app/devconfigwindow.h"
 #include "common/appsettings.h"
@@ -21,6 +22,7 @@
 #include "config/traderulesbox.h"
 #include "config/usertab53.h"
 #include "config/usertablemodel53.h"
+#include "configfixtures.h"
 #include "core/clock.h"
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
@@ -57,75 +59,9 @@ namespace {
 
 const QString Serial = QStringLiteral("00000000000777");
 
-quint16 versionWord(int major, int minor)
-{
-    return quint16((major << 12) | minor);
-}
-
-// What the device answers to the three requests of a configuration read.
-struct DeviceSide {
-    int major = 3;
-    int minor = 64;
-    int build = 120;
-    quint16 flags = 0;
-    quint16 devContext = 0;
-    QByteArray image;
-    bool withImage = true;
-
-    void install(FakeRegister& fake) const
-    {
-        QByteArray info = faketlv::u16(1, versionWord(major, minor)) + faketlv::u16(2, quint16(build))
-            + faketlv::u16(3, flags) + faketlv::u16(22, 256);
-        fake.setHandler(1, [info](const FakeRequest&) { return FakeReply::ok(info); });
-        QByteArray state = faketlv::u16(23, devContext) + faketlv::text(24, "9999078900001234")
-            + faketlv::u8(27, 1) + faketlv::u8(124, 4);
-        fake.setHandler(6, [state](const FakeRequest&) { return FakeReply::ok(state); });
-        auto table = std::make_shared<FakePagedTable>(withImage ? image : QByteArray(), 256);
-        fake.setHandler(7, [table](const FakeRequest& r) { return table->handle(r); });
-    }
-};
-
-// The default image of a firmware, as a device of that firmware would hold it.
-QByteArray defaultImage(const QString& version, quint32 flags = 0)
-{
-    DeviceVersion v;
-    v.parse(version);
-    v.flags = flags;
-    v.country = countryFromFlags(flags);
-    DeviceParams params(v);
-    QByteArray image;
-    params.save(image);
-    return image;
-}
-
-// A device set up for work: the default image of a firmware with the organisation and OFD
-// requisites filled in, as a registered cash register holds them. The taxpayer numbers
-// pass the checksum.
-QByteArray workingImage(const QString& version, quint32 flags = 0)
-{
-    DeviceVersion v;
-    v.parse(version);
-    v.flags = flags;
-    v.country = countryFromFlags(flags);
-    DeviceParams params(v);
-    DevOrgInfo& org = *params.orgInfo;
-    toDeviceText(org.conv, QStringLiteral("7700000009"), org.orgInn, sizeof org.orgInn);
-    toDeviceText(org.conv, QStringLiteral("ООО \"Орг\""), org.orgName, sizeof org.orgName);
-    toDeviceText(org.conv, QStringLiteral("г. Москва, ул. Тверская, д. 1"), org.installAddress,
-                 sizeof org.installAddress);
-    toDeviceText(org.conv, QStringLiteral("Торговый зал"), org.settlementPlace, sizeof org.settlementPlace);
-    toDeviceText(org.conv, QStringLiteral("kassa@example.org"), org.orgEmail, sizeof org.orgEmail);
-    DevOfdInfo& ofd = *params.ofdInfo;
-    toDeviceText(ofd.conv, QStringLiteral("7800000002"), ofd.ofdInn, sizeof ofd.ofdInn);
-    toDeviceText(ofd.conv, QStringLiteral("ОФД"), ofd.ofdName, sizeof ofd.ofdName);
-    toDeviceText(ofd.conv, QStringLiteral("ofd.example.org"), ofd.ofdHost, sizeof ofd.ofdHost);
-    ofd.ofdPort = 7777;
-    toDeviceText(ofd.conv, QStringLiteral("check.example.org"), ofd.checkSite, sizeof ofd.checkSite);
-    toDeviceText(ofd.conv, DevOfdInfo::defaultTaxSite(), ofd.taxSite, sizeof ofd.taxSite);
-    QByteArray image;
-    params.save(image);
-    return image;
-}
+using configfixtures::defaultImage;
+using configfixtures::DeviceSide;
+using configfixtures::workingImage;
 
 QStringList tabTexts(const DevConfigWindow& window)
 {
@@ -224,6 +160,8 @@ private slots:
     void localSaveIsTheProfileWritten();
     void writeAndReboot_data();
     void writeAndReboot();
+    void failedQueryIsShownOnce_data();
+    void failedQueryIsShownOnce();
     void registrationGates();
     void registrationEditor();
     void screenshots();
@@ -690,8 +628,7 @@ void TestDevConfigWindow::textsThatCannotBeStoredAreRefused()
 void TestDevConfigWindow::readFromDevice()
 {
     // Stored as a Russian 3.55; the device answers as a Kazakh 3.64.
-    const qint64 id = addDevice("3.55.10");
-    auto window = open(id);
+    auto window = open(addDevice("3.55.10"));
     QVERIFY(!tabTexts(*window).contains("Маркировка"));
     QPointer<QWidget> oldPage = window->findChild<ConfigTab53*>();
     const QByteArray image = defaultImage("3.64.120", 4);
@@ -700,19 +637,9 @@ void TestDevConfigWindow::readFromDevice()
     QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileRead));
     QVERIFY(window->hasProfile());
     QCOMPARE(profileText(*window), QStringLiteral("Профиль загружен из ККТ ") + shortDate(Clock::now()));
+    // The pages are those of the firmware read.
     QVERIFY(oldPage.isNull());
     QVERIFY(!tabTexts(*window).contains("Маркировка"));
-    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
-                 .toString(),
-             QStringLiteral("3.64.120 Lan Kz"));
-    // State and image stay in the window until the profile is stored.
-    QVERIFY(scalar(velmora::db::database(), QStringLiteral("select config from profile where dev_id = %1").arg(id))
-                .toByteArray()
-                .isEmpty());
-    const QList<FakeRequest> all = fake.requests();
-    QVERIFY(all.size() >= 3);
-    QCOMPARE(all[0].command, quint16(1));
-    QCOMPARE(all[1].serial, Serial.toLatin1());
 
     // The same device read as Russian 3.64 gains the marking page.
     read(*window, DeviceSide{3, 64, 120, 0, 0, defaultImage("3.64.120")});
@@ -738,28 +665,18 @@ void TestDevConfigWindow::readWithoutImage()
 void TestDevConfigWindow::readUnsupportedFirmwareStoresNothing()
 {
     const QByteArray image = defaultImage("3.64.120");
-    const qint64 id = addDevice("3.64.120", image, R"({"dev_context":0,"taxcode":1})");
-    auto window = open(id);
+    auto window = open(addDevice("3.64.120", image, R"({"dev_context":0,"taxcode":1})"));
     const QString label = profileText(*window);
     QPointer<QWidget> page = window->findChild<ConfigTab53*>();
     MessageBox::answerNext(QMessageBox::Ok);
     read(*window, DeviceSide{3, 70, 5, 0, 0x0002, defaultImage("3.64.120")});
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Загрузка из ККТ"));
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Версия ПО ККТ 3.70.5 Lan не поддерживается"));
-    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
-                 .toString(),
-             QStringLiteral("3.64.120"));
+    // The pages and the profile stay as they were.
     QVERIFY(!page.isNull());
     QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileStored));
     QCOMPARE(profileText(*window), label);
-    // The state of the refused reply was not taken over either.
-    action(*window, "Сохранить профиль")->trigger();
-    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select state from profile where dev_id = %1").arg(id))
-                 .toByteArray(),
-             QByteArray(R"({"dev_context":0,"taxcode":1})"));
-    // The device window can still open it.
-    auto again = open(id);
-    QVERIFY(again->isVisible());
 }
 
 void TestDevConfigWindow::unreachableAddressCancelled()
@@ -796,8 +713,7 @@ void TestDevConfigWindow::refusedAddressSaveKeepsTheOldAddress()
     // The stored host name never answers; the typed loopback address does.
     const scriptedecho::Scope echo;
     NetworkSettings::setSkipPing(false);
-    const qint64 id = addDevice("3.64.120", QByteArray(), QByteArray(), QStringLiteral("kkt.invalid:8080"));
-    auto window = open(id);
+    auto window = open(addDevice("3.64.120", QByteArray(), QByteArray(), QStringLiteral("kkt.invalid:8080")));
     execSql(velmora::db::database(),
             QStringLiteral("create trigger refuse before update on device begin select raise(abort, 'refused'); end"));
     const QString typed = fake.address();
@@ -817,16 +733,12 @@ void TestDevConfigWindow::refusedAddressSaveKeepsTheOldAddress()
     QCOMPARE(window->statusBar()->findChild<QLabel*>()->text(), QStringLiteral("kkt.invalid:8080"));
     QVERIFY(fake.requests().isEmpty());
     QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileEmpty));
-    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select ipaddr from device where id = %1").arg(id))
-                 .toString(),
-             QStringLiteral("kkt.invalid:8080"));
 }
 
 void TestDevConfigWindow::refusedVersionSaveTakesNothingOver()
 {
     const QByteArray image = defaultImage("3.64.120");
-    const qint64 id = addDevice("3.64.120", image);
-    auto window = open(id);
+    auto window = open(addDevice("3.64.120", image));
     const QString label = profileText(*window);
     execSql(velmora::db::database(),
             QStringLiteral("create trigger refuse before update on device begin select raise(abort, 'refused'); end"));
@@ -840,9 +752,6 @@ void TestDevConfigWindow::refusedVersionSaveTakesNothingOver()
     QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileStored));
     QCOMPARE(profileText(*window), label);
     QCOMPARE(exported(*window), std::optional<QByteArray>(image));
-    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
-                 .toString(),
-             QStringLiteral("3.64.120"));
 }
 
 void TestDevConfigWindow::writeRefusedOnCriticalIssue()
@@ -948,18 +857,49 @@ void TestDevConfigWindow::writeAndReboot()
                     : QStringLiteral("Выгрузка конфигурации успешно завершена"));
     QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileWritten));
     QCOMPARE(profileText(*window), QStringLiteral("Профиль выгружен в ККТ ") + shortDate(Clock::now()));
-    QVERIFY(sink->faults().isEmpty());
     // The image of the pages went out; the card still holds the stored one.
     QCOMPARE(exported(*window), std::optional<QByteArray>(image));
     action(*window, "Сохранить профиль")->trigger();
     const QByteArray pages = scalar(velmora::db::database(), QStringLiteral("select config from profile")).toByteArray();
     QCOMPARE(sink->image().left(pages.size()), pages);
-    if (reboot) {
-        QTRY_COMPARE_WITH_TIMEOUT(fake.requests(15).size(), 1, 20000);
+}
+
+void TestDevConfigWindow::failedQueryIsShownOnce_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::newRow("read") << false;
+    QTest::newRow("write") << true;
+}
+
+// A device that refuses the query: the runner's box under the query's title is all the
+// window shows, and nothing changes.
+void TestDevConfigWindow::failedQueryIsShownOnce()
+{
+    QFETCH(bool, write);
+    const QByteArray image = workingImage("3.64.120");
+    auto window = open(addDevice("3.64.120", image));
+    const QString label = profileText(*window);
+    if (write) {
+        action(*window, "Исправление")->trigger();
+        FakeInfoModel info;
+        info.pageSize = 256;
+        info.install(fake);
+        fake.setHandler(8, [](const FakeRequest&) { return FakeReply::withStatus(3); });
     } else {
-        QTest::qWait(50);
-        QCOMPARE(fake.requests(15).size(), 0);
+        fake.setHandler(1, [](const FakeRequest&) { return FakeReply::withStatus(3); });
     }
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, write ? "Выгрузка в ККТ" : "Загрузка из ККТ")->trigger();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().title,
+             write ? QStringLiteral("Выгрузка конфигурации в ККТ") : QStringLiteral("Запрос состояния ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка выполнения операции"));
+    QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileStored));
+    QCOMPARE(profileText(*window), label);
+    // With the restart set, a failed write restarts nothing.
+    QTest::qWait(50);
+    QVERIFY(fake.requests(15).isEmpty());
 }
 
 void TestDevConfigWindow::registrationGates()
