@@ -11,19 +11,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// A file system that offers no folder sync (network shares, some user-space file systems)
+// refuses it with these, as does a folder one may write into but not read: the names stand,
+// and nothing more can be done for them there.
+bool folderSyncNotOffered(int error)
+{
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == EACCES || error == EPERM;
+}
+
+} // namespace
+
 bool syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         const int reason = errno;
+        if (folderSyncNotOffered(reason)) {
+            VLOG_WARNING(QStringLiteral("%1 cannot be opened to sync it; its names are left as they stand").arg(folder));
+            return true;
+        }
         VLOG_ERROR(QStringLiteral("%1 could not be opened to sync it").arg(folder));
         errno = reason;
         return false;
     }
-    const bool synced = ::fsync(fd) == 0;
+    bool synced = ::fsync(fd) == 0;
     const int reason = errno;
     ::close(fd);
-    if (!synced) {
+    if (!synced && folderSyncNotOffered(reason)) {
+        VLOG_WARNING(QStringLiteral("%1: its file system offers no folder sync").arg(folder));
+        synced = true;
+    } else if (!synced) {
         VLOG_ERROR(QStringLiteral("%1 could not be synced").arg(folder));
         errno = reason;
     }

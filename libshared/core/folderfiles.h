@@ -15,8 +15,9 @@
 // nothing, and nothing there is ever taken for abandoned.
 
 // Makes the names just created, renamed or removed in folder durable: a new name outlasts a
-// power cut only once its folder is synced. False with errno when the folder could not be
-// synced.
+// power cut only once its folder is synced. True as well where the file system offers no
+// folder sync (it refuses it as unsupported) or the folder cannot be opened to read: nothing
+// more can be done for the names there. False with errno when the sync failed.
 bool syncFolder(const QString& folder);
 
 // Holds the file open as fd, without waiting. False with errno when it could not be held:

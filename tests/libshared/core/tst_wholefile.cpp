@@ -25,6 +25,8 @@ namespace foldersyncs {
 
 std::atomic<bool> recording{false};
 QStringList events;
+// Non-zero: every folder sync fails with this error, as on a file system that answers so.
+std::atomic<int> failWith{0};
 
 } // namespace foldersyncs
 
@@ -37,6 +39,10 @@ extern "C" int fsync(int fd)
         const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                                          QDir::Name);
         foldersyncs::events << folder + ": " + names.join(',');
+    }
+    if (foldersyncs::failWith != 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = foldersyncs::failWith;
+        return -1;
     }
     return real(fd);
 }
@@ -325,6 +331,34 @@ private slots:
         // Synced once the name stands for the new file and the temporary one is gone.
         const QString folder = QFileInfo(dir.path()).canonicalFilePath();
         QCOMPARE(foldersyncs::events, durable ? QStringList {folder + ": out.csv"} : QStringList());
+    }
+
+    // Some file systems (network shares among them) offer no folder sync and refuse it: the
+    // file is whole under its name, and that is all a commit can do there. A folder sync that
+    // fails on the way to the disk fails the commit.
+    void folderSyncRefusedByTheFileSystem_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("not offered (EINVAL)") << EINVAL << true;
+        QTest::newRow("not offered (EOPNOTSUPP)") << EOPNOTSUPP << true;
+        QTest::newRow("input/output error") << EIO << false;
+    }
+    void folderSyncRefusedByTheFileSystem()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, committed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        WholeFile file(path);
+        QVERIFY(file.open());
+        QCOMPARE(file.write("new"), qint64(3));
+        foldersyncs::failWith = error;
+        const bool result = file.commit();
+        foldersyncs::failWith = 0;
+        QCOMPARE(result, committed);
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(syncFolder(dir.path()), true);
     }
 
     // What a writer killed on its way left goes; what a writer at work holds, and whatever is
