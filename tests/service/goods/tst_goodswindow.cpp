@@ -9,17 +9,20 @@
 #include "common/issuewidget.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
+#include "modal.h"
 #include "settingssandbox.h"
 #include "store/bommanager.h"
 #include "testenv.h"
 #include "widgets/filedialog.h"
 #include "widgets/messagebox.h"
+#include "widgets/progressdialog.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSqlDriver>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -683,6 +686,42 @@ private slots:
         w->trigger("Загрузка из ККТ");
         QCOMPARE(shownTexts(), QStringList{utf8("Загрузка номенклатуры из ККТ / Ошибка выполнения операции")});
         QCOMPARE(stored(1), QStringList{"old"});
+    }
+
+    // The exchange runs under the busy dialog: its label follows the connection, its bar the
+    // pages read; Cancel stops the exchange with the warning "Операция прервана" and the local
+    // table stays as it was.
+    void cancelledImportChangesNothing()
+    {
+        QVERIFY(addGoods(1, "old", "Старый"));
+        const auto w = open("2.57.60");
+        const auto cfg = config(2, 57, 60);
+        auto table = std::make_shared<FakePagedTable>(recordBytes<DevGoods57>(*cfg, {1, "1", "Хлеб"})
+                                                          + recordBytes<DevGoods57>(*cfg, {2, "2", "Соль"})
+                                                          + recordBytes<DevGoods57>(*cfg, {3, "3", "Мыло"}),
+                                                      DevGoods::RecordSize);
+        // The first page comes, the next one never does.
+        fake->setHandler(10, [table](const FakeRequest& request) {
+            return request.uintValue(11) == 0 ? table->handle(request) : FakeReply::make(FakeReply::Silent);
+        });
+        bool seen = false;
+        testmodal::whenShown<ProgressDialog>([&seen](ProgressDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString());
+            QTRY_COMPARE(dialog->labelText(), utf8("Обмен данными..."));
+            QTRY_COMPARE(dialog->maximum(), 3);
+            QCOMPARE(dialog->value(), 1);
+            QAbstractButton* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            seen = true;
+            cancel->click();
+        });
+        MessageBox::answerNext(QMessageBox::Ok);
+        w->trigger("Загрузка из ККТ");
+        QVERIFY(seen);
+        QCOMPARE(shownTexts(), QStringList{utf8("Загрузка номенклатуры из ККТ / Операция прервана")});
+        QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+        QCOMPARE(stored(1), QStringList{"old"});
+        QCOMPARE(w->values("intcode"), QStringList{"old"});
     }
 
     void unreachableDevice_data()
