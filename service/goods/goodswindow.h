@@ -2,7 +2,7 @@
 
 #include "common/devicecard.h"
 #include "core/json.h"
-#include "goodstable.h"
+#include "goodsexchange/goodstable.h"
 #include "model/bomconfig.h"
 #include "net/netcontroller.h"
 

@@ -1,7 +1,7 @@
 // Writing local rows to a device: item subjects and money to the device, the record-table
 // image, the goods API items, and both forms through the fake register and back.
-#include "goods/goodsexport.h"
-#include "goods/goodsimport.h"
+#include "goodsexchange/goodsexport.h"
+#include "goodsexchange/goodsimport.h"
 #include "goodstest.h"
 
 #include "fakemodelsgoods.h"

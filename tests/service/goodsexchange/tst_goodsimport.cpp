@@ -1,7 +1,7 @@
 // Reading a device's goods into local rows: internal codes, item subjects, money, the record
 // walk, and the whole road from the fake register into the goods table for all three
 // generations.
-#include "goods/goodsimport.h"
+#include "goodsexchange/goodsimport.h"
 #include "goodstest.h"
 
 #include "fakemodelsgoods.h"
