@@ -105,8 +105,8 @@ void GoodsWindow::onDeviceImport()
     if (!card || !config || !deviceReachable(importTitle()))
         return;
     GoodsDeviceImport exchange(card->id(), *config);
-    const Ending end =
-        runExchange(this, exchange, [this, &exchange]() { exchange.start(ipAddress, card->serial()); }, importQueryTitle());
+    const Ending end = runExchange(
+        this, exchange, [this, &exchange]() { exchange.start(ipAddress, card->serial()); }, importQueryTitle());
     switch (end.outcome) {
     case GoodsDeviceExchange::Completed:
         model->select();

@@ -676,10 +676,17 @@ private slots:
     }
 
     // The exchange runs under the busy dialog: its label follows the connection, its bar the
-    // pages read; Cancel stops the exchange with the warning "Операция прервана" and the local
-    // table stays as it was.
+    // pages read; Cancel or Escape stops the exchange with the warning "Операция прервана" and
+    // the local table stays as it was.
+    void cancelledImportChangesNothing_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("escape key") << true;
+    }
     void cancelledImportChangesNothing()
     {
+        QFETCH(bool, byEscape);
         QVERIFY(addGoods(1, "old", "Старый"));
         const auto w = open("2.57.60");
         const auto cfg = config(2, 57, 60);
@@ -692,7 +699,7 @@ private slots:
             return request.uintValue(11) == 0 ? table->handle(request) : FakeReply::make(FakeReply::Silent);
         });
         bool seen = false;
-        testmodal::whenShown<ProgressDialog>([&seen](ProgressDialog* dialog) {
+        testmodal::whenShown<ProgressDialog>([&seen, byEscape](ProgressDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString());
             QTRY_COMPARE(dialog->labelText(), utf8("Обмен данными..."));
             QTRY_COMPARE(dialog->maximum(), 3);
@@ -700,7 +707,10 @@ private slots:
             QAbstractButton* cancel = dialog->findChild<QPushButton*>();
             QVERIFY(cancel);
             seen = true;
-            cancel->click();
+            if (byEscape)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                cancel->click();
         });
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Загрузка из ККТ");
@@ -751,11 +761,18 @@ private slots:
     // The export takes the rows in the order the table shows them, warnings do not stop it,
     // and its end is an information box titled after the window. What each generation sends
     // is the procedure's (tst_goodsexport).
+    void exportSendsTheRowsInTheTableOrder_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("59 to 63") << "2.60.80";
+        QTest::newRow("64 and above") << "3.64.120";
+    }
     void exportSendsTheRowsInTheTableOrder()
     {
+        QFETCH(QString, version);
         // A warning (excisable goods without the excise mode) does not stop the export.
         QVERIFY(addGoods(1, "20", "Водка", 1, 2, 5) && addGoods(1, "10", "Соль") && addGoods(1, "30", "Мыло"));
-        const auto w = open("3.64.120");
+        const auto w = open(version);
         FakeGoodsStore goodsStore;
         installGoods(goodsStore, 100);
         // Sorted by name: the goods are numbered in that order.
@@ -785,8 +802,8 @@ private slots:
     }
 
     // The export numbers the goods 16-bit: one row more than the device's numbering holds is
-    // refused before anything is built or sent; at the limit the export goes on. The window
-    // shows the refusal; the limit of each generation is the procedure's (tst_goodsexport).
+    // refused before anything is built or sent; at the limit the export goes on to the device
+    // check. The window's checks pass such tables and it shows the procedure's refusal.
     void rowLimitOfTheExport_data()
     {
         QTest::addColumn<QString>("version");
@@ -796,6 +813,8 @@ private slots:
         const QString tooMany = utf8("Выгрузка номенклатуры в ККТ / Слишком много товаров для ККТ (не более %1)");
         QTest::newRow("record table at the limit") << "2.57.60" << 65532 << unreachable;
         QTest::newRow("record table beyond") << "2.57.60" << 65533 << tooMany.arg(65532);
+        QTest::newRow("goods API at the limit") << "3.64.120" << 65535 << unreachable;
+        QTest::newRow("goods API beyond") << "3.64.120" << 65536 << tooMany.arg(65535);
     }
     void rowLimitOfTheExport()
     {

@@ -73,6 +73,14 @@ QStringList stored(const char* column = "intcode")
     return out;
 }
 
+// Device 1 with the one stored row "old".
+bool addDeviceWithARow(const QString& version)
+{
+    return addDevice(1, version)
+        && execSql(velmora::db::database(),
+                   "insert into goods(dev_id, intcode, name, dept_id) values (1, 'old', 'Старый', 1)");
+}
+
 QString utf8(const char* text)
 {
     return QString::fromUtf8(text);
@@ -366,8 +374,7 @@ private slots:
     {
         QFETCH(QString, version);
         TempStore store;
-        QVERIFY(addDevice(1, version));
-        QVERIFY(execSql(velmora::db::database(), "insert into goods(dev_id, intcode, name, dept_id) values (1, 'old', 'Старый', 1)"));
+        QVERIFY(addDeviceWithARow(version));
         const auto cfg = config(version.section('.', 0, 0).toInt(), version.section('.', 1, 1).toInt(), 80);
         // The table refuses one of the rows.
         QVERIFY(execSql(velmora::db::database(), "create trigger refuse before insert on goods when new.name = 'Брак' "
@@ -418,11 +425,12 @@ private slots:
     {
         QFETCH(QString, version);
         TempStore store;
-        QVERIFY(addDevice(1, version));
-        QVERIFY(execSql(velmora::db::database(), "insert into goods(dev_id, intcode, name, dept_id) values (1, 'old', 'Старый', 1)"));
+        QVERIFY(addDeviceWithARow(version));
         const QStringList parts = version.split('.');
         const auto cfg = config(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
-        FakePagedTable table(recordBytes<DevGoods57>(*cfg, {0, ""}) + recordBytes<DevGoods57>(*cfg, {0xFFFF, ""}), 1024);
+        // Record 0 and the end record only.
+        FakePagedTable table(recordBytes<DevGoods57>(*cfg, {0, ""}) + recordBytes<DevGoods57>(*cfg, {0xFFFF, ""}),
+                             1024);
         FakeRegister fake;
         QVERIFY(fake.start() != 0);
         table.install(fake, 10);
@@ -442,8 +450,7 @@ private slots:
     void importKeepsTheRowsWhenTheyCannotBeDeleted()
     {
         TempStore store;
-        QVERIFY(addDevice(1, "3.64.120"));
-        QVERIFY(execSql(velmora::db::database(), "insert into goods(dev_id, intcode, name, dept_id) values (1, 'old', 'Старый', 1)"));
+        QVERIFY(addDeviceWithARow("3.64.120"));
         QVERIFY(execSql(velmora::db::database(),
                         "create trigger keep before delete on goods begin select raise(abort, 'kept'); end"));
         FakeRegister fake;
@@ -468,8 +475,7 @@ private slots:
     void failedImportChangesNothing()
     {
         TempStore store;
-        QVERIFY(addDevice(1, "2.57.60"));
-        QVERIFY(execSql(velmora::db::database(), "insert into goods(dev_id, intcode, name, dept_id) values (1, 'old', 'Старый', 1)"));
+        QVERIFY(addDeviceWithARow("2.57.60"));
         FakeRegister fake;
         QVERIFY(fake.start() != 0);
         fake.setHandler(10, [](const FakeRequest&) { return FakeReply::withStatus(2); });
@@ -489,8 +495,7 @@ private slots:
     void stopLeavesTheRows()
     {
         TempStore store;
-        QVERIFY(addDevice(1, "2.57.60"));
-        QVERIFY(execSql(velmora::db::database(), "insert into goods(dev_id, intcode, name, dept_id) values (1, 'old', 'Старый', 1)"));
+        QVERIFY(addDeviceWithARow("2.57.60"));
         const auto cfg = config(2, 57, 60);
         auto table = std::make_shared<FakePagedTable>(recordBytes<DevGoods57>(*cfg, {1, "1", "Хлеб"})
                                                           + recordBytes<DevGoods57>(*cfg, {2, "2", "Соль"})
