@@ -1,6 +1,6 @@
 #pragma once
 
-#include "goodstable.h"
+#include "goodsexchange/goodstable.h"
 
 #include <QList>
 #include <QSet>

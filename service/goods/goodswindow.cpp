@@ -45,7 +45,7 @@ QMap<uint, QString> byCode(const QMap<Key, QString>& map)
 
 } // namespace
 
-GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent), controller(nullptr)
+GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent)
 {
     initGoodsIcons();
     auto* central = new QWidget(this);

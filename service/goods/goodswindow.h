@@ -1,10 +1,7 @@
 #pragma once
 
 #include "common/devicecard.h"
-#include "core/json.h"
-#include "goodstable.h"
 #include "model/bomconfig.h"
-#include "net/netcontroller.h"
 
 #include <QItemSelection>
 #include <QMainWindow>
@@ -15,7 +12,6 @@
 #include <memory>
 
 class IssueWidget;
-class NetQueryObject;
 class QAction;
 class QSqlTableModel;
 class QTableView;
@@ -76,22 +72,9 @@ private:
     bool checkRow(int row);
     int askBadRow(int row, const QString& field, const QString& message);
 
-    // Exchange with the device.
+    // Exchange with the device: the window checks, asks and shows; the procedures of
+    // goodsexchange/ talk to the device and store what it sent.
     bool deviceReachable(const QString& title);
-    // Points the controller at the device and makes the runner of one query.
-    NetQueryObject* newRunner();
-    void importLegacy();
-    void import59();
-    void import64();
-    void parseGoodsDataLegacy(const QByteArray& records);
-    void parseGoodsData59(const Json& data);
-    void parseGoodsData64(const Json& data);
-    void storeImported(goods::Generation generation, const QList<goods::GoodsRow>& rows, int malformed);
-    void exportLegacy(const QList<goods::GoodsRow>& rows);
-    void export59(const QList<goods::GoodsRow>& rows);
-    void export64(const QList<goods::GoodsRow>& rows);
-    void sendItems(const QList<QByteArray>& items);
-    void runExport(NetQuery* query, NetQueryObject* runner);
 
     std::unique_ptr<DeviceCard> card;
     QString ipAddress;
@@ -99,7 +82,6 @@ private:
     QTableView* view = nullptr;
     QSqlTableModel* model = nullptr;
     IssueWidget* issues = nullptr;
-    NetController controller;
     QAction* repairAction = nullptr;
     QList<QAction*> deviceActions; // the actions that need a loaded card
     std::unique_ptr<BomConfig> config;

@@ -4,6 +4,7 @@
 #include "common/issueitem.h"
 #include "common/issuewidget.h"
 #include "goodsrules.h"
+#include "goodstablemodel.h"
 #include "widgets/messagebox.h"
 
 #include <QListWidget>

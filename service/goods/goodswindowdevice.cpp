@@ -1,24 +1,20 @@
-// The goods window's exchange with the device: import, export and the goods repair.
+// The goods window's exchange with the device: import, export and the goods repair. The
+// window checks and asks; the procedures talk to the device and store what it sent; the
+// window shows their progress and their end.
 #include "goodswindow.h"
 
 #include "common/appsettings.h"
 #include "common/issuewidget.h"
-#include "common/netqueryobject.h"
-#include "goodsexport.h"
-#include "goodsimport.h"
-#include "net/netqueryapideletegoods.h"
-#include "net/netqueryapireadgoods.h"
-#include "net/netqueryapiwritegoods.h"
-#include "net/netqueryfixzgoods.h"
-#include "net/netqueryreadgoods.h"
-#include "net/netquerywritegoods.h"
+#include "goodsexchange/goodsdeviceexport.h"
+#include "goodsexchange/goodsdeviceimport.h"
+#include "goodstablemodel.h"
 #include "widgets/messagebox.h"
+#include "widgets/progressdialog.h"
 #include "widgets/reachability.h"
 
 #include <QSqlTableModel>
 
-using goods::Generation;
-using goods::GoodsRow;
+#include <functional>
 
 namespace {
 
@@ -47,17 +43,59 @@ QString exportQueryTitle()
     return text("Выгрузка номенклатуры в ККТ");
 }
 
+struct Ending {
+    bool ended = false;
+    GoodsDeviceExchange::Outcome outcome = GoodsDeviceExchange::Stopped;
+    QString message;
+};
+
+// Runs the exchange that `start` starts under the modal busy dialog, as the query runner runs
+// a single query: the label follows the connection, the bar the exchange's progress, and
+// Cancel, Escape or the dialog's closing stop the exchange. The dialog stays up until the
+// exchange has ended. A failed or stopped query is shown under queryTitle; the other ends are
+// the caller's to show.
+Ending runExchange(QWidget* parent, GoodsDeviceExchange& exchange, const std::function<void()>& start,
+                   const QString& queryTitle)
+{
+    ProgressDialog dialog(parent, ProgressDialog::busyFlags(), true);
+    dialog.setLabelText(QStringLiteral("Подключение к ККТ..."));
+    dialog.connectedLabel = QStringLiteral("Обмен данными...");
+    // The dialog belongs to the exchange: a progress report that reaches the maximum must
+    // neither hide it nor reset it while the device is still answering.
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.reset();
+
+    Ending ending;
+    QObject::connect(&exchange, &GoodsDeviceExchange::connected, &dialog, &ProgressDialog::connected);
+    QObject::connect(&exchange, &GoodsDeviceExchange::updated, &dialog, &ProgressDialog::showProgress);
+    QObject::connect(&exchange, &GoodsDeviceExchange::finished, &dialog,
+                     [&ending, &dialog](GoodsDeviceExchange::Outcome outcome, const QString& message) {
+                         ending = Ending{true, outcome, message};
+                         dialog.close();
+                     });
+    // The dialog also reports a cancel when it closes after the end; a stop then finds
+    // nothing running.
+    QObject::connect(&dialog, &QProgressDialog::canceled, &exchange, &GoodsDeviceExchange::requestStop);
+
+    start();
+    while (!ending.ended && exchange.isRunning()) {
+        dialog.exec();
+        if (!ending.ended)
+            exchange.requestStop();
+    }
+    if (ending.ended && ending.outcome == GoodsDeviceExchange::DeviceFailed)
+        MessageBox::critical(parent, queryTitle, ending.message);
+    else if (ending.ended && ending.outcome == GoodsDeviceExchange::Stopped)
+        MessageBox::warning(parent, queryTitle, ending.message);
+    return ending;
+}
+
 } // namespace
 
 bool GoodsWindow::deviceReachable(const QString& title)
 {
     return reachability::check(this, title, ipAddress, NetworkSettings::skipPing());
-}
-
-NetQueryObject* GoodsWindow::newRunner()
-{
-    controller.setDevice(ipAddress, card->serial());
-    return new NetQueryObject(this);
 }
 
 // ---- import ----
@@ -66,88 +104,26 @@ void GoodsWindow::onDeviceImport()
 {
     if (!card || !config || !deviceReachable(importTitle()))
         return;
-    switch (goods::generationOf(config->minor)) {
-    case Generation::RecordTable:
-        importLegacy();
+    GoodsDeviceImport exchange(card->id(), *config);
+    const Ending end = runExchange(
+        this, exchange, [this, &exchange]() { exchange.start(ipAddress, card->serial()); }, importQueryTitle());
+    switch (end.outcome) {
+    case GoodsDeviceExchange::Completed:
+        model->select();
+        if (issues)
+            onValidate();
+        // The rows left out, when there were any.
+        if (!end.message.isEmpty())
+            MessageBox::warning(this, windowTitle(), end.message);
         break;
-    case Generation::ApiUnitText:
-        import59();
+    case GoodsDeviceExchange::StoreFailed:
+        MessageBox::warning(this, windowTitle(), end.message);
         break;
-    case Generation::ApiUnitCode:
-        import64();
-        break;
-    }
-}
-
-void GoodsWindow::importLegacy()
-{
-    NetQueryObject* runner = newRunner();
-    connect(runner, &NetQueryObject::finished, this, [this](const QByteArray& reply) {
-        QByteArray records;
-        if (goods::recordsOfReply(reply, records))
-            parseGoodsDataLegacy(records);
-    });
-    runner->run(controller.readGoods(), this, importQueryTitle(), true);
-}
-
-void GoodsWindow::import59()
-{
-    NetQueryObject* runner = newRunner();
-    connect(runner, &NetQueryObject::finished, this, [this](const QByteArray& reply) {
-        Json data;
-        if (goods::itemsOfReply(reply, data))
-            parseGoodsData59(data);
-    });
-    runner->run(controller.apiReadGoods(1, 0), this, importQueryTitle(), true);
-}
-
-void GoodsWindow::import64()
-{
-    NetQueryObject* runner = newRunner();
-    connect(runner, &NetQueryObject::finished, this, [this](const QByteArray& reply) {
-        Json data;
-        if (goods::itemsOfReply(reply, data))
-            parseGoodsData64(data);
-    });
-    runner->run(controller.apiReadGoods(1, 0), this, importQueryTitle(), true);
-}
-
-void GoodsWindow::parseGoodsDataLegacy(const QByteArray& records)
-{
-    storeImported(Generation::RecordTable, goods::rowsFromRecords(*config, records), 0);
-}
-
-void GoodsWindow::parseGoodsData59(const Json& data)
-{
-    const goods::ItemRows items = goods::rowsFromItems(*config, data);
-    storeImported(Generation::ApiUnitText, items.rows, items.malformed);
-}
-
-void GoodsWindow::parseGoodsData64(const Json& data)
-{
-    const goods::ItemRows items = goods::rowsFromItems(*config, data);
-    storeImported(Generation::ApiUnitCode, items.rows, items.malformed);
-}
-
-void GoodsWindow::storeImported(Generation generation, const QList<GoodsRow>& rows, int malformed)
-{
-    const goods::ReplaceResult result = goods::replaceDeviceGoods(card->id(), generation, rows);
-    switch (result.status) {
-    case goods::ReplaceResult::DeleteFailed:
-        MessageBox::warning(this, windowTitle(), text("Ошибка удаления номенклатуры"));
-        return;
-    case goods::ReplaceResult::DatabaseFailed:
-        MessageBox::warning(this, windowTitle(), text("Ошибка БД"));
-        return;
-    case goods::ReplaceResult::Done:
+    case GoodsDeviceExchange::Unchanged:
+    case GoodsDeviceExchange::DeviceFailed:
+    case GoodsDeviceExchange::Stopped:
         break;
     }
-    model->select();
-    if (issues)
-        onValidate();
-    if (const int errors = result.refused + malformed)
-        MessageBox::warning(this, windowTitle(),
-                            text("Строки с ошибками были игнорированы при импорте. (Ошибок: %1)").arg(errors));
 }
 
 // ---- export ----
@@ -161,70 +137,26 @@ void GoodsWindow::onDeviceExport()
         MessageBox::critical(this, exportQueryTitle(), text("Обнаружены критические ошибки. Выгрузка невозможна"));
         return;
     }
-    const Generation generation = goods::generationOf(config->minor);
-    const QList<GoodsRow> rows = goods::rowsOfModel(model);
-    // Goods numbers and the record count are 16-bit on the device: more rows would wrap.
-    if (rows.size() > goods::maxExportRows(generation)) {
-        MessageBox::critical(this, exportQueryTitle(),
-                             text("Слишком много товаров для ККТ (не более %1)").arg(goods::maxExportRows(generation)));
+    GoodsDeviceExport exchange(*config);
+    if (!exchange.prepare(goods::rowsOfModel(model))) {
+        MessageBox::critical(this, exportQueryTitle(), exchange.refusal());
         return;
     }
-    switch (generation) {
-    case Generation::RecordTable:
-        exportLegacy(rows);
-        break;
-    case Generation::ApiUnitText:
-        export59(rows);
-        break;
-    case Generation::ApiUnitCode:
-        export64(rows);
-        break;
-    }
-}
-
-void GoodsWindow::exportLegacy(const QList<GoodsRow>& rows)
-{
-    QByteArray image;
-    const int count = goods::buildRecordsLegacy(*config, rows, image);
     if (!deviceReachable(exportTitle()))
         return;
-    NetQueryObject* runner = newRunner();
-    runExport(controller.writeGoods(quint16(count), image), runner);
-}
-
-void GoodsWindow::export59(const QList<GoodsRow>& rows)
-{
-    sendItems(goods::buildItems59(*config, rows));
-}
-
-void GoodsWindow::export64(const QList<GoodsRow>& rows)
-{
-    sendItems(goods::buildItems64(*config, rows));
-}
-
-void GoodsWindow::sendItems(const QList<QByteArray>& items)
-{
-    if (!deviceReachable(exportTitle()))
-        return;
-    NetQueryObject* runner = newRunner();
-    // An empty table empties the device.
-    runExport(items.isEmpty() ? static_cast<NetQuery*>(controller.apiDeleteGoods(1, 0))
-                              : controller.apiWriteGoods(items, true),
-              runner);
+    const Ending end = runExchange(
+        this, exchange, [this, &exchange]() { exchange.start(ipAddress, card->serial()); }, exportQueryTitle());
+    if (end.ended && end.outcome == GoodsDeviceExchange::Completed)
+        MessageBox::information(this, windowTitle(), end.message);
 }
 
 void GoodsWindow::onRepair()
 {
     if (!card || !config || !deviceReachable(exportTitle()))
         return;
-    NetQueryObject* runner = newRunner();
-    runExport(controller.fixZGoods(), runner);
-}
-
-void GoodsWindow::runExport(NetQuery* query, NetQueryObject* runner)
-{
-    connect(runner, &NetQueryObject::finished, this, [this]() {
-        MessageBox::information(this, windowTitle(), text("Выгрузка номенклатуры успешно завершена"));
-    });
-    runner->run(query, this, exportQueryTitle(), true);
+    GoodsDeviceExport exchange(*config);
+    const Ending end = runExchange(
+        this, exchange, [this, &exchange]() { exchange.repair(ipAddress, card->serial()); }, exportQueryTitle());
+    if (end.ended && end.outcome == GoodsDeviceExchange::Completed)
+        MessageBox::information(this, windowTitle(), end.message);
 }

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "core/wholefile.h"
 #include "goodscsv.h"
+#include "goodstablemodel.h"
 #include "widgets/filedialog.h"
 #include "widgets/messagebox.h"
 

@@ -4,8 +4,8 @@
 // The gap is what the conversion and the database add to the exchange.
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
-#include "goods/goodsimport.h"
-#include "goods/goodstable.h"
+#include "goodsexchange/goodsimport.h"
+#include "goodsexchange/goodstable.h"
 #include "model/bomconfig.h"
 #include "model/devgoods.h"
 #include "net/netcontroller.h"

@@ -3,7 +3,8 @@
 // that replaces a device's rows whole or not at all.
 #include "common/doubleitemdelegate.h"
 #include "goods/goodscsv.h"
-#include "goods/goodsexport.h"
+#include "goods/goodstablemodel.h"
+#include "goodsexchange/goodsexport.h"
 #include "goodscsvtest.h"
 #include "goodstest.h"
 

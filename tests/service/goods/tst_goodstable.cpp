@@ -1,7 +1,7 @@
 // The local goods table: replacing a device's rows in one transaction, the texts of the
 // table's real refusals, and reading a table model whole.
-#include "goods/goodstable.h"
 #include "goods/goodstablemodel.h"
+#include "goodsexchange/goodstable.h"
 #include "goodstest.h"
 
 #include "testenv.h"

@@ -1,5 +1,6 @@
 // The goods window as a user drives it: its table and actions, the database's refusals,
-// the row guard, and the exchange with the fake register for every goods generation.
+// the row guard, and its exchange with the fake register: the gates before it, the busy
+// dialog during it and the boxes at its end.
 #include "goods/goodswindow.h"
 #include "goodstest.h"
 
@@ -9,17 +10,20 @@
 #include "common/issuewidget.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
+#include "modal.h"
 #include "settingssandbox.h"
 #include "store/bommanager.h"
 #include "testenv.h"
 #include "widgets/filedialog.h"
 #include "widgets/messagebox.h"
+#include "widgets/progressdialog.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSqlDriver>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -606,35 +610,21 @@ private slots:
 
     // ---- import ----
 
-    void importsEveryGeneration_data()
+    // The import's end in the window: the new rows re-read into the table, and the rows left
+    // out counted in a warning titled after the window. Every generation's road into the table
+    // is the procedure's (tst_goodsimport).
+    void importShowsTheNewRowsAndTheRefusals()
     {
-        QTest::addColumn<QString>("version");
-        QTest::newRow("record table") << "2.55.60";
-        QTest::newRow("goods API, unit text") << "2.60.80";
-        QTest::newRow("goods API, unit code") << "3.64.120";
-    }
-    void importsEveryGeneration()
-    {
-        QFETCH(QString, version);
         QVERIFY(addGoods(1, "old", "Старый"));
-        const auto w = open(version);
-        const auto cfg = config(version.section('.', 0, 0).toInt(), version.section('.', 1, 1).toInt(), 80);
+        const auto w = open("3.64.120");
         // The table refuses one of the rows.
         QVERIFY(execSql(velmora::db::database(), "create trigger refuse before insert on goods when new.name = 'Брак' "
                                                  "begin select raise(abort, 'refused'); end"));
-        FakePagedTable table(recordBytes<DevGoods55>(*cfg, {1, "", "Хлеб", "", 1234599, 2, 4, 7})
-                                 + recordBytes<DevGoods55>(*cfg, {2, "80001", "Соль"})
-                                 + recordBytes<DevGoods55>(*cfg, {3, "9", "Брак"}),
-                             1024);
-        table.install(*fake, 10);
-        FakeInfoModel info;
-        info.activeGoods = 3;
-        info.install(*fake);
         FakeGoodsStore goodsStore;
         goodsStore.put(1, Item{"", "Хлеб", "", 1234599, 2, 4, 7, "", {}, {}, {}}.tlvs());
         goodsStore.put(2, Item{"80001", "Соль", "", 0, 1, 1, 0, "", {}, {}, {}}.tlvs());
         goodsStore.put(3, Item{"9", "Брак", "", 0, 1, 1, 0, "", {}, {}, {}}.tlvs());
-        goodsStore.install(*fake);
+        installGoods(goodsStore, {}, 3);
 
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Загрузка из ККТ");
@@ -687,6 +677,52 @@ private slots:
         QCOMPARE(stored(1), QStringList{"old"});
     }
 
+    // The exchange runs under the busy dialog: its label follows the connection, its bar the
+    // pages read; Cancel or Escape stops the exchange with the warning "Операция прервана" and
+    // the local table stays as it was.
+    void cancelledImportChangesNothing_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("cancel button") << false;
+        QTest::newRow("escape key") << true;
+    }
+    void cancelledImportChangesNothing()
+    {
+        QFETCH(bool, byEscape);
+        QVERIFY(addGoods(1, "old", "Старый"));
+        const auto w = open("2.57.60");
+        const auto cfg = config(2, 57, 60);
+        auto table = std::make_shared<FakePagedTable>(recordBytes<DevGoods57>(*cfg, {1, "1", "Хлеб"})
+                                                          + recordBytes<DevGoods57>(*cfg, {2, "2", "Соль"})
+                                                          + recordBytes<DevGoods57>(*cfg, {3, "3", "Мыло"}),
+                                                      DevGoods::RecordSize);
+        // The first page comes, the next one never does.
+        fake->setHandler(10, [table](const FakeRequest& request) {
+            return request.uintValue(11) == 0 ? table->handle(request) : FakeReply::make(FakeReply::Silent);
+        });
+        bool seen = false;
+        testmodal::whenShown<ProgressDialog>([&seen, byEscape](ProgressDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString());
+            QTRY_COMPARE(dialog->labelText(), utf8("Обмен данными..."));
+            QTRY_COMPARE(dialog->maximum(), 3);
+            QCOMPARE(dialog->value(), 1);
+            QAbstractButton* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            seen = true;
+            if (byEscape)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                cancel->click();
+        });
+        MessageBox::answerNext(QMessageBox::Ok);
+        w->trigger("Загрузка из ККТ");
+        QVERIFY(seen);
+        QCOMPARE(shownTexts(), QStringList{utf8("Загрузка номенклатуры из ККТ / Операция прервана")});
+        QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+        QCOMPARE(stored(1), QStringList{"old"});
+        QCOMPARE(w->values("intcode"), QStringList{"old"});
+    }
+
     void unreachableDevice_data()
     {
         QTest::addColumn<QString>("action");
@@ -724,39 +760,34 @@ private slots:
         QCOMPARE(fake->requests().size(), 0);
     }
 
-    void exportsTheRecordTable()
+    // The export takes the rows in the order the table shows them, warnings do not stop it,
+    // and its end is an information box titled after the window. What each generation sends
+    // is the procedure's (tst_goodsexport).
+    void exportSendsTheRowsInTheTableOrder_data()
     {
-        QVERIFY(addGoods(1, "20", "Хлеб", 1, 407) && addGoods(1, "10", "Соль") && addGoods(1, "30", "Мыло"));
-        const auto w = open("2.57.60");
-        const auto cfg = config(2, 57, 60);
-        FakeInfoModel info;
-        info.goodsCount = 100;
-        info.pageSize = 256;
-        info.install(*fake);
-        FakePagedSink sink(256);
-        sink.install(*fake, 9);
+        QTest::addColumn<QString>("version");
+        QTest::newRow("59 to 63") << "2.60.80";
+        QTest::newRow("64 and above") << "3.64.120";
+    }
+    void exportSendsTheRowsInTheTableOrder()
+    {
+        QFETCH(QString, version);
+        // A warning (excisable goods without the excise mode) does not stop the export.
+        QVERIFY(addGoods(1, "20", "Водка", 1, 2, 5) && addGoods(1, "10", "Соль") && addGoods(1, "30", "Мыло"));
+        const auto w = open(version);
+        FakeGoodsStore goodsStore;
+        installGoods(goodsStore, 100);
         // Sorted by name: the goods are numbered in that order.
         w->view()->sortByColumn(w->column("name"), Qt::AscendingOrder);
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Выгрузка в ККТ");
+        QCOMPARE(w->issues()->issueCount(2), 1);
         QCOMPARE(shownTexts(), QStringList{w->window->windowTitle() + utf8(" / Выгрузка номенклатуры успешно завершена")});
         QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Information);
-
-        QByteArray image = sink.image();
-        QCOMPARE(image.size(), 6 * DevGoods::RecordSize);
-        QBuffer buffer(&image);
-        buffer.open(QIODevice::ReadOnly);
-        QStringList records;
-        for (int i = 0; i < 6; ++i) {
-            DevGoods57 r(cfg->textConv.get(), 0);
-            r.read(&buffer);
-            records << QStringLiteral("%1 %2 %3/%4")
-                           .arg(r.goodsNumber)
-                           .arg(fromDeviceText(r.conv, r.code, sizeof r.code))
-                           .arg(r.attribute)
-                           .arg(r.attributeExt);
-        }
-        QCOMPARE(records, (QStringList{"0  1/0", "1 30 1/0", "2 10 1/0", "3 20 4/7", "65535  1/0", "65535  1/0"}));
+        QStringList intcodes;
+        for (const QByteArray& entry : goodsStore.entries())
+            intcodes << QString::fromLatin1(fakemodels::value(entry, 40));
+        QCOMPARE(intcodes, (QStringList{"20", "30", "10"}));
     }
 
     void exportBeyondTheDeviceCapacity()
@@ -770,11 +801,11 @@ private slots:
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Выгрузка в ККТ");
         QCOMPARE(shownTexts(), QStringList{utf8("Выгрузка номенклатуры в ККТ / Ошибка выполнения операции")});
-        QCOMPARE(fake->requests(9).size(), 0);
     }
 
     // The export numbers the goods 16-bit: one row more than the device's numbering holds is
-    // refused before anything is built or sent; at the limit the export goes on.
+    // refused before anything is built or sent; at the limit the export goes on to the device
+    // check. The window's checks pass such tables and it shows the procedure's refusal.
     void rowLimitOfTheExport_data()
     {
         QTest::addColumn<QString>("version");
@@ -821,57 +852,14 @@ private slots:
         QVERIFY(goodsStore.entries().isEmpty());
     }
 
-    void exportsGoodsItems_data()
-    {
-        QTest::addColumn<QString>("version");
-        QTest::newRow("59 to 63") << "2.60.80";
-        QTest::newRow("64 and above") << "3.64.120";
-    }
-    void exportsGoodsItems()
-    {
-        QFETCH(QString, version);
-        // A warning (excisable goods without the excise mode) does not stop the export.
-        QVERIFY(addGoods(1, "20", "Водка", 1, 2, 5) && addGoods(1, "10", "Соль"));
-        const auto w = open(version);
-        FakeGoodsStore goodsStore;
-        goodsStore.put(7, Item().tlvs());
-        installGoods(goodsStore, 100);
-        MessageBox::answerNext(QMessageBox::Ok);
-        w->trigger("Выгрузка в ККТ");
-        QCOMPARE(w->issues()->issueCount(2), 1);
-        QCOMPARE(MessageBox::lastShown().text, utf8("Выгрузка номенклатуры успешно завершена"));
-        const QMap<quint16, QByteArray> entries = goodsStore.entries();
-        QCOMPARE(entries.keys(), (QList<quint16>{1, 2}));
-        QCOMPARE(fakemodels::value(entries[1], 40), QByteArray("10"));
-        QCOMPARE(fakemodels::value(entries[2], 40), QByteArray("20"));
-        QCOMPARE(fakemodels::uintValue(entries[2], 137), quint64(50000));
-        QVERIFY(goodsStore.batches().value(0).deleteBefore);
-    }
-
-    void exportOfAnEmptyTableEmptiesTheDevice()
-    {
-        const auto w = open("3.64.120");
-        FakeGoodsStore goodsStore;
-        goodsStore.put(7, Item().tlvs());
-        installGoods(goodsStore, 100);
-        MessageBox::answerNext(QMessageBox::Ok);
-        w->trigger("Выгрузка в ККТ");
-        QCOMPARE(MessageBox::lastShown().text, utf8("Выгрузка номенклатуры успешно завершена"));
-        QCOMPARE(fake->requests(403).size(), 1);
-        QCOMPARE(fake->requests(402).size(), 0);
-        QVERIFY(goodsStore.entries().isEmpty());
-    }
-
-    void repairClearsTheFirstRecord()
+    void repairReportsItsEnd()
     {
         const auto w = open("2.57.60");
         fake->enqueue(10, FakeReply::ok(faketlv::u16(11, 0) + faketlv::item(12, QByteArray(1024, 'g'))));
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Исправление");
         QCOMPARE(MessageBox::lastShown().text, utf8("Выгрузка номенклатуры успешно завершена"));
-        const QList<FakeRequest> writes = fake->requests(9);
-        QCOMPARE(writes.size(), 1);
-        QCOMPARE(fakemodels::value(writes[0].body, 12).left(129), QByteArray(128, '\0') + 'g');
+        QCOMPARE(fake->requests(9).size(), 1);
     }
 };
 

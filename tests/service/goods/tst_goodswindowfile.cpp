@@ -2,6 +2,7 @@
 // loading one in its place, the boxes of refused files and rows, pending edits, and the tool
 // bar's icons.
 #include "goods/goodscsv.h"
+#include "goods/goodstablemodel.h"
 #include "goods/goodswindow.h"
 #include "goodscsvtest.h"
 #include "goodstest.h"

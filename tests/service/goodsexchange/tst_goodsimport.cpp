@@ -1,9 +1,11 @@
 // Reading a device's goods into local rows: internal codes, item subjects, money, the record
-// walk, and the whole road from the fake register into the goods table for all three
-// generations.
-#include "goods/goodsimport.h"
+// walk, the whole road from the fake register into the goods table for all three
+// generations, and the import procedure that takes that road and ends once.
+#include "goodsexchange/goodsdeviceimport.h"
+#include "goodsexchange/goodsimport.h"
 #include "goodstest.h"
 
+#include "exchangetest.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
 #include "net/netcontroller.h"
@@ -12,6 +14,7 @@
 #include "querytest.h"
 #include "testenv.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace goods;
@@ -57,6 +60,30 @@ QStringList texts(const QVariantList& row)
     for (const QVariant& v : row)
         out << (v.isNull() ? QStringLiteral("NULL") : v.toString());
     return out;
+}
+
+// A column of device 1's stored rows in the order of their internal codes.
+QStringList stored(const char* column = "intcode")
+{
+    QStringList out;
+    for (const QVariantList& r :
+         rowsOf(velmora::db::database(),
+                QStringLiteral("select %1 from goods where dev_id=1 order by intcode").arg(QLatin1String(column))))
+        out << r.first().toString();
+    return out;
+}
+
+// Device 1 with the one stored row "old".
+bool addDeviceWithARow(const QString& version)
+{
+    return addDevice(1, version)
+        && execSql(velmora::db::database(),
+                   "insert into goods(dev_id, intcode, name, dept_id) values (1, 'old', 'Старый', 1)");
+}
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
 }
 
 QByteArray records(const BomConfig& config, const QList<Record>& list)
@@ -330,6 +357,175 @@ private slots:
             QCOMPARE(tails, (QStringList{"NULL 11 12 643", "NULL 0 0 0", "NULL 0 0 0"}));
             break;
         }
+    }
+
+    // ---- the import procedure ----
+
+    // Every generation through its own query into the table in place of the device's rows; a
+    // row the table refuses is left out and counted.
+    void importReplacesTheRows_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("record table") << "2.55.60";
+        QTest::newRow("goods API, unit text") << "2.60.80";
+        QTest::newRow("goods API, unit code") << "3.64.120";
+    }
+    void importReplacesTheRows()
+    {
+        QFETCH(QString, version);
+        TempStore store;
+        QVERIFY(addDeviceWithARow(version));
+        const auto cfg = config(version.section('.', 0, 0).toInt(), version.section('.', 1, 1).toInt(), 80);
+        // The table refuses one of the rows.
+        QVERIFY(execSql(velmora::db::database(), "create trigger refuse before insert on goods when new.name = 'Брак' "
+                                                 "begin select raise(abort, 'refused'); end"));
+        FakePagedTable table(recordBytes<DevGoods55>(*cfg, {1, "", "Хлеб", "", 1234599, 2, 4, 7})
+                                 + recordBytes<DevGoods55>(*cfg, {2, "80001", "Соль"})
+                                 + recordBytes<DevGoods55>(*cfg, {3, "9", "Брак"}),
+                             1024);
+        FakeGoodsStore goodsStore;
+        goodsStore.put(1, Item{"", "Хлеб", "", 1234599, 2, 4, 7, "", {}, {}, {}}.tlvs());
+        goodsStore.put(2, Item{"80001", "Соль", "", 0, 1, 1, 0, "", {}, {}, {}}.tlvs());
+        goodsStore.put(3, Item{"9", "Брак", "", 0, 1, 1, 0, "", {}, {}, {}}.tlvs());
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        table.install(fake, 10);
+        FakeInfoModel info;
+        info.activeGoods = 3;
+        info.install(fake);
+        goodsStore.install(fake);
+
+        GoodsDeviceImport import(1, *cfg);
+        ExchangeEnd end(import);
+        import.start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::Completed);
+        QCOMPARE(end.message, utf8("Строки с ошибками были игнорированы при импорте. (Ошибок: 1)"));
+        QCOMPARE(stored("intcode"), (QStringList{"80001", "80002"}));
+        QCOMPARE(stored("name"), (QStringList{"Соль", "Хлеб"}));
+        QCOMPARE(stored("price"), (QStringList{"0", "123.45"}));
+        QCOMPARE(stored("goods_tag"), (QStringList{"1", "407"}));
+        QCOMPARE(stored("dept_id"), (QStringList{"1", "2"}));
+        // Each goods request named the device (the information request goes without a serial).
+        for (const FakeRequest& request : fake.requests())
+            QCOMPARE(request.serial, request.command == 1 ? QByteArray() : QByteArray("00012345"));
+        QVERIFY(!import.isRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(end.ends, 1);
+    }
+
+    // A device without goods empties the device's rows, and there is nothing to say.
+    void importOfAnEmptyDevice_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("record table without records") << "2.57.60";
+        QTest::newRow("goods API, none in use") << "3.64.120";
+    }
+    void importOfAnEmptyDevice()
+    {
+        QFETCH(QString, version);
+        TempStore store;
+        QVERIFY(addDeviceWithARow(version));
+        const QStringList parts = version.split('.');
+        const auto cfg = config(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+        // Record 0 and the end record only.
+        FakePagedTable table(recordBytes<DevGoods57>(*cfg, {0, ""}) + recordBytes<DevGoods57>(*cfg, {0xFFFF, ""}),
+                             1024);
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        table.install(fake, 10);
+        FakeInfoModel info;
+        info.activeGoods = 0;
+        info.install(fake);
+
+        GoodsDeviceImport import(1, *cfg);
+        ExchangeEnd end(import);
+        import.start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::Completed);
+        QVERIFY(end.message.isEmpty());
+        QCOMPARE(stored(), QStringList());
+    }
+
+    void importKeepsTheRowsWhenTheyCannotBeDeleted()
+    {
+        TempStore store;
+        QVERIFY(addDeviceWithARow("3.64.120"));
+        QVERIFY(execSql(velmora::db::database(),
+                        "create trigger keep before delete on goods begin select raise(abort, 'kept'); end"));
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        FakeGoodsStore goodsStore;
+        goodsStore.put(1, Item{"5", "Хлеб", "", 0, 1, 1, 0, "", {}, {}, {}}.tlvs());
+        FakeInfoModel info;
+        info.activeGoods = 1;
+        info.install(fake);
+        goodsStore.install(fake);
+
+        const auto cfg = config(3, 64, 120);
+        GoodsDeviceImport import(1, *cfg);
+        ExchangeEnd end(import);
+        import.start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::StoreFailed);
+        QCOMPARE(end.message, utf8("Ошибка удаления номенклатуры"));
+        QCOMPARE(stored(), QStringList{"old"});
+    }
+
+    void failedImportChangesNothing()
+    {
+        TempStore store;
+        QVERIFY(addDeviceWithARow("2.57.60"));
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        fake.setHandler(10, [](const FakeRequest&) { return FakeReply::withStatus(2); });
+
+        const auto cfg = config(2, 57, 60);
+        GoodsDeviceImport import(1, *cfg);
+        ExchangeEnd end(import);
+        import.start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::DeviceFailed);
+        QCOMPARE(end.message, utf8("Ошибка выполнения операции"));
+        QCOMPARE(stored(), QStringList{"old"});
+    }
+
+    // The import passes on the connection and the pages read; a stop ends it at once, whatever
+    // the device still owes, and the rows stay. A second start while one runs does nothing.
+    void stopLeavesTheRows()
+    {
+        TempStore store;
+        QVERIFY(addDeviceWithARow("2.57.60"));
+        const auto cfg = config(2, 57, 60);
+        auto table = std::make_shared<FakePagedTable>(recordBytes<DevGoods57>(*cfg, {1, "1", "Хлеб"})
+                                                          + recordBytes<DevGoods57>(*cfg, {2, "2", "Соль"})
+                                                          + recordBytes<DevGoods57>(*cfg, {3, "3", "Мыло"}),
+                                                      DevGoods::RecordSize);
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        // The first page comes, the next one never does.
+        fake.setHandler(10, [table](const FakeRequest& request) {
+            return request.uintValue(11) == 0 ? table->handle(request) : FakeReply::make(FakeReply::Silent);
+        });
+
+        GoodsDeviceImport import(1, *cfg);
+        ExchangeEnd end(import);
+        QSignalSpy connected(&import, &GoodsDeviceExchange::connected);
+        QSignalSpy updated(&import, &GoodsDeviceExchange::updated);
+        import.start(fake.address(), "00012345");
+        QVERIFY(import.isRunning());
+        import.start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, 30000);
+        QCOMPARE(connected.count(), 1);
+        QCOMPARE(updated.at(0), (QVariantList{1, 3}));
+        QCOMPARE(end.ends, 0);
+        import.requestStop();
+        QCOMPARE(end.ends, 1);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::Stopped);
+        QCOMPARE(end.message, utf8("Операция прервана"));
+        QVERIFY(!import.isRunning());
+        QCOMPARE(fake.connections(), 1);
+        QCOMPARE(stored(), QStringList{"old"});
     }
 };
 

@@ -1,9 +1,12 @@
 // Writing local rows to a device: item subjects and money to the device, the record-table
-// image, the goods API items, and both forms through the fake register and back.
-#include "goods/goodsexport.h"
-#include "goods/goodsimport.h"
+// image, the goods API items, both forms through the fake register and back, and the export
+// procedure and the goods repair that send them and end once.
+#include "goodsexchange/goodsdeviceexport.h"
+#include "goodsexchange/goodsexport.h"
+#include "goodsexchange/goodsimport.h"
 #include "goodstest.h"
 
+#include "exchangetest.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
 #include "net/netcontroller.h"
@@ -69,6 +72,11 @@ QList<quint16> tagsOf(const QByteArray& item)
     for (const auto& field : faketlv::split(item))
         tags << field.first;
     return tags;
+}
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
 }
 
 quint64 le(const QByteArray& bytes)
@@ -343,6 +351,207 @@ private slots:
         for (const GoodsRow& r : rowsFromRecords(*cfg, records))
             names << r.intcode + ' ' + r.name + ' ' + QString::number(r.price) + ' ' + QString::number(r.goodsTag);
         QCOMPARE(names, (QStringList{"12 Молоко 55.5 407", "7 Хлеб 0.29 1503", "80001 Соль 12.34 1"}));
+    }
+
+    // ---- the export procedure ----
+
+    // The rows in their order as the record table: record 0, the rows numbered from 1, and the
+    // end records.
+    void exportsTheRecordTable()
+    {
+        const auto cfg = config(2, 57, 60);
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        FakeInfoModel info;
+        info.goodsCount = 100;
+        info.pageSize = 256;
+        info.install(fake);
+        FakePagedSink sink(256);
+        sink.install(fake, 9);
+
+        GoodsDeviceExport exchange(*cfg);
+        ExchangeEnd end(exchange);
+        QVERIFY(exchange.prepare({row("30", "Мыло", 10, 1), row("10", "Соль", 10, 1), row("20", "Хлеб", 10, 407)}));
+        exchange.start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::Completed);
+        QCOMPARE(end.message, utf8("Выгрузка номенклатуры успешно завершена"));
+
+        QByteArray image = sink.image();
+        QCOMPARE(image.size(), 6 * DevGoods::RecordSize);
+        QBuffer buffer(&image);
+        buffer.open(QIODevice::ReadOnly);
+        QStringList records;
+        for (int i = 0; i < 6; ++i) {
+            DevGoods57 r(cfg->textConv.get(), 0);
+            r.read(&buffer);
+            records << QStringLiteral("%1 %2 %3/%4")
+                           .arg(r.goodsNumber)
+                           .arg(fromDeviceText(r.conv, r.code, sizeof r.code))
+                           .arg(r.attribute)
+                           .arg(r.attributeExt);
+        }
+        QCOMPARE(records, (QStringList{"0  1/0", "1 30 1/0", "2 10 1/0", "3 20 4/7", "65535  1/0", "65535  1/0"}));
+    }
+
+    void exportBeyondTheDeviceCapacity()
+    {
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        FakeInfoModel info;
+        info.goodsCount = 3; // one row takes four records
+        info.pageSize = 256;
+        info.install(fake);
+
+        const auto cfg = config(2, 57, 60);
+        GoodsDeviceExport exchange(*cfg);
+        ExchangeEnd end(exchange);
+        QVERIFY(exchange.prepare({row("1", "Хлеб", 10, 1)}));
+        exchange.start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::DeviceFailed);
+        QCOMPARE(end.message, utf8("Ошибка выполнения операции"));
+        QCOMPARE(fake.requests(9).size(), 0);
+    }
+
+    // The goods numbers and ids are 16-bit: one row more than the device's numbering holds is
+    // refused before anything is built or sent; at the limit the export goes on.
+    void rowLimitOfTheExport_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("refusal");
+        const QString tooMany = utf8("Слишком много товаров для ККТ (не более %1)");
+        QTest::newRow("record table at the limit") << "2.57.60" << 65532 << "";
+        QTest::newRow("record table beyond") << "2.57.60" << 65533 << tooMany.arg(65532);
+        QTest::newRow("goods API at the limit") << "3.64.120" << 65535 << "";
+        QTest::newRow("goods API beyond") << "3.64.120" << 65536 << tooMany.arg(65535);
+    }
+    void rowLimitOfTheExport()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, rows);
+        QFETCH(QString, refusal);
+        const QStringList parts = version.split('.');
+        const auto cfg = config(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        QList<GoodsRow> list;
+        list.reserve(rows);
+        for (int i = 1; i <= rows; ++i)
+            list.append(row(QString::number(i), "Товар", 10, 1));
+
+        GoodsDeviceExport exchange(*cfg);
+        ExchangeEnd end(exchange);
+        QCOMPARE(exchange.prepare(list), refusal.isEmpty());
+        QCOMPARE(exchange.refusal(), refusal);
+        if (refusal.isEmpty())
+            return;
+        // Nothing was built: a start sends nothing.
+        exchange.start(fake.address(), "00012345");
+        QVERIFY(!exchange.isRunning());
+        QCOMPARE(end.ends, 0);
+        QCOMPARE(fake.requests().size(), 0);
+    }
+
+    void exportsGoodsItems_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("59 to 63") << "2.60.80";
+        QTest::newRow("64 and above") << "3.64.120";
+    }
+    void exportsGoodsItems()
+    {
+        QFETCH(QString, version);
+        const QStringList parts = version.split('.');
+        const auto cfg = config(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        FakeGoodsStore goodsStore;
+        goodsStore.put(7, Item().tlvs());
+        FakeInfoModel info;
+        info.goodsCount = 100;
+        info.install(fake);
+        goodsStore.install(fake);
+
+        GoodsRow vodka = row("20", "Водка", 10, 2);
+        vodka.deptId = 1;
+        vodka.excise = 5;
+        GoodsDeviceExport exchange(*cfg);
+        ExchangeEnd end(exchange);
+        QVERIFY(exchange.prepare({row("10", "Соль", 10, 1), vodka}));
+        exchange.start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::Completed);
+        QCOMPARE(end.message, utf8("Выгрузка номенклатуры успешно завершена"));
+        const QMap<quint16, QByteArray> entries = goodsStore.entries();
+        QCOMPARE(entries.keys(), (QList<quint16>{1, 2}));
+        QCOMPARE(fakemodels::value(entries[1], 40), QByteArray("10"));
+        QCOMPARE(fakemodels::value(entries[2], 40), QByteArray("20"));
+        QCOMPARE(fakemodels::uintValue(entries[2], 137), quint64(50000));
+        QVERIFY(goodsStore.batches().value(0).deleteBefore);
+        for (const FakeRequest& request : fake.requests())
+            QCOMPARE(request.serial, request.command == 1 ? QByteArray() : QByteArray("00012345"));
+    }
+
+    void exportOfAnEmptyTableEmptiesTheDevice()
+    {
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        FakeGoodsStore goodsStore;
+        goodsStore.put(7, Item().tlvs());
+        FakeInfoModel info;
+        info.goodsCount = 100;
+        info.install(fake);
+        goodsStore.install(fake);
+
+        const auto cfg = config(3, 64, 120);
+        GoodsDeviceExport exchange(*cfg);
+        ExchangeEnd end(exchange);
+        QVERIFY(exchange.prepare({}));
+        exchange.start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
+        QCOMPARE(end.message, utf8("Выгрузка номенклатуры успешно завершена"));
+        QCOMPARE(fake.requests(403).size(), 1);
+        QCOMPARE(fake.requests(402).size(), 0);
+        QVERIFY(goodsStore.entries().isEmpty());
+    }
+
+    void repairClearsTheFirstRecord()
+    {
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        fake.enqueue(10, FakeReply::ok(faketlv::u16(11, 0) + faketlv::item(12, QByteArray(1024, 'g'))));
+
+        const auto cfg = config(2, 57, 60);
+        GoodsDeviceExport exchange(*cfg);
+        ExchangeEnd end(exchange);
+        exchange.repair(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::Completed);
+        QCOMPARE(end.message, utf8("Выгрузка номенклатуры успешно завершена"));
+        const QList<FakeRequest> writes = fake.requests(9);
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(fakemodels::value(writes[0].body, 12).left(129), QByteArray(128, '\0') + 'g');
+    }
+
+    // An export given up before its end stops its query: nothing more reaches the device and
+    // nothing is reported.
+    void exportDestroyedWhileRunning()
+    {
+        FakeRegister fake;
+        QVERIFY(fake.start() != 0);
+        fake.setHandler(1, [](const FakeRequest&) { return FakeReply::make(FakeReply::Silent); });
+        const auto cfg = config(3, 64, 120);
+        auto exchange = std::make_unique<GoodsDeviceExport>(*cfg);
+        ExchangeEnd end(*exchange);
+        QVERIFY(exchange->prepare({row("1", "Хлеб", 10, 1)}));
+        exchange->start(fake.address(), "00012345");
+        QTRY_COMPARE_WITH_TIMEOUT(fake.requests().size(), 1, 10000);
+        exchange.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(fake.openConnections(), 0, 10000);
+        QCOMPARE(fake.requests().size(), 1);
+        QCOMPARE(end.ends, 0);
     }
 };
 

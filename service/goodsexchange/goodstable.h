@@ -8,12 +8,11 @@
 #include <QtGlobal>
 
 class QSqlError;
-class QSqlRecord;
-class QSqlTableModel;
 
-// The local goods table of one device as the goods window exchanges it with the device and
-// checks it: one value record per row, reading and replacing the device's rows, and the
-// texts of the database's refusals.
+// The local goods table of one device as it is exchanged with the device and checked: one
+// value record per row, replacing the device's rows, the repeated barcodes, and the texts of
+// the database's refusals. The rows of the goods window's table model are read in
+// goods/goodstablemodel.h.
 namespace goods {
 
 // How a device keeps its goods, by firmware minor version.
@@ -37,16 +36,6 @@ struct GoodsRow {
     int deptId = 0;
     quint32 goodsTag = 1;
 };
-
-GoodsRow rowFromRecord(const QSqlRecord& record);
-// Every row of the model in its current order, the order the table shows. A GoodsTableModel
-// in step with its select and without pending edits is read with its own select statement
-// in one pass, without loading its rows into the model (for a table of 100,000 rows that
-// costs the model several times the pass); storedRows is then set: the rows are exactly the
-// stored ones. Any other model is read from the model, edits included, after fetching what
-// it has not loaded yet: a row added at the end, or an edit written at once, stays where the
-// table shows it, which a new run of the statement would not keep.
-QList<GoodsRow> rowsOfModel(QSqlTableModel* model, bool* storedRows = nullptr);
 
 // The columns of "goods" that a writer fills beyond dev_id, intcode, barcode, name, price,
 // dept_id and goods_tag; the others stay null.
