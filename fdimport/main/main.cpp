@@ -1,6 +1,6 @@
 // velmorafdimport: copies fiscal documents and marking notifications out of the registered
 // cash registers into archive files.
-#include "importstartup.h"
+#include "ui/importstartup.h"
 
 #include <QApplication>
 

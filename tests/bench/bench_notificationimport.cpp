@@ -7,17 +7,17 @@
 // with one synced append before its confirmation. The gap is what the procedure costs beyond
 // the device exchange and one sync a record: its journal, its bookkeeping and the event loop.
 // The journal must grow linearly: at most 16 bytes a notification and a constant.
+#include "archive/notificationarchive.h"
 #include "benchsupport.h"
 #include "core/packet.h"
 #include "core/tags.h"
 #include "core/tlv.h"
 #include "core/tlvparser.h"
-#include "devicedatabase.h"
 #include "fakemodelsnotifications.h"
 #include "fakeregister.h"
-#include "notificationarchive.h"
-#include "notificationimport.h"
-#include "notificationtempfile.h"
+#include "import/notificationimport.h"
+#include "import/notificationtempfile.h"
+#include "registry/devicedatabase.h"
 #include "testenv.h"
 
 #include <QCoreApplication>

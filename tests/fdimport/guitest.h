@@ -4,8 +4,8 @@
 // over a data folder of the test, an ICMP echo that answers as the test says, and reply
 // bodies of the fake register.
 #include "core/appidentity.h"
-#include "devicedatabase.h"
 #include "fakeregister.h"
+#include "registry/devicedatabase.h"
 #include "scriptedecho.h"
 #include "widgets/messagebox.h"
 

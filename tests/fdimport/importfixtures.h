@@ -6,7 +6,7 @@
 #include "fakemodelsnotifications.h"
 #include "fakeregister.h"
 #include "guitest.h"
-#include "importsession.h"
+#include "import/importsession.h"
 
 #include <QMap>
 #include <QMutex>

@@ -1,14 +1,14 @@
 // The archive formats byte for byte from fixed inputs (the CRC-32 computed here bit by bit),
 // the notification record walk and the temporary file of the confirmation phase.
-#include "archivefile.h"
+#include "archive/archivefile.h"
+#include "archive/fiscalarchive.h"
+#include "archive/notificationarchive.h"
+#include "archive/notificationrecord.h"
+#include "archive/programtitle.h"
 #include "fakemodelsnotifications.h"
 #include "filetest.h"
-#include "fiscalarchive.h"
-#include "notificationarchive.h"
-#include "notificationphase.h"
-#include "notificationrecord.h"
-#include "notificationtempfile.h"
-#include "programtitle.h"
+#include "import/notificationphase.h"
+#include "import/notificationtempfile.h"
 #include "testenv.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // run starts, Stop, a failed download retried and given up, the marking filter, the range
 // checks and each failing device answer.
 #include "core/wholefile.h"
-#include "documentimport.h"
 #include "filetest.h"
 #include "guitest.h"
+#include "import/documentimport.h"
 #include "importfixtures.h"
 #include "killedwriter.h"
 #include "testenv.h"

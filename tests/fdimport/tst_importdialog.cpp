@@ -2,13 +2,13 @@
 // locked while a run goes on, Start, Stop and Refresh bound to the procedure, the edits,
 // labels and progress panel following it, and the checks it makes before a run starts. What
 // the import itself does is tested on the procedure (tst_documentimport).
-#include "documentimport.h"
 #include "filetest.h"
 #include "guitest.h"
-#include "importdialog.h"
+#include "import/documentimport.h"
 #include "importfixtures.h"
-#include "statwidget.h"
 #include "testenv.h"
+#include "ui/importdialog.h"
+#include "ui/statwidget.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "fakemodelsfiscal.h"
 #include "fakemodelsnotifications.h"
 #include "fakeregister.h"
-#include "firmwaregates.h"
-#include "importinterface.h"
+#include "import/firmwaregates.h"
+#include "import/importinterface.h"
 #include "testenv.h"
 
 #include <QSignalSpy>

@@ -2,11 +2,11 @@
 // translation before the main window, so boxes and file dialogs read Russian whatever the
 // system locale. The dialogs here take their real path.
 
-#include "importstartup.h"
-#include "mainwindow.h"
 #include "modal.h"
 #include "qttexts.h"
 #include "testenv.h"
+#include "ui/importstartup.h"
+#include "ui/mainwindow.h"
 #include "widgets/filedialog.h"
 #include "widgets/messagebox.h"
 

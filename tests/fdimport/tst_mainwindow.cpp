@@ -1,17 +1,18 @@
 // The import tool's main window: its title and first-start message, adding devices through
 // the wizard (each row of the decision table), removing, editing through the edit dialog,
-// which device the imports open for, and a broken "devices.json" surviving a start and an add.
-#include "devicetablemodel.h"
-#include "editdevicedialog.h"
+// which device the imports open for, a broken "devices.json" surviving a start and an add, and
+// the table model over the list.
 #include "fakeregister.h"
 #include "guitest.h"
-#include "importdialog.h"
-#include "importnotificationsdialog.h"
-#include "mainwindow.h"
 #include "modal.h"
-#include "newdevicedialog.h"
-#include "paramspage.h"
 #include "testenv.h"
+#include "ui/devicetablemodel.h"
+#include "ui/editdevicedialog.h"
+#include "ui/importdialog.h"
+#include "ui/importnotificationsdialog.h"
+#include "ui/mainwindow.h"
+#include "ui/newdevicedialog.h"
+#include "ui/paramspage.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -321,6 +322,41 @@ private slots:
         });
         w->importData();
         QCOMPARE(opened, QByteArray("0002"));
+    }
+
+    // ---- table model ----
+
+    void tableModel()
+    {
+        DeviceTableModel model;
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.columnCount(), 4);
+        DeviceRecord r = guitest::device("0001", "10.0.0.1:8080", "FD1");
+        r.lastImported = 42;
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setDevices({r, guitest::device("0002", "10.0.0.2:8080")});
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.rowCount(model.index(0, 0)), 2);
+        QCOMPARE(model.data(model.index(0, 0)), QVariant(QByteArray("0001")));
+        QCOMPARE(model.data(model.index(0, 1)), QVariant(QByteArray("10.0.0.1:8080")));
+        QCOMPARE(model.data(model.index(0, 2)), QVariant(QByteArray("FD1")));
+        QCOMPARE(model.data(model.index(0, 3)), QVariant(42u));
+        QCOMPARE(model.data(model.index(0, 3)).type(), QVariant::UInt);
+        QVERIFY(!model.data(model.index(0, 0), Qt::EditRole).isValid());
+        QVERIFY(!model.data(model.index(0, 4)).isValid());
+        QVERIFY(!model.data(model.index(2, 0)).isValid());
+        QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+
+        const QStringList headers{QStringLiteral("Зав. номер ККT"), QStringLiteral("IP адрес ККТ"),
+                                  QStringLiteral("Зав. номер ФН"), QStringLiteral("Посл. прочитанный ФД")};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(model.headerData(i, Qt::Horizontal).toString(), headers[i]);
+        // The first header ends in a Latin T.
+        QCOMPARE(headers[0].at(headers[0].size() - 1), QChar('T'));
+        QVERIFY(!model.headerData(4, Qt::Horizontal).isValid());
+        QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
+        QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
     }
 };
 

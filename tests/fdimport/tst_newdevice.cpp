@@ -5,9 +5,9 @@
 #include "fakediscovery.h"
 #include "fakeregister.h"
 #include "guitest.h"
-#include "newdevicedialog.h"
-#include "paramspage.h"
 #include "testenv.h"
+#include "ui/newdevicedialog.h"
+#include "ui/paramspage.h"
 
 #include <QLabel>
 #include <QLineEdit>

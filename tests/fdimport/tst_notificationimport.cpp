@@ -3,12 +3,12 @@
 // asked for, the outcomes of a confirmation (refused, no answer, a damaged answer), a CRC-16
 // or number mismatch, Stop in either phase, an interrupted run and the leftover file the next
 // run turns into its archive, and each failing device answer.
+#include "archive/notificationrecord.h"
 #include "filetest.h"
 #include "guitest.h"
+#include "import/notificationimport.h"
+#include "import/notificationtempfile.h"
 #include "importfixtures.h"
-#include "notificationimport.h"
-#include "notificationrecord.h"
-#include "notificationtempfile.h"
 #include "testenv.h"
 
 #include <QScopeGuard>

@@ -8,9 +8,9 @@
 #include "filetest.h"
 #include "guitest.h"
 #include "importfixtures.h"
-#include "importnotificationsdialog.h"
-#include "notificationstatwidget.h"
 #include "testenv.h"
+#include "ui/importnotificationsdialog.h"
+#include "ui/notificationstatwidget.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,9 @@
 // The import tool's device registry: "devices.json" byte for byte, each error code from small
-// fixture files, the unreadable file kept aside, and the table model over the list.
+// fixture files and the unreadable file kept aside.
 #include "core/wholefile.h"
-#include "devicedatabase.h"
-#include "devicetablemodel.h"
 #include "filetest.h"
 #include "killedwriter.h"
+#include "registry/devicedatabase.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -364,41 +363,6 @@ private slots:
         QVERIFY(a);
         QCOMPARE(DeviceDatabase::instance(), a);
         QVERIFY(!a->parent());
-    }
-
-    // ---- table model ----
-
-    void tableModel()
-    {
-        DeviceTableModel model;
-        QCOMPARE(model.rowCount(), 0);
-        QCOMPARE(model.columnCount(), 4);
-        DeviceRecord r = device("0001", "10.0.0.1:8080", "FD1");
-        r.lastImported = 42;
-        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        model.setDevices({r, device("0002", "10.0.0.2:8080")});
-        QCOMPARE(reset.count(), 1);
-        QCOMPARE(model.rowCount(), 2);
-        QCOMPARE(model.rowCount(model.index(0, 0)), 2);
-        QCOMPARE(model.data(model.index(0, 0)), QVariant(QByteArray("0001")));
-        QCOMPARE(model.data(model.index(0, 1)), QVariant(QByteArray("10.0.0.1:8080")));
-        QCOMPARE(model.data(model.index(0, 2)), QVariant(QByteArray("FD1")));
-        QCOMPARE(model.data(model.index(0, 3)), QVariant(42u));
-        QCOMPARE(model.data(model.index(0, 3)).type(), QVariant::UInt);
-        QVERIFY(!model.data(model.index(0, 0), Qt::EditRole).isValid());
-        QVERIFY(!model.data(model.index(0, 4)).isValid());
-        QVERIFY(!model.data(model.index(2, 0)).isValid());
-        QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
-
-        const QStringList headers{QStringLiteral("Зав. номер ККT"), QStringLiteral("IP адрес ККТ"),
-                                  QStringLiteral("Зав. номер ФН"), QStringLiteral("Посл. прочитанный ФД")};
-        for (int i = 0; i < 4; ++i)
-            QCOMPARE(model.headerData(i, Qt::Horizontal).toString(), headers[i]);
-        // The first header ends in a Latin T.
-        QCOMPARE(headers[0].at(headers[0].size() - 1), QChar('T'));
-        QVERIFY(!model.headerData(4, Qt::Horizontal).isValid());
-        QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
-        QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
     }
 };
 

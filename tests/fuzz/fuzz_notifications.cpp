@@ -2,11 +2,11 @@
 // one notification from the pieces of replies 408/409, and the walk over notification records
 // (the downloaded buffer, the temporary file) with the archive built from them. No length may
 // read outside its buffer and no loop may fail to advance.
+#include "archive/notificationarchive.h"
+#include "archive/notificationrecord.h"
 #include "core/tags.h"
 #include "core/tlv.h"
 #include "net/notificationassembly.h"
-#include "notificationarchive.h"
-#include "notificationrecord.h"
 
 #include <cstdlib>
 

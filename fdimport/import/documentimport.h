@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscalarchive.h"
+#include "archive/fiscalarchive.h"
 #include "importsession.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devicerecord.h"
 #include "importrundialog.h"
+#include "registry/devicerecord.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
 #include "importnotificationsdialog.h"
 
-#include "notificationimport.h"
+#include "import/notificationimport.h"
+#include "import/replyfields.h"
 #include "notificationstatwidget.h"
-#include "replyfields.h"
 #include "widgets/messagebox.h"
 #include "widgets/reachability.h"
 

@@ -1,6 +1,6 @@
 #include "importrundialog.h"
 
-#include "importsession.h"
+#include "import/importsession.h"
 #include "outputfolder.h"
 #include "widgets/messagebox.h"
 

@@ -1,12 +1,12 @@
 #include "notificationphase.h"
 
+#include "archive/notificationarchive.h"
+#include "archive/notificationrecord.h"
 #include "core/folderfiles.h"
 #include "core/json.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
-#include "devicedatabase.h"
-#include "notificationarchive.h"
-#include "notificationrecord.h"
+#include "registry/devicedatabase.h"
 
 #include <QDir>
 #include <QFile>

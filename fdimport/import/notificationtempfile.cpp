@@ -1,13 +1,13 @@
 #include "notificationtempfile.h"
 
-#include "archivefile.h"
+#include "archive/archivefile.h"
+#include "archive/notificationarchive.h"
 #include "core/crc16.h"
 #include "core/folderfiles.h"
 #include "core/json.h"
 #include "core/le.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
-#include "notificationarchive.h"
 
 #include <QDir>
 #include <QFile>

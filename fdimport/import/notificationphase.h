@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archivefile.h"
+#include "archive/archivefile.h"
 #include "notificationtempfile.h"
 
 #include <QByteArray>

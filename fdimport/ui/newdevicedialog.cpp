@@ -1,13 +1,13 @@
 #include "newdevicedialog.h"
 
 #include "core/tags.h"
-#include "firmwaregates.h"
-#include "importchecks.h"
+#include "import/firmwaregates.h"
+#include "import/importchecks.h"
+#include "import/replyfields.h"
 #include "infoquery.h"
 #include "net/netcontroller.h"
 #include "net/netquery.h"
 #include "paramspage.h"
-#include "replyfields.h"
 #include "widgets/messagebox.h"
 #include "widgets/reachability.h"
 

@@ -1,14 +1,14 @@
 #include "mainwindow.h"
 
+#include "archive/programtitle.h"
 #include "core/appidentity.h"
-#include "devicedatabase.h"
 #include "devicetablemodel.h"
 #include "editdevicedialog.h"
+#include "import/replyfields.h"
 #include "importdialog.h"
 #include "importnotificationsdialog.h"
 #include "newdevicedialog.h"
-#include "programtitle.h"
-#include "replyfields.h"
+#include "registry/devicedatabase.h"
 #include "widgets/messagebox.h"
 
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 
 #include "core/tags.h"
 #include "discovery/devicelocator.h"
+#include "import/replyfields.h"
 #include "infoquery.h"
 #include "net/netcontroller.h"
 #include "net/netquery.h"
-#include "replyfields.h"
 #include "widgets/browsedevicedialog.h"
 #include "widgets/messagebox.h"
 #include "widgets/netprogressdialog.h"

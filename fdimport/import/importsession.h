@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json.h"
-#include "devicerecord.h"
+#include "registry/devicerecord.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "editdevicedialog.h"
 
-#include "devicedatabase.h"
-#include "replyfields.h"
+#include "import/replyfields.h"
+#include "registry/devicedatabase.h"
 #include "widgets/messagebox.h"
 
 #include <QDialogButtonBox>

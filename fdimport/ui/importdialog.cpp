@@ -1,7 +1,7 @@
 #include "importdialog.h"
 
-#include "documentimport.h"
-#include "replyfields.h"
+#include "import/documentimport.h"
+#include "import/replyfields.h"
 #include "statwidget.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "notificationimport.h"
 
+#include "archive/notificationrecord.h"
 #include "core/logging.h"
 #include "core/tags.h"
 #include "core/wholefile.h"
 #include "firmwaregates.h"
 #include "importinterface.h"
 #include "net/netquery.h"
-#include "notificationrecord.h"
 #include "replyfields.h"
 
 #include <QDir>

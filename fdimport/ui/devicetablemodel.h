@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicerecord.h"
+#include "registry/devicerecord.h"
 
 #include <QAbstractTableModel>
 #include <QList>

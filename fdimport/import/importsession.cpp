@@ -1,9 +1,9 @@
 #include "importsession.h"
 
-#include "devicedatabase.h"
 #include "importchecks.h"
 #include "importinterface.h"
 #include "net/netquery.h"
+#include "registry/devicedatabase.h"
 #include "replyfields.h"
 
 ImportSession::ImportSession(const QByteArray& serial, QObject* parent) : QObject(parent)
