@@ -1,9 +1,9 @@
 #include "commanddeletegoods.h"
 
 #include "commandreadgoods.h"
-#include "exportsupport.h"
+#include "exports/exportsupport.h"
 
-#include <core/logging.h>
+#include "core/logging.h"
 
 namespace velmora::lib {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command.h"
+#include "transport/command.h"
 
 #include <ctime>
 

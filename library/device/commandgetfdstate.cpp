@@ -2,8 +2,8 @@
 
 #include "core/tags.h"
 
-#include <core/logging.h>
-#include <core/tlvparser.h>
+#include "core/logging.h"
+#include "core/tlvparser.h"
 
 namespace velmora::lib {
 

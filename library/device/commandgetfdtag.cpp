@@ -1,10 +1,10 @@
 #include "commandgetfdtag.h"
 
-#include "exportsupport.h"
-#include "fieldcodec.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
-#include <core/logging.h>
-#include <core/tags.h>
+#include "core/logging.h"
+#include "core/tags.h"
 
 namespace velmora::lib {
 

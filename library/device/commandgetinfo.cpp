@@ -1,8 +1,8 @@
 #include "commandgetinfo.h"
 
-#include <core/logging.h>
-#include <core/tags.h>
-#include <core/tlvparser.h>
+#include "core/logging.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 namespace velmora::lib {
 

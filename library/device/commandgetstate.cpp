@@ -3,8 +3,8 @@
 #include "core/codepages.h"
 #include "core/tags.h"
 
-#include <core/logging.h>
-#include <core/tlvparser.h>
+#include "core/logging.h"
+#include "core/tlvparser.h"
 
 #include <QTextCodec>
 

@@ -1,13 +1,13 @@
 #include "commandimport.h"
 
 #include "core/codepages.h"
-#include "exportsupport.h"
-#include "fieldcodec.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
-#include <core/le.h>
-#include <core/logging.h>
-#include <core/packet.h>
-#include <core/tags.h>
+#include "core/le.h"
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
 
 #include <QTextCodec>
 #include <iterator>

@@ -1,11 +1,11 @@
 #include "commandreadgoods.h"
 
 #include "core/codepages.h"
-#include "exportsupport.h"
-#include "fieldcodec.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
-#include <core/logging.h>
-#include <core/tags.h>
+#include "core/logging.h"
+#include "core/tags.h"
 
 #include <QTextCodec>
 

@@ -1,6 +1,6 @@
 #include "commandreset.h"
 
-#include <core/logging.h>
+#include "core/logging.h"
 
 namespace velmora::lib {
 

@@ -1,13 +1,13 @@
 #include "commandwritegoods.h"
 
 #include "core/codepages.h"
-#include "exportsupport.h"
-#include "fieldcodec.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
-#include <core/tags.h>
-#include <core/tlv.h>
+#include "core/tags.h"
+#include "core/tlv.h"
 
-#include <core/logging.h>
+#include "core/logging.h"
 
 #include <QTextCodec>
 #include <algorithm>

@@ -1,12 +1,12 @@
 // Connection, version and device information exports, and the library's start-up.
 
-#include "commandgetinfo.h"
+#include "device/commandgetinfo.h"
 #include "exportsupport.h"
 #include "velmora3.h"
 
-#include <core/appidentity.h>
-#include <core/deviceaddress.h>
-#include <core/logging.h>
+#include "core/appidentity.h"
+#include "core/deviceaddress.h"
+#include "core/logging.h"
 
 #include <QDir>
 #include <atomic>

@@ -1,16 +1,16 @@
 // Device data exports: state, reset, fiscal documents and tags, fiscal-drive state, date and
 // time, goods, document import.
 
-#include "commanddeletegoods.h"
-#include "commandgetfd.h"
-#include "commandgetfdstate.h"
-#include "commandgetfdtag.h"
-#include "commandgetstate.h"
-#include "commandimport.h"
-#include "commandreadgoods.h"
-#include "commandreset.h"
-#include "commandsetdatetime.h"
-#include "commandwritegoods.h"
+#include "device/commanddeletegoods.h"
+#include "device/commandgetfd.h"
+#include "device/commandgetfdstate.h"
+#include "device/commandgetfdtag.h"
+#include "device/commandgetstate.h"
+#include "device/commandimport.h"
+#include "device/commandreadgoods.h"
+#include "device/commandreset.h"
+#include "device/commandsetdatetime.h"
+#include "device/commandwritegoods.h"
 #include "exportsupport.h"
 #include "velmora3.h"
 

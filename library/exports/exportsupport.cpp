@@ -1,6 +1,6 @@
 #include "exportsupport.h"
 
-#include <core/logging.h>
+#include "core/logging.h"
 
 #include <QMap>
 #include <atomic>

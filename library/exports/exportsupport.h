@@ -1,9 +1,9 @@
 #pragma once
 
-#include "command.h"
-#include "connectioninfo.h"
+#include "transport/command.h"
+#include "transport/connectioninfo.h"
 
-#include <core/json.h>
+#include "core/json.h"
 
 #include <QByteArray>
 #include <memory>

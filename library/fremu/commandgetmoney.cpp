@@ -1,9 +1,9 @@
 #include "commandgetmoney.h"
 
-#include <core/logging.h>
-#include <core/packet.h>
-#include <core/tags.h>
-#include <core/tlvparser.h>
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlvparser.h"
 
 namespace velmora::lib {
 

@@ -1,7 +1,7 @@
 #include "commandkeepalive.h"
 
-#include <core/logging.h>
-#include <core/tags.h>
+#include "core/logging.h"
+#include "core/tags.h"
 
 namespace velmora::lib {
 

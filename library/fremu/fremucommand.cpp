@@ -1,13 +1,13 @@
 #include "fremucommand.h"
 
-#include <core/codepages.h>
-#include "exportsupport.h"
+#include "core/codepages.h"
+#include "exports/exportsupport.h"
 #include "model/inncheck.h"
 
-#include <core/logging.h>
-#include <core/packet.h>
-#include <core/tags.h>
-#include <core/tlv.h>
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
 
 #include <QTextCodec>
 #include <algorithm>

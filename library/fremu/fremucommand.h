@@ -1,10 +1,10 @@
 #pragma once
 
-#include "command.h"
-#include "fieldcodec.h"
+#include "transport/command.h"
+#include "transport/fieldcodec.h"
 #include "fremupayload.h"
 
-#include <core/json.h>
+#include "core/json.h"
 
 #include <QByteArray>
 #include <string>

@@ -1,9 +1,9 @@
 #include "fremupayload.h"
 
-#include <core/codepages.h>
-#include <model/inncheck.h>
-#include <core/tags.h>
-#include <core/tlv.h>
+#include "core/codepages.h"
+#include "model/inncheck.h"
+#include "core/tags.h"
+#include "core/tlv.h"
 
 #include <QTextCodec>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fieldcodec.h"
+#include "transport/fieldcodec.h"
 
-#include <core/json.h>
+#include "core/json.h"
 
 #include <QByteArray>
 #include <string>

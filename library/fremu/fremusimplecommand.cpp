@@ -1,7 +1,7 @@
 #include "fremusimplecommand.h"
 
-#include <core/logging.h>
-#include <core/packet.h>
+#include "core/logging.h"
+#include "core/packet.h"
 
 namespace velmora::lib {
 

@@ -1,16 +1,16 @@
 #include "registrationsequence.h"
 
-#include <core/codepages.h>
+#include "core/codepages.h"
 #include "commandaddregitem.h"
 #include "commandquery.h"
 #include "commandregistration.h"
-#include "exportsupport.h"
+#include "exports/exportsupport.h"
 #include "fremusimplecommand.h"
 
-#include <core/logging.h>
-#include <core/packet.h>
-#include <core/tags.h>
-#include <core/tlv.h>
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlv.h"
 
 #include <QTextCodec>
 #include <QThread>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "connectioninfo.h"
+#include "transport/connectioninfo.h"
 #include "response.h"
 
-#include <core/json.h>
+#include "core/json.h"
 
 #include <QElapsedTimer>
 #include <string>

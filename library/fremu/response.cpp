@@ -1,6 +1,6 @@
 #include "response.h"
 
-#include <core/tlvparser.h>
+#include "core/tlvparser.h"
 
 namespace velmora {
 

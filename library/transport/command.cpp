@@ -1,9 +1,9 @@
 #include "command.h"
 
-#include <core/logging.h>
-#include <core/packet.h>
-#include <core/tags.h>
-#include <core/tlvdictionary.h>
+#include "core/logging.h"
+#include "core/packet.h"
+#include "core/tags.h"
+#include "core/tlvdictionary.h"
 
 namespace velmora::lib {
 

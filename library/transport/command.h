@@ -2,7 +2,7 @@
 
 #include "devicesocket.h"
 
-#include <core/json.h>
+#include "core/json.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <core/deviceaddress.h>
+#include "core/deviceaddress.h"
 
 #include <QByteArray>
 #include <QList>

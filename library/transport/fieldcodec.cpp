@@ -1,6 +1,6 @@
 #include "fieldcodec.h"
 
-#include <core/tlv.h>
+#include "core/tlv.h"
 
 #include <QTextCodec>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <core/json.h>
-#include <core/tlvdictionary.h>
-#include <core/tlvparser.h>
+#include "core/json.h"
+#include "core/tlvdictionary.h"
+#include "core/tlvparser.h"
 
 #include <QByteArray>
 #include <string>

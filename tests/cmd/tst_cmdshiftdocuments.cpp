@@ -3,7 +3,7 @@
 
 #include "cmdfixtures.h"
 #include "cmdprocess.h"
-#include "cmdshiftdocuments.h"
+#include "cmd/cmdshiftdocuments.h"
 #include "testenv.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The console tool's firmware image checks and its choice among the images of a folder.
 
 #include "cmdfixtures.h"
-#include "firmwarechoice.h"
+#include "cmd/firmwarechoice.h"
 #include "testenv.h"
 
 #include <QDir>

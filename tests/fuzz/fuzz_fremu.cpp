@@ -2,21 +2,21 @@
 // bodies through the two task-result readers. An accepted request must give a well-formed
 // frame, a refused one a JSON array of key names; only the JSON library's type error may
 // leave a builder (the exports turn it into a result code).
-#include "commandadditem.h"
-#include "commandaddregitem.h"
-#include "commandclosedoc.h"
-#include "commandgetmoney.h"
-#include "commandkeepalive.h"
-#include "commandopendoc.h"
-#include "commandprint.h"
-#include "commandprintdoc.h"
-#include "commandquery.h"
-#include "commandquerymarking.h"
-#include "commandregistration.h"
-#include "commandsetagent.h"
-#include "commandsetclientinfo.h"
-#include "commandsetindprops.h"
-#include "fremusimplecommand.h"
+#include "fremu/commandadditem.h"
+#include "fremu/commandaddregitem.h"
+#include "fremu/commandclosedoc.h"
+#include "fremu/commandgetmoney.h"
+#include "fremu/commandkeepalive.h"
+#include "fremu/commandopendoc.h"
+#include "fremu/commandprint.h"
+#include "fremu/commandprintdoc.h"
+#include "fremu/commandquery.h"
+#include "fremu/commandquerymarking.h"
+#include "fremu/commandregistration.h"
+#include "fremu/commandsetagent.h"
+#include "fremu/commandsetclientinfo.h"
+#include "fremu/commandsetindprops.h"
+#include "fremu/fremusimplecommand.h"
 
 #include <core/json.h>
 #include <core/packet.h>

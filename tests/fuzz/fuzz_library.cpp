@@ -3,15 +3,15 @@
 // which answers every command. Odd first bytes: the rest is a device's reply body, given
 // to the decoder of every command. Nothing may crash, leak, hang or read outside a buffer,
 // and every reply handed out must be JSON text.
-#include "commanddeletegoods.h"
-#include "commandgetfd.h"
-#include "commandgetfdstate.h"
-#include "commandgetfdtag.h"
-#include "commandgetinfo.h"
-#include "commandgetstate.h"
-#include "commandimport.h"
-#include "commandreadgoods.h"
-#include "commandwritegoods.h"
+#include "device/commanddeletegoods.h"
+#include "device/commandgetfd.h"
+#include "device/commandgetfdstate.h"
+#include "device/commandgetfdtag.h"
+#include "device/commandgetinfo.h"
+#include "device/commandgetstate.h"
+#include "device/commandimport.h"
+#include "device/commandreadgoods.h"
+#include "device/commandwritegoods.h"
 #include "fakeregister.h"
 #include "velmora3.h"
 

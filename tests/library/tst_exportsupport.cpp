@@ -1,7 +1,7 @@
 // The plumbing every export shares, seen through a command of the test's own: task
 // numbers, the two reply rules and what a handle that is not open leaves alone.
 
-#include "exportsupport.h"
+#include "exports/exportsupport.h"
 #include "fakeregister.h"
 #include "testenv.h"
 

@@ -1,7 +1,7 @@
 // The library's request writer: which JSON values become TLVs, in which width and code page.
 
 #include "core/codepages.h"
-#include "fieldcodec.h"
+#include "transport/fieldcodec.h"
 #include "testenv.h"
 
 #include <QtTest>

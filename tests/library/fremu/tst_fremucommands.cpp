@@ -7,8 +7,8 @@
 #include "testenv.h"
 #include "velmora3.h"
 
-#include "commandquerymarking.h"
-#include "fremusimplecommand.h"
+#include "fremu/commandquerymarking.h"
+#include "fremu/fremusimplecommand.h"
 
 #include <QProcess>
 #include <QSet>

@@ -7,10 +7,10 @@
 #include "testenv.h"
 #include "velmora3.h"
 
-#include "commandaddregitem.h"
-#include "commandregistration.h"
-#include "fremusimplecommand.h"
-#include "registrationsequence.h"
+#include "fremu/commandaddregitem.h"
+#include "fremu/commandregistration.h"
+#include "fremu/fremusimplecommand.h"
+#include "fremu/registrationsequence.h"
 
 #include <QElapsedTimer>
 #include <atomic>
