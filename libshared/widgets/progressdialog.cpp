@@ -41,6 +41,25 @@ int ProgressDialog::execFor(int expiryMs)
     return result;
 }
 
+void ProgressDialog::showAsExchange()
+{
+    setLabelText(QStringLiteral("Подключение к ККТ..."));
+    connectedLabel = QStringLiteral("Обмен данными...");
+    setAutoClose(false);
+    setAutoReset(false);
+    reset();
+}
+
+void ProgressDialog::execUntil(const std::function<bool()>& ended, const std::function<void()>& stop)
+{
+    while (!ended()) {
+        exec();
+        if (ended())
+            break;
+        stop();
+    }
+}
+
 void ProgressDialog::connected()
 {
     VLOG_FUNC();

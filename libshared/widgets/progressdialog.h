@@ -3,6 +3,8 @@
 #include <QProgressDialog>
 #include <QString>
 
+#include <functional>
+
 class QProgressBar;
 class QTimer;
 
@@ -23,6 +25,16 @@ public:
 
     ProgressDialog(QWidget* parent, Qt::WindowFlags flags, bool cancellable);
     ~ProgressDialog() override;
+
+    // The form of a device exchange: "Подключение к ККТ..." until the connection is up, then
+    // "Обмен данными...". The dialog belongs to the exchange: a progress report that reaches
+    // the maximum neither hides nor resets it while the device is still answering.
+    void showAsExchange();
+    // Shows the dialog modally until ended() says the exchange is over. The dialog may go away
+    // before that (Cancel, Escape, the window's close command): stop() is then called and the
+    // dialog comes back until the exchange has really ended. Nothing of the exchange is looked
+    // at but through the two calls.
+    void execUntil(const std::function<bool()>& ended, const std::function<void()>& stop);
 
     QString connectedLabel;     // label once the connection is up; empty keeps the label
     int timeoutSeconds = 0;     // > 0: close this long after exec() starts and emit timeout()

@@ -18,13 +18,7 @@ void NetQueryObject::run(NetQuery* query, QWidget* parent, const QString& title,
         return;
     }
     ProgressDialog dialog(parent, ProgressDialog::busyFlags(), cancelable);
-    dialog.setLabelText(QStringLiteral("Подключение к ККТ..."));
-    dialog.connectedLabel = QStringLiteral("Обмен данными...");
-    // The dialog belongs to the query: a progress report that reaches the maximum must
-    // neither hide it nor reset it while the device is still answering.
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.reset();
+    dialog.showAsExchange();
 
     const QPointer<QWidget> owner(parent);
     bool ended = false;
@@ -64,19 +58,16 @@ void NetQueryObject::run(NetQuery* query, QWidget* parent, const QString& title,
     connect(query, &NetQuery::cancelled, &dialog, &QWidget::close);
 
     query->run();
-    // The dialog may go away before the query has ended (Escape, the window's close
-    // command, a cancel whose end is still to come): a cancellable query is then asked to
-    // stop, and the dialog stays up until the query has really ended. Neither this runner
-    // nor the query is touched once `ended` is set: both may be gone by then.
-    while (!ended) {
-        dialog.exec();
-        if (ended)
-            break;
-        if (cancelable && !stopRequested) {
-            stopRequested = true;
-            query->stop();
-        }
-    }
+    // A cancellable query is asked once to stop when the dialog goes away before its end.
+    // Neither this runner nor the query is touched once `ended` is set: both may be gone by
+    // then.
+    dialog.execUntil([&ended]() { return ended; },
+                     [&]() {
+                         if (cancelable && !stopRequested) {
+                             stopRequested = true;
+                             query->stop();
+                         }
+                     });
 }
 
 void NetQueryObject::run(NetQuery* query)

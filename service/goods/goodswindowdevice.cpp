@@ -58,13 +58,7 @@ Ending runExchange(QWidget* parent, GoodsDeviceExchange& exchange, const std::fu
                    const QString& queryTitle)
 {
     ProgressDialog dialog(parent, ProgressDialog::busyFlags(), true);
-    dialog.setLabelText(QStringLiteral("Подключение к ККТ..."));
-    dialog.connectedLabel = QStringLiteral("Обмен данными...");
-    // The dialog belongs to the exchange: a progress report that reaches the maximum must
-    // neither hide it nor reset it while the device is still answering.
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.reset();
+    dialog.showAsExchange();
 
     Ending ending;
     QObject::connect(&exchange, &GoodsDeviceExchange::connected, &dialog, &ProgressDialog::connected);
@@ -79,11 +73,8 @@ Ending runExchange(QWidget* parent, GoodsDeviceExchange& exchange, const std::fu
     QObject::connect(&dialog, &QProgressDialog::canceled, &exchange, &GoodsDeviceExchange::requestStop);
 
     start();
-    while (!ending.ended && exchange.isRunning()) {
-        dialog.exec();
-        if (!ending.ended)
-            exchange.requestStop();
-    }
+    dialog.execUntil([&ending, &exchange]() { return ending.ended || !exchange.isRunning(); },
+                     [&exchange]() { exchange.requestStop(); });
     if (ending.ended && ending.outcome == GoodsDeviceExchange::DeviceFailed)
         MessageBox::critical(parent, queryTitle, ending.message);
     else if (ending.ended && ending.outcome == GoodsDeviceExchange::Stopped)
