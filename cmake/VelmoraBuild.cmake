@@ -30,28 +30,6 @@ if(VELMORA_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Adds every listed folder of BASE that has a CMakeLists.txt.
-function(velmora_add_subdirs base)
-    foreach(dir ${ARGN})
-        if(EXISTS ${base}/${dir}/CMakeLists.txt)
-            add_subdirectory(${base}/${dir})
-        endif()
-    endforeach()
-endfunction()
-
-# Adds every immediate subfolder of the current source folder that has a CMakeLists.txt.
-function(velmora_add_all_subdirs)
-    file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-         ${CMAKE_CURRENT_SOURCE_DIR}/*)
-    list(SORT _children)
-    foreach(child ${_children})
-        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
-           AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-            add_subdirectory(${child})
-        endif()
-    endforeach()
-endfunction()
-
 # Sources of a folder: every .cpp/.h in it (not recursive).
 function(velmora_folder_sources out dir)
     file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
