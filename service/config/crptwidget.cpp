@@ -1,5 +1,7 @@
 #include "crptwidget.h"
 
+#include "model/bomconfigfactory.h"
+
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>

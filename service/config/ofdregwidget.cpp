@@ -1,5 +1,7 @@
 #include "ofdregwidget.h"
 
+#include "model/bomconfigfactory.h"
+
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>

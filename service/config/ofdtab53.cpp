@@ -5,7 +5,8 @@
 #include "ofddialog.h"
 #include "ofdregwidget.h"
 #include "oismdialog.h"
-#include "store/bomdirectory.h"
+#include "store/bomofd.h"
+#include "store/bomserver.h"
 #include "store/database.h"
 
 #include <QFormLayout>

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "net/netcontroller.h"
 #include "net/netqueryreadconfig.h"
 

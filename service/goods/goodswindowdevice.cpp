@@ -3,8 +3,8 @@
 // window shows their progress and their end.
 #include "goodswindow.h"
 
-#include "common/appsettings.h"
 #include "common/issuewidget.h"
+#include "common/networksettings.h"
 #include "goodsexchange/goodsdeviceexport.h"
 #include "goodsexchange/goodsdeviceimport.h"
 #include "goodstablemodel.h"

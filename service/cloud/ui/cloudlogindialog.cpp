@@ -1,7 +1,7 @@
 #include "cloudlogindialog.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudrecords.h"
+#include "cloud/cloudjson.h"
 #include "clouddialoglayout.h"
 #include "cloudqueryobject.h"
 #include "store/bomaccount.h"

@@ -4,7 +4,8 @@
 #include "cloudqueryobject.h"
 #include "common/checkboxitemdelegate.h"
 #include "core/json.h"
-#include "permissionmodels.h"
+#include "permissiontablemodel.h"
+#include "userpermtablemodel.h"
 #include "widgets/messagebox.h"
 
 #include <QHBoxLayout>

@@ -1,0 +1,13 @@
+#include "networksettings.h"
+
+#include "appsettings.h"
+
+bool NetworkSettings::skipPing()
+{
+    return AppSettings::value(QStringLiteral("network-settings"), QStringLiteral("skip-ping"), false).toBool();
+}
+
+void NetworkSettings::setSkipPing(bool skip)
+{
+    AppSettings::setValue(QStringLiteral("network-settings"), QStringLiteral("skip-ping"), skip);
+}
