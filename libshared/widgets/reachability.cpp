@@ -2,8 +2,6 @@
 
 #include "messagebox.h"
 
-#include <QCoreApplication>
-
 namespace reachability {
 
 namespace {
@@ -24,10 +22,9 @@ bool answers(const QString& address, bool skip, int timeoutMs)
 
 QString text(Notice notice, const QString& address)
 {
-    const char* format = notice == Notice::NotAnswering
-                             ? QT_TRANSLATE_NOOP("reachability", "ККТ по адресу %1 не отвечает")
-                             : QT_TRANSLATE_NOOP("reachability", "ККТ по адресу %1 не доступен");
-    return QCoreApplication::translate("reachability", format).arg(address);
+    const QString format = notice == Notice::NotAnswering ? QStringLiteral("ККТ по адресу %1 не отвечает")
+                                                          : QStringLiteral("ККТ по адресу %1 не доступен");
+    return format.arg(address);
 }
 
 bool check(QWidget* parent, const QString& title, const QString& address, bool skip, Notice notice)

@@ -142,7 +142,7 @@ void DevWindow::show(qlonglong id)
         close();
         return;
     }
-    setWindowTitle(tr("ККТ: %1").arg(card->serial()));
+    setWindowTitle(QStringLiteral("ККТ: %1").arg(card->serial()));
 }
 
 bool DevWindow::loadCard(qlonglong id)

@@ -135,5 +135,5 @@ void PermissionsWidget::sendPermission(int row, qlonglong accountId, const QStri
 
 void PermissionsWidget::changePermissionError(int, const QString& error)
 {
-    MessageBox::critical(this, tr("Ошибка установки разрешения"), error, QMessageBox::Ok);
+    MessageBox::critical(this, QStringLiteral("Ошибка установки разрешения"), error, QMessageBox::Ok);
 }

@@ -56,9 +56,9 @@ QVariant PermissionTableModel::headerData(int section, Qt::Orientation orientati
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     if (section == 0)
-        return tr("Разрешение");
+        return QStringLiteral("Разрешение");
     if (section == 1)
-        return tr("Статус");
+        return QStringLiteral("Статус");
     return QVariant();
 }
 
