@@ -54,7 +54,8 @@ void NewDeviceDialog::accept()
         return;
     }
     const QString addressText = QString::fromLatin1(address);
-    if (!reachability::check(this, windowTitle(), addressText, false, reachability::Notice::NotAnswering))
+    if (!reachability::check(this, windowTitle(), addressText, reachability::Echo::Send,
+                             reachability::Notice::NotAnswering))
         return;
     const InfoOutcome outcome = queryDeviceInfo(this, controller, addressText);
     if (outcome.cancelled)

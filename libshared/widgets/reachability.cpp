@@ -14,8 +14,9 @@ PingChecker::Opener& opener()
 
 } // namespace
 
-bool answers(const QString& address, bool skip, int timeoutMs)
+bool answers(const QString& address, Echo echo, int timeoutMs)
 {
+    const bool skip = echo == Echo::Skip;
     PingChecker checker = opener() ? PingChecker(skip, opener()) : PingChecker(skip);
     return checker.ping(address, timeoutMs) == PingChecker::Reachable;
 }
@@ -27,9 +28,9 @@ QString text(Notice notice, const QString& address)
     return format.arg(address);
 }
 
-bool check(QWidget* parent, const QString& title, const QString& address, bool skip, Notice notice)
+bool check(QWidget* parent, const QString& title, const QString& address, Echo echo, Notice notice)
 {
-    if (answers(address, skip))
+    if (answers(address, echo))
         return true;
     if (notice == Notice::NotAnswering)
         MessageBox::critical(parent, title, text(notice, address));

@@ -357,10 +357,10 @@ void DevConfigWindow::loadFromDevice()
     if (!card)
         return;
     const QString title = QStringLiteral("Загрузка из ККТ");
-    const bool skip = NetworkSettings::skipPing();
+    const reachability::Echo echo = NetworkSettings::echo();
     ConfigRead read(*card, controller);
     QString address = card->ipAddr();
-    if (!reachability::answers(address, skip)) {
+    if (!reachability::answers(address, echo)) {
         for (;;) {
             address = InputIpDialog::getAddress(this, title,
                                                 QStringLiteral("ККТ по адресу %1 не доступен. Введите адрес:").arg(address),
@@ -370,7 +370,7 @@ void DevConfigWindow::loadFromDevice()
                                     reachability::text(reachability::Notice::NotAvailable, card->ipAddr()));
                 return;
             }
-            if (reachability::answers(address, skip))
+            if (reachability::answers(address, echo))
                 break;
         }
         // An address the database does not keep is neither shown nor used: the read stops.
@@ -417,7 +417,7 @@ void DevConfigWindow::saveToDevice()
         return;
     }
     const QString title = QStringLiteral("Выгрузка в ККТ");
-    if (!reachability::check(this, title, card->ipAddr(), NetworkSettings::skipPing()))
+    if (!reachability::check(this, title, card->ipAddr(), NetworkSettings::echo()))
         return;
     if (!card->hasProfile()
         && MessageBox::question(this, title,

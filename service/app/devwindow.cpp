@@ -236,7 +236,7 @@ void DevWindow::onChangeIpAddr(QString)
     QString address = InputIpDialog::getAddress(this, title, label, card->ipAddr(), QString());
     if (address.isEmpty())
         return;
-    while (!reachability::answers(address, NetworkSettings::skipPing())) {
+    while (!reachability::answers(address, NetworkSettings::echo())) {
         if (MessageBox::question(this, title,
                                  QStringLiteral("ККТ по адресу %1 не доступен. Все равно сменить адрес?").arg(address))
             == QMessageBox::Yes)

@@ -120,7 +120,7 @@ void RegisterDeviceDialog::validate()
         return;
     }
 
-    if (!reachability::answers(address, NetworkSettings::skipPing())) {
+    if (!reachability::answers(address, NetworkSettings::echo())) {
         if (serial.isEmpty()) {
             MessageBox::warning(this, windowTitle(), reachability::text(reachability::Notice::NotAnswering, address));
             return;

@@ -1,6 +1,7 @@
 #include "networksettings.h"
 
 #include "appsettings.h"
+#include "widgets/reachability.h"
 
 bool NetworkSettings::skipPing()
 {
@@ -10,4 +11,9 @@ bool NetworkSettings::skipPing()
 void NetworkSettings::setSkipPing(bool skip)
 {
     AppSettings::setValue(QStringLiteral("network-settings"), QStringLiteral("skip-ping"), skip);
+}
+
+reachability::Echo NetworkSettings::echo()
+{
+    return skipPing() ? reachability::Echo::Skip : reachability::Echo::Send;
 }

@@ -86,7 +86,7 @@ Ending runExchange(QWidget* parent, GoodsDeviceExchange& exchange, const std::fu
 
 bool GoodsWindow::deviceReachable(const QString& title)
 {
-    return reachability::check(this, title, ipAddress, NetworkSettings::skipPing());
+    return reachability::check(this, title, ipAddress, NetworkSettings::echo());
 }
 
 // ---- import ----

@@ -84,7 +84,7 @@ void OperWindow::show(qlonglong id, QString serial)
 
 void OperWindow::onDeviceImport()
 {
-    if (!reachability::check(this, QStringLiteral("Загрузка из ККТ"), ipAddress, NetworkSettings::skipPing()))
+    if (!reachability::check(this, QStringLiteral("Загрузка из ККТ"), ipAddress, NetworkSettings::echo()))
         return;
     netController.setDevice(ipAddress, serialNumber);
     auto* runner = new NetQueryObject(this);

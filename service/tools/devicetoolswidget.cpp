@@ -91,7 +91,7 @@ void DeviceToolsWidget::getFdState()
         return;
     const QString address = card->ipAddr();
     // The fiscal-drive state and the reboot always check, whatever the skip-ping setting says.
-    if (!reachability::check(this, FdStateTitle, address, false))
+    if (!reachability::check(this, FdStateTitle, address, reachability::Echo::Send))
         return;
     controller.setDevice(address, card->serial());
     auto* runner = new NetQueryObject(this);
@@ -108,7 +108,7 @@ void DeviceToolsWidget::resetDevice()
     if (!card)
         return;
     const QString host = controller.host();
-    if (!reachability::check(this, ResetTitle, host, false))
+    if (!reachability::check(this, ResetTitle, host, reachability::Echo::Send))
         return;
     auto* runner = new NetQueryObject(this);
     connect(runner, &NetQueryObject::finished, this, [this](const QByteArray&) {
