@@ -1,5 +1,6 @@
 #include "cmd.h"
 
+#include "model/bomconfigfactory.h"
 #include "model/deviceversion.h"
 
 #include "core/logging.h"

@@ -4,7 +4,7 @@
 #include "jsonvalue.h"
 #include "model/shiftrecords.h"
 #include "net/netqueryreadshift.h"
-#include "shiftcsv/shiftcsv.h"
+#include "shiftcsv/shifttotalscsv.h"
 
 #include <QLocale>
 

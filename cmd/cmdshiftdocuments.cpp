@@ -5,9 +5,8 @@
 #include "model/shiftrecords.h"
 #include "net/netqueryreadshift.h"
 #include "net/netqueryreadshiftdocuments.h"
-#include "shiftcsv/shiftcsv.h"
-
-#include <algorithm>
+#include "shiftcsv/shiftdocumentscsv.h"
+#include "shiftcsv/shiftitemscsv.h"
 
 CmdShiftDocuments::CmdShiftDocuments(const QString& address, const QString& serial, const QString& output,
                                      bool detail, bool proxy, QObject* parent)
@@ -92,57 +91,7 @@ void CmdShiftDocuments::writeOutput()
         print_text(QStringLiteral("Ошибка при открытии файла %1. %2").arg(outputPath, errorText));
 }
 
-namespace {
-
-// Shift numbers are compared as the device's unsigned 32-bit values.
-bool ascending(const QSharedPointer<BomShift>& a, const QSharedPointer<BomShift>& b)
+bool CmdShiftDocuments::ascending(const QSharedPointer<BomShift>& a, const QSharedPointer<BomShift>& b)
 {
     return quint32(a->number()) < quint32(b->number());
-}
-
-} // namespace
-
-CmdGet::CmdGet(const QString& address, const QString& serial, const QString& output, int first, int last,
-               bool detail, bool proxy, QObject* parent)
-    : CmdShiftDocuments(address, serial, output, detail, proxy, parent), firstShift(first), lastShift(last)
-{
-}
-
-bool CmdGet::chooseStart()
-{
-    std::sort(shiftList.begin(), shiftList.end(), ascending);
-    currentShift = std::find_if(shiftList.begin(), shiftList.end(),
-                                [this](const QSharedPointer<BomShift>& s) { return s->number() == firstShift; });
-    return currentShift != shiftList.end();
-}
-
-bool CmdGet::advance()
-{
-    ++currentShift;
-    // A last number of -1 is the largest unsigned value: every shift from the first upwards.
-    return currentShift != shiftList.end() && quint32(lastShift) >= quint32((*currentShift)->number());
-}
-
-CmdLast::CmdLast(const QString& address, const QString& serial, const QString& output, int count, bool detail,
-                 bool proxy, QObject* parent)
-    : CmdShiftDocuments(address, serial, output, detail, proxy, parent), shiftCount(count)
-{
-}
-
-bool CmdLast::chooseStart()
-{
-    std::sort(shiftList.begin(), shiftList.end(),
-              [](const QSharedPointer<BomShift>& a, const QSharedPointer<BomShift>& b) { return ascending(b, a); });
-    currentShift = shiftList.begin();
-    return currentShift != shiftList.end();
-}
-
-bool CmdLast::advance()
-{
-    // A count that is already negative never reaches 0 (every shift is fetched); it is left
-    // as it is so that it cannot run past the smallest int. A count of 0 goes negative too.
-    if (shiftCount >= 0)
-        --shiftCount;
-    ++currentShift;
-    return currentShift != shiftList.end() && shiftCount != 0;
 }

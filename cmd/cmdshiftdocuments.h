@@ -34,6 +34,8 @@ protected:
     virtual bool chooseStart() = 0;
     // Moves past the shift just fetched; true when another shift is to be fetched.
     virtual bool advance() = 0;
+    // Shift numbers are compared as the device's unsigned 32-bit values.
+    static bool ascending(const QSharedPointer<BomShift>& a, const QSharedPointer<BomShift>& b);
 
     int fetchPhase = 0;
     bool detailed;
@@ -45,40 +47,4 @@ protected:
 
 private:
     void writeOutput();
-};
-
-// "get first [last]": the shifts numbered first to last, in ascending order.
-class CmdGet : public CmdShiftDocuments
-{
-    Q_OBJECT
-
-public:
-    CmdGet(const QString& address, const QString& serial, const QString& outputPath, int firstShift, int lastShift,
-           bool detailed, bool viaProxy, QObject* parent = nullptr);
-
-protected:
-    bool chooseStart() override;
-    bool advance() override;
-
-private:
-    int firstShift;
-    int lastShift;
-};
-
-// "last [count]": the `count` shifts with the highest numbers, in descending order; a
-// negative count takes them all.
-class CmdLast : public CmdShiftDocuments
-{
-    Q_OBJECT
-
-public:
-    CmdLast(const QString& address, const QString& serial, const QString& outputPath, int shiftCount, bool detailed,
-            bool viaProxy, QObject* parent = nullptr);
-
-protected:
-    bool chooseStart() override;
-    bool advance() override;
-
-private:
-    int shiftCount;
 };

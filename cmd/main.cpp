@@ -1,8 +1,9 @@
 // velmoracmd: shift totals and shift documents of one cash register to CSV, and firmware
 // upload, from the command line.
 
+#include "cmdget.h"
+#include "cmdlast.h"
 #include "cmdlist.h"
-#include "cmdshiftdocuments.h"
 #include "cmdupdate.h"
 #include "core/appidentity.h"
 #include "core/logging.h"

@@ -65,7 +65,7 @@ void DocumentImport::refresh(uint last)
 {
     if (isRunning())
         return;
-    begin(QString(), false);
+    begin(QString(), Run::Refresh);
     updateOnly = true;
     rangeLast = last;
     log(QStringLiteral("Запрос состояния ФН"));
@@ -86,7 +86,7 @@ void DocumentImport::start(const QString& outputFolder, uint first, uint last, b
         fail(QStringLiteral("Начало интервала должно быть меньше или равно концу интервала"));
         return;
     }
-    begin(outputFolder, true);
+    begin(outputFolder, Run::Import);
     // A run that went away while it wrote an archive here (a kill, a crash, a power cut) left
     // its hidden temporary file, which nobody holds any more: a run at work holds its own.
     removeUnheldFiles(folder, WholeFile::temporaryNames(FiscalArchive::fileNames()));

@@ -17,14 +17,14 @@ ImportSession::ImportSession(const QByteArray& serial, QObject* parent) : QObjec
 
 ImportSession::~ImportSession() = default;
 
-void ImportSession::begin(const QString& outputFolder, bool canStop)
+void ImportSession::begin(const QString& outputFolder, Run run)
 {
     folder = outputFolder;
     running = true;
-    stoppable = canStop;
+    stoppable = run == Run::Import;
     stop = false;
     outcome = Completed;
-    emit runStarted(canStop);
+    emit runStarted(stoppable);
 }
 
 void ImportSession::requestStop()

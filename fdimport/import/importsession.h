@@ -48,7 +48,11 @@ signals:
     void finished(ImportSession::Outcome outcome, const QString& message);
 
 protected:
-    void begin(const QString& outputFolder, bool canStop);
+    // A refresh only reads the drive's state and cannot be stopped; an import writes into
+    // its output folder and can be.
+    enum class Run { Refresh, Import };
+
+    void begin(const QString& outputFolder, Run run);
     void log(const QString& line);
     // Raises the outcome the run will end with.
     void mark(Outcome outcome);

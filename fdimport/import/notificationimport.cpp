@@ -29,7 +29,7 @@ void NotificationImport::refresh()
 {
     if (isRunning())
         return;
-    begin(QString(), false);
+    begin(QString(), Run::Refresh);
     updateOnly = true;
     requestNotificationState();
 }
@@ -38,7 +38,7 @@ void NotificationImport::start(const QString& outputFolder)
 {
     if (isRunning())
         return;
-    begin(outputFolder, true);
+    begin(outputFolder, Run::Import);
     updateOnly = false;
     resetBuffers();
     // Records an interrupted run confirmed go into their archive before the device is asked

@@ -81,7 +81,8 @@ bool ImportNotificationsDialog::readyToRun()
     if (isRunning())
         return false;
     const QString address = replyfields::latin1Text(import->deviceRecord().ipAddress);
-    return reachability::check(this, QStringLiteral("Импорт данных из ФН"), address, false) && outputFolderReady();
+    return reachability::check(this, QStringLiteral("Импорт данных из ФН"), address, reachability::Echo::Send)
+           && outputFolderReady();
 }
 
 void ImportNotificationsDialog::updateNotificationState()

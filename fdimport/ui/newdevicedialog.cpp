@@ -5,59 +5,13 @@
 #include "import/importchecks.h"
 #include "import/replyfields.h"
 #include "infoquery.h"
+#include "interfacepage.h"
+#include "intropage.h"
 #include "net/netcontroller.h"
 #include "net/netquery.h"
 #include "paramspage.h"
 #include "widgets/messagebox.h"
 #include "widgets/reachability.h"
-
-#include <QFormLayout>
-#include <QIcon>
-#include <QLabel>
-#include <QRadioButton>
-#include <QVBoxLayout>
-
-// The icons are compiled into the static library: naming them here keeps the linker from
-// dropping them.
-static void loadIcons()
-{
-    Q_INIT_RESOURCE(icons);
-}
-
-IntroPage::IntroPage(QWidget* parent) : QWizardPage(parent)
-{
-    setTitle(QStringLiteral("Информация для пользователя"));
-    auto* label = new QLabel(this);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("QLabel { font: 14px; }"));
-    label->setText(QStringList{
-        QStringLiteral("Обеспечьте подключение ККТ к вашей офисной интернет сети."),
-        QStringLiteral("Кассу с Ethernet модулем подключите \"интернет\" проводом к офисному роутеру."),
-        QStringLiteral("Кассу c WiFi модулем подключите к офисной WiFi сети."),
-        QStringLiteral("Компьютер, на котором вы запустили программу, должен быть подключен к этой же сети."),
-    }.join(QLatin1Char('\n')));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label);
-}
-
-InterfacePage::InterfacePage(QWidget* parent)
-    : QWizardPage(parent),
-      lanButton(new QRadioButton(QStringLiteral("Проводное подключение"), this)),
-      wifiButton(new QRadioButton(QStringLiteral("Подключение через WiFi"), this))
-{
-    setTitle(QStringLiteral("Выбор интерфейса"));
-    loadIcons();
-    lanButton->setIcon(QIcon(QStringLiteral(":/icons/lan-96")));
-    wifiButton->setIcon(QIcon(QStringLiteral(":/icons/wifi-96")));
-    lanButton->setIconSize(QSize(96, 96));
-    wifiButton->setIconSize(QSize(96, 96));
-    lanButton->setChecked(true);
-    auto* layout = new QFormLayout(this);
-    layout->addRow(lanButton);
-    layout->addRow(wifiButton);
-    registerField(QStringLiteral("isLan"), lanButton);
-    registerField(QStringLiteral("isWifi"), wifiButton);
-}
 
 NewDeviceDialog::NewDeviceDialog(QWidget* parent)
     : QWizard(parent), controller(new NetController(this)), params(new ParamsPage(this))
@@ -100,7 +54,8 @@ void NewDeviceDialog::accept()
         return;
     }
     const QString addressText = QString::fromLatin1(address);
-    if (!reachability::check(this, windowTitle(), addressText, false, reachability::Notice::NotAnswering))
+    if (!reachability::check(this, windowTitle(), addressText, reachability::Echo::Send,
+                             reachability::Notice::NotAnswering))
         return;
     const InfoOutcome outcome = queryDeviceInfo(this, controller, addressText);
     if (outcome.cancelled)

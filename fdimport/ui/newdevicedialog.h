@@ -3,32 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QWizard>
-#include <QWizardPage>
 
 class NetController;
 class ParamsPage;
-class QRadioButton;
-
-// What the user must do before a device can be added.
-class IntroPage : public QWizardPage
-{
-    Q_OBJECT
-
-public:
-    explicit IntroPage(QWidget* parent = nullptr);
-};
-
-// Wired or WiFi connection of the device.
-class InterfacePage : public QWizardPage
-{
-    Q_OBJECT
-
-public:
-    explicit InterfacePage(QWidget* parent = nullptr);
-
-    QRadioButton* lanButton;
-    QRadioButton* wifiButton;
-};
 
 // Adds a device in three pages: instructions, the interface, the connection parameters. On
 // Finish the device is pinged and asked for its information; only a device whose firmware

@@ -213,7 +213,7 @@ void ParamsPage::searchSerial()
     }
     infoLabel->clear();
     const QString address = ipAddr();
-    if (!reachability::answers(address, false, SearchPingMs)) {
+    if (!reachability::answers(address, reachability::Echo::Send, SearchPingMs)) {
         showWifiHint();
         MessageBox::critical(this, QStringLiteral("Поиск ККТ по IP адресу"),
                              reachability::text(reachability::Notice::NotAnswering, address));

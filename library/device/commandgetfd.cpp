@@ -6,6 +6,7 @@
 #include "core/le.h"
 #include "core/logging.h"
 #include "core/tags.h"
+#include "core/tlvparser.h"
 
 #include <limits>
 

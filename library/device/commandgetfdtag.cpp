@@ -5,6 +5,7 @@
 
 #include "core/logging.h"
 #include "core/tags.h"
+#include "core/tlvparser.h"
 
 namespace velmora::lib {
 

@@ -6,8 +6,9 @@
 
 #include "core/le.h"
 #include "core/logging.h"
-#include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
+#include "core/tlvparser.h"
 
 #include <QTextCodec>
 #include <iterator>

@@ -6,6 +6,7 @@
 
 #include "core/tags.h"
 #include "core/tlv.h"
+#include "core/tlvparser.h"
 
 #include "core/logging.h"
 

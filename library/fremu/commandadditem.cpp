@@ -36,7 +36,7 @@ int CommandAddItem::prepare()
     for (quint16 tag : {tags::Excise, tags::TaxValue, tags::ItemDiscAbs})
         payload.write(json, tag);
 
-    if (!payload.write(json, tags::Intcode, true))
+    if (!payload.write(json, tags::Intcode, FremuPayload::Text::Codepage))
         payload.reject(tags::Intcode);
     // The cut is made on the device's bytes: one byte per letter in its code page.
     const QByteArray name = payload.toCodepage(payload.text(json, tags::Name)).left(NameMax);
@@ -47,12 +47,12 @@ int CommandAddItem::prepare()
     payload.write(json, tags::ItemAttr);
     payload.write(json, tags::ItemAttrExt);
     payload.write(json, tags::MarkType);
-    payload.write(json, tags::Gtin, true);
-    payload.write(json, tags::MarkSerial, true);
+    payload.write(json, tags::Gtin, FremuPayload::Text::Codepage);
+    payload.write(json, tags::MarkSerial, FremuPayload::Text::Codepage);
     payload.write(json, tags::MarkStamp);
     payload.write(json, tags::UnitId);
     payload.write(json, tags::Country);
-    payload.write(json, tags::Gtd, true);
+    payload.write(json, tags::Gtd, FremuPayload::Text::Codepage);
     // The device reads the denominator first.
     payload.write(json, tags::QuantDenominator);
     payload.write(json, tags::QuantNumerator);

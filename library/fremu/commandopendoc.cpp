@@ -39,18 +39,18 @@ int CommandOpenDoc::prepare()
         payload.writeBytes(tags::UserInn, QByteArray::fromStdString(userInn));
 
     payload.write(json, tags::ForcePrint);
-    payload.write(json, tags::ClientContact, true);
+    payload.write(json, tags::ClientContact, FremuPayload::Text::Codepage);
     payload.checkInn(tags::ClientInn, payload.text(json, tags::ClientInn));
     payload.write(json, tags::ClientInn);
-    payload.write(json, tags::ClientName, true);
+    payload.write(json, tags::ClientName, FremuPayload::Text::Codepage);
     payload.write(json, tags::CorrectionKind);
     payload.write(json, tags::CorrectionDate);
-    payload.write(json, tags::CorrectionDocument, true);
-    payload.write(json, tags::CorrectionDescription, true);
+    payload.write(json, tags::CorrectionDocument, FremuPayload::Text::Codepage);
+    payload.write(json, tags::CorrectionDescription, FremuPayload::Text::Codepage);
 
     if (payload.toCodepage(payload.text(json, tags::AdditionalProps)).size() > AdditionalPropsMax)
         payload.reject(tags::AdditionalProps);
-    payload.write(json, tags::AdditionalProps, true);
+    payload.write(json, tags::AdditionalProps, FremuPayload::Text::Codepage);
     return finish(205, payload);
 }
 

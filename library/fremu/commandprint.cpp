@@ -12,7 +12,7 @@ int CommandPrint::prepare()
     if (const int r = readRequest(json))
         return r;
     FremuPayload payload(task);
-    if (!payload.write(json, tags::Text, true))
+    if (!payload.write(json, tags::Text, FremuPayload::Text::Codepage))
         payload.reject(tags::Text);
     payload.write(json, tags::TextType);
     return finish(211, payload);

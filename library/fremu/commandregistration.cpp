@@ -19,10 +19,10 @@ void CommandRegistration::writeFields(const Json& request, FremuPayload& payload
     payload.write(request, tags::FdMode);
     payload.write(request, tags::FdExtMode);
     payload.write(request, tags::Agents);
-    payload.write(request, tags::AutomatNumber, true);
+    payload.write(request, tags::AutomatNumber, FremuPayload::Text::Codepage);
     payload.checkInn(tags::OfdInn, payload.text(request, tags::OfdInn));
     payload.write(request, tags::OfdInn);
-    payload.write(request, tags::SenderEmail, true);
+    payload.write(request, tags::SenderEmail, FremuPayload::Text::Codepage);
     payload.write(request, tags::RegReason);
     payload.write(request, tags::RegReasonExt);
 }

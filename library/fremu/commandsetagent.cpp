@@ -19,15 +19,15 @@ int CommandSetAgent::prepare()
         payload.reject(tags::Agent);
     payload.writeNumber(tags::Agent, quint64(agent));
 
-    payload.write(json, tags::TransferOpAddr, true);
+    payload.write(json, tags::TransferOpAddr, FremuPayload::Text::Codepage);
     payload.checkInn(tags::TransferOpInn, payload.text(json, tags::TransferOpInn));
     payload.write(json, tags::TransferOpInn);
-    payload.write(json, tags::TransferOpName, true);
+    payload.write(json, tags::TransferOpName, FremuPayload::Text::Codepage);
     payload.write(json, tags::TransferOpPhone);
     payload.write(json, tags::PaymentOpPhone);
-    payload.write(json, tags::PaymentOpAction, true);
+    payload.write(json, tags::PaymentOpAction, FremuPayload::Text::Codepage);
     payload.write(json, tags::PaymentReceptionOpPhone);
-    payload.write(json, tags::ProviderName, true);
+    payload.write(json, tags::ProviderName, FremuPayload::Text::Codepage);
     payload.write(json, tags::ProviderPhone);
     payload.checkInn(tags::ProviderInn, payload.text(json, tags::ProviderInn));
     payload.write(json, tags::ProviderInn);

@@ -16,11 +16,11 @@ int CommandSetClientInfo::prepare()
     payload.write(json, tags::BirthDate);
     payload.write(json, tags::Citizenship);
     payload.write(json, tags::ClientIdentType);
-    payload.write(json, tags::ClientIdentData, true);
-    payload.write(json, tags::ClientAddress, true);
+    payload.write(json, tags::ClientIdentData, FremuPayload::Text::Codepage);
+    payload.write(json, tags::ClientAddress, FremuPayload::Text::Codepage);
     // Passed on unchecked, unlike the client of a receipt: the device judges it here.
     payload.write(json, tags::ClientInn);
-    payload.write(json, tags::ClientName, true);
+    payload.write(json, tags::ClientName, FremuPayload::Text::Codepage);
     return finish(227, payload);
 }
 

@@ -21,8 +21,8 @@ int CommandSetIndProps::prepare()
         payload.reject(tags::FoivIdent);
     payload.writeNumber(tags::FoivIdent, quint64(foiv));
     payload.write(json, tags::IndPropDocdate);
-    payload.write(json, tags::IndPropDocnumber, true);
-    payload.write(json, tags::IndPropValue, true);
+    payload.write(json, tags::IndPropDocnumber, FremuPayload::Text::Codepage);
+    payload.write(json, tags::IndPropValue, FremuPayload::Text::Codepage);
     return finish(226, payload);
 }
 

@@ -86,7 +86,7 @@ int FremuCommand::prepareShift(quint16 code, bool userIdFirst)
 
     payload.write(json, tags::ForcePrint);
     payload.write(json, tags::ForbidPrint);
-    payload.write(json, tags::OptAttr, true);
+    payload.write(json, tags::OptAttr, FremuPayload::Text::Codepage);
     // Raw bytes travel as Base64; stray characters outside the alphabet are skipped.
     const std::string optData = payload.text(json, tags::OptData);
     if (!optData.empty())
@@ -104,7 +104,7 @@ int FremuCommand::prepareText(quint16 code)
     if (textType == 0)
         payload.reject(tags::TextType);
     payload.writeNumber(tags::TextType, quint64(textType));
-    if (!payload.write(json, tags::Text, true))
+    if (!payload.write(json, tags::Text, FremuPayload::Text::Codepage))
         payload.reject(tags::Text);
     return finish(code, payload);
 }

@@ -65,11 +65,12 @@ void FremuPayload::noteText(const std::string& name, int size)
     }
 }
 
-bool FremuPayload::write(const Json& request, quint16 tag, bool convert)
+bool FremuPayload::write(const Json& request, quint16 tag, Text as)
 {
+    QTextCodec* const convert = as == Text::Codepage ? codepage() : nullptr;
     const Json* field = findKey(request, codec.name(tag));
     if (field && field->is_string() && codec.dictionary()->lookup(tag).type == 0) {
-        const QByteArray value = codec.text(request, tag, convert ? codepage() : nullptr);
+        const QByteArray value = codec.text(request, tag, convert);
         if (value.size() > tlv::MaxValueLength) {
             const std::string name = codec.name(tag);
             if (!listed(tooLong, name))
@@ -79,7 +80,7 @@ bool FremuPayload::write(const Json& request, quint16 tag, bool convert)
         }
         noteText(codec.name(tag), value.size());
     }
-    return codec.write(request, tag, bytes, convert ? codepage() : nullptr);
+    return codec.write(request, tag, bytes, convert);
 }
 
 bool FremuPayload::writeBytes(quint16 tag, const QByteArray& value, const std::string& refuseAs)

@@ -35,10 +35,14 @@ public:
     // The keys refused only for their length, in order.
     const Json& overLong() const { return tooLong; }
 
-    // Writes the request's key the way its tag wants it (text through the code page when
-    // convert is set); false when nothing was written. A text too long for its length
-    // field is refused under its key.
-    bool write(const Json& request, quint16 tag, bool convert = false);
+    // How a text key goes out: its UTF-8 bytes as the caller wrote them, or re-encoded in
+    // the device code page (names and printable texts).
+    enum class Text { Utf8, Codepage };
+
+    // Writes the request's key the way its tag wants it (a text in the form `as` gives);
+    // false when nothing was written. A text too long for its length field is refused under
+    // its key.
+    bool write(const Json& request, quint16 tag, Text as = Text::Utf8);
     // Writes bytes under a tag; false for empty bytes. Too long: refused under refuseAs
     // (the tag's own key when empty).
     bool writeBytes(quint16 tag, const QByteArray& bytes, const std::string& refuseAs = {});

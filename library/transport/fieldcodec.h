@@ -2,7 +2,7 @@
 
 #include "core/json.h"
 #include "core/tlvdictionary.h"
-#include "core/tlvparser.h"
+#include "core/tlvfieldcodec.h"
 
 #include <QByteArray>
 #include <string>

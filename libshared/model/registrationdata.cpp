@@ -3,7 +3,7 @@
 #include "core/json.h"
 #include "core/tags.h"
 #include "core/tlvdictionary.h"
-#include "core/tlvparser.h"
+#include "core/tlvfieldcodec.h"
 
 RegistrationData::RegistrationData(const QByteArray& text, bool tagNames)
 {

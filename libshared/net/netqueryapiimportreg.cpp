@@ -1,7 +1,7 @@
 #include "netqueryapiimportreg.h"
 
 #include "core/tags.h"
-#include "core/tlvparser.h"
+#include "core/tlvfieldcodec.h"
 
 NetQueryApiImportReg::NetQueryApiImportReg(int count, QObject* parent)
     : NetQueryApiTransfer(OpenCommand, NextCommand, parent), regCount(count)

@@ -2,6 +2,7 @@
 
 #include <core/codepages.h>
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
 #include "core/tlv.h"
 #include "core/tlvparser.h"

@@ -1,6 +1,7 @@
 #include "netqueryapitransfer.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 
 NetQueryApiTransfer::NetQueryApiTransfer(quint16 open, quint16 next, QObject* parent)
     : NetQuery(parent), openCommand(open), nextCommand(next)

@@ -1,6 +1,7 @@
 #include "netqueryclosearchive.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "netquerycloseshift.h"
 
 NetQueryCloseArchive::NetQueryCloseArchive(quint16 user, bool forced, QObject* parent)

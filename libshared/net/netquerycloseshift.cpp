@@ -1,8 +1,9 @@
 #include "netquerycloseshift.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
-#include "core/tlvparser.h"
+#include "core/tlvfieldcodec.h"
 
 NetQueryCloseShift::NetQueryCloseShift(quint16 user, bool forced, QObject* parent)
     : NetQuery(parent), userId(user), force(forced)

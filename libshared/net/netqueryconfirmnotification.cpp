@@ -1,8 +1,9 @@
 #include "netqueryconfirmnotification.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
-#include "core/tlvparser.h"
+#include "core/tlvfieldcodec.h"
 
 NetQueryConfirmNotification::NetQueryConfirmNotification(int n, quint16 crc, QObject* parent)
     : NetQuery(parent), number(n), crc16(crc)

@@ -1,6 +1,7 @@
 #include "netqueryeditregistration.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 
 int* NetQueryEditRegistration::busyCounter()
 {

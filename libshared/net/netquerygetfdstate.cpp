@@ -1,6 +1,7 @@
 #include "netquerygetfdstate.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tlvparser.h"
 
 int* NetQueryGetFdState::busyCounter()

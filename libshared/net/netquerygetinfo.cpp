@@ -1,6 +1,7 @@
 #include "netquerygetinfo.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tlvparser.h"
 
 int* NetQueryGetInfo::busyCounter()

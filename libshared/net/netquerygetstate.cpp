@@ -1,6 +1,7 @@
 #include "netquerygetstate.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tlvparser.h"
 
 int* NetQueryGetState::busyCounter()

@@ -1,8 +1,9 @@
 #include "netqueryimportnotification.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
-#include "core/tlvparser.h"
+#include "core/tlvfieldcodec.h"
 
 NetQueryImportNotification::NetQueryImportNotification(quint8 action, QObject* parent)
     : NetQuery(parent), notifyAction(action)

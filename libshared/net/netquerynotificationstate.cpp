@@ -1,7 +1,9 @@
 #include "netquerynotificationstate.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
+#include "core/tlvfieldcodec.h"
 #include "core/tlvparser.h"
 
 NetQueryNotificationState::NetQueryNotificationState(quint8 action, QObject* parent)

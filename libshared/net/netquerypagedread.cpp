@@ -1,6 +1,7 @@
 #include "netquerypagedread.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
 #include "core/tlv.h"
 #include "core/tlvparser.h"

@@ -1,6 +1,7 @@
 #include "netqueryreadconfig.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
 #include "core/tlvparser.h"
 #include "netquerypagedread.h"

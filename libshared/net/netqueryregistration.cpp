@@ -1,6 +1,7 @@
 #include "netqueryregistration.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 
 void NetQueryRegistration::prepare()
 {

@@ -1,6 +1,7 @@
 #include "netqueryreset.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 
 void NetQueryReset::prepare()
 {

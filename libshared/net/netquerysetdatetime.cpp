@@ -1,8 +1,9 @@
 #include "netquerysetdatetime.h"
 
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
-#include "core/tlvparser.h"
+#include "core/tlvfieldcodec.h"
 
 NetQuerySetDateTime::NetQuerySetDateTime(const QDateTime& moment, QObject* parent)
     : NetQuery(parent), dateTime(moment)

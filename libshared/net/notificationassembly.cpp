@@ -1,6 +1,7 @@
 #include "notificationassembly.h"
 
 #include "core/tags.h"
+#include "core/tlvfieldcodec.h"
 #include "core/tlvparser.h"
 
 NotificationAssembly::Progress NotificationAssembly::readChunk(const QByteArray& body)

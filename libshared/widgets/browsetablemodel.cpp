@@ -40,11 +40,11 @@ QVariant BrowseTableModel::headerData(int section, Qt::Orientation orientation, 
         return QVariant();
     switch (section) {
     case SerialColumn:
-        return tr("Заводской номер");
+        return QStringLiteral("Заводской номер");
     case IpColumn:
-        return tr("IP адрес");
+        return QStringLiteral("IP адрес");
     case MacColumn:
-        return tr("MAC адрес");
+        return QStringLiteral("MAC адрес");
     default:
         return QVariant();
     }

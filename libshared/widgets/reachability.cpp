@@ -2,8 +2,6 @@
 
 #include "messagebox.h"
 
-#include <QCoreApplication>
-
 namespace reachability {
 
 namespace {
@@ -16,23 +14,23 @@ PingChecker::Opener& opener()
 
 } // namespace
 
-bool answers(const QString& address, bool skip, int timeoutMs)
+bool answers(const QString& address, Echo echo, int timeoutMs)
 {
+    const bool skip = echo == Echo::Skip;
     PingChecker checker = opener() ? PingChecker(skip, opener()) : PingChecker(skip);
     return checker.ping(address, timeoutMs) == PingChecker::Reachable;
 }
 
 QString text(Notice notice, const QString& address)
 {
-    const char* format = notice == Notice::NotAnswering
-                             ? QT_TRANSLATE_NOOP("reachability", "ККТ по адресу %1 не отвечает")
-                             : QT_TRANSLATE_NOOP("reachability", "ККТ по адресу %1 не доступен");
-    return QCoreApplication::translate("reachability", format).arg(address);
+    const QString format = notice == Notice::NotAnswering ? QStringLiteral("ККТ по адресу %1 не отвечает")
+                                                          : QStringLiteral("ККТ по адресу %1 не доступен");
+    return format.arg(address);
 }
 
-bool check(QWidget* parent, const QString& title, const QString& address, bool skip, Notice notice)
+bool check(QWidget* parent, const QString& title, const QString& address, Echo echo, Notice notice)
 {
-    if (answers(address, skip))
+    if (answers(address, echo))
         return true;
     if (notice == Notice::NotAnswering)
         MessageBox::critical(parent, title, text(notice, address));

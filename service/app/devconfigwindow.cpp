@@ -1,10 +1,11 @@
 #include "devconfigwindow.h"
 
-#include "common/appsettings.h"
 #include "common/devicecard.h"
 #include "common/inputipdialog.h"
 #include "common/issuewidget.h"
 #include "common/netqueryobject.h"
+#include "common/networksettings.h"
+#include "common/uploadsettings.h"
 #include "config/configpages.h"
 #include "config/devicewidget.h"
 #include "config/registrationtab53.h"
@@ -14,6 +15,7 @@
 #include "core/wholefile.h"
 #include "goods/goodsicons.h"
 #include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "registration/registration.h"
 #include "registration/registrationexpert.h"
 #include "registration/regsummary.h"
@@ -33,7 +35,7 @@
 
 namespace {
 
-const char* const LoadCardTitle = "Загрузка конфигурации ККТ";
+const QString LoadCardTitle = QStringLiteral("Загрузка конфигурации ККТ");
 
 // Runs an exchange's query under the modal progress dialog of the query runner, which
 // returns once the query has ended and reports a failed or cancelled query itself.
@@ -83,17 +85,17 @@ DevConfigWindow::DevConfigWindow(QWidget* parent, Qt::WindowFlags flags)
     // Every action stores, validates, repairs, writes or exports the pages: each takes what
     // the cell editors of the pages still hold first.
     gate = new CommitGate(this);
-    actions << gate->addAction(bar, QIcon(QStringLiteral(":/icons/download")), tr("Загрузка из ККТ"), this,
+    actions << gate->addAction(bar, QIcon(QStringLiteral(":/icons/download")), QStringLiteral("Загрузка из ККТ"), this,
                                &DevConfigWindow::loadFromDevice)
-            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/upload")), tr("Выгрузка в ККТ"), this,
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/upload")), QStringLiteral("Выгрузка в ККТ"), this,
                                &DevConfigWindow::saveToDevice)
-            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/save")), tr("Сохранить профиль"), this,
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/save")), QStringLiteral("Сохранить профиль"), this,
                                &DevConfigWindow::saveLocal)
-            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/export")), tr("Экспорт в файл"), this,
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/export")), QStringLiteral("Экспорт в файл"), this,
                                &DevConfigWindow::onExport)
-            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/validate")), tr("Проверка"), this,
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/validate")), QStringLiteral("Проверка"), this,
                                &DevConfigWindow::onValidate)
-            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/repair")), tr("Исправление"), this,
+            << gate->addAction(bar, QIcon(QStringLiteral(":/icons/repair")), QStringLiteral("Исправление"), this,
                                &DevConfigWindow::onRepair);
     bar->addSeparator();
     profileLabel = new QLabel(bar);
@@ -141,14 +143,14 @@ bool DevConfigWindow::loadCard(qint64 id)
     try {
         loaded = DeviceCard::load(id);
     } catch (const DeviceException& e) {
-        MessageBox::critical(this, tr(LoadCardTitle), e.message);
+        MessageBox::critical(this, LoadCardTitle, e.message);
         return card != nullptr;
     }
     std::unique_ptr<DeviceParams> params = loaded->params();
     if (!params) {
         // A card load accepts only versions a parameter set exists for; should that ever
         // differ, the window refuses the card instead of laying out pages it cannot fill.
-        MessageBox::critical(this, tr(LoadCardTitle), ConfigRead::unsupportedText(loaded->versionText));
+        MessageBox::critical(this, LoadCardTitle, ConfigRead::unsupportedText(loaded->versionText));
         return card != nullptr;
     }
     card = std::move(loaded);
@@ -175,16 +177,16 @@ void DevConfigWindow::setProfileState(int newState, const QDateTime& date)
     const QString when = QLocale::system().toString(date, QLocale::ShortFormat);
     switch (newState) {
     case ProfileStored:
-        profileLabel->setText(tr("Архивный профиль от ") + when);
+        profileLabel->setText(QStringLiteral("Архивный профиль от ") + when);
         break;
     case ProfileRead:
-        profileLabel->setText(tr("Профиль загружен из ККТ ") + when);
+        profileLabel->setText(QStringLiteral("Профиль загружен из ККТ ") + when);
         break;
     case ProfileWritten:
-        profileLabel->setText(tr("Профиль выгружен в ККТ ") + when);
+        profileLabel->setText(QStringLiteral("Профиль выгружен в ККТ ") + when);
         break;
     default:
-        profileLabel->setText(tr("Пустой профиль"));
+        profileLabel->setText(QStringLiteral("Пустой профиль"));
         break;
     }
 }
@@ -235,9 +237,9 @@ void DevConfigWindow::rebuildPages()
 void DevConfigWindow::updateTitle()
 {
     if (card)
-        setWindowTitle(tr("Конфигурация ККТ %1").arg(card->serial()));
+        setWindowTitle(QStringLiteral("Конфигурация ККТ %1").arg(card->serial()));
     else
-        setWindowTitle(tr("Конфигурация"));
+        setWindowTitle(QStringLiteral("Конфигурация"));
 }
 
 void DevConfigWindow::saveLocal()
@@ -262,27 +264,27 @@ void DevConfigWindow::saveLocal()
     card->setConfig(image, now, 0);
     if (!card->save()) {
         card->setConfig(oldImage, oldDate, 0);
-        MessageBox::critical(this, windowTitle(), tr("Ошибка сохранения профиля в базе данных"));
+        MessageBox::critical(this, windowTitle(), QStringLiteral("Ошибка сохранения профиля в базе данных"));
         return;
     }
-    profileLabel->setText(tr("Архивный профиль от ") + QLocale::system().toString(now, QLocale::ShortFormat));
+    profileLabel->setText(QStringLiteral("Архивный профиль от ") + QLocale::system().toString(now, QLocale::ShortFormat));
 }
 
 void DevConfigWindow::onExport()
 {
     if (!card)
         return;
-    const QString name = FileDialog::getSaveFileName(this, tr("Имя файла для экспорта"), QString(),
-                                                     tr("Файлы данных (*.dat);;Все файлы (*.*)"));
+    const QString name = FileDialog::getSaveFileName(this, QStringLiteral("Имя файла для экспорта"), QString(),
+                                                     QStringLiteral("Файлы данных (*.dat);;Все файлы (*.*)"));
     if (name.isEmpty())
         return;
     // Written whole or not at all: a failed export leaves any earlier file as it was.
     QString error;
     if (!writeWholeFile(name, card->config(), &error)) {
-        MessageBox::critical(this, windowTitle(), tr("Ошибка: %1").arg(error));
+        MessageBox::critical(this, windowTitle(), QStringLiteral("Ошибка: %1").arg(error));
         return;
     }
-    MessageBox::information(this, windowTitle(), tr("Данные экспортированы успешно"));
+    MessageBox::information(this, windowTitle(), QStringLiteral("Данные экспортированы успешно"));
 }
 
 ValidationContext DevConfigWindow::validationContext() const
@@ -317,7 +319,7 @@ bool DevConfigWindow::pagesStorable()
     openIssueList();
     for (DeviceWidget* page : qAsConst(pages))
         page->checkStorable(issues);
-    MessageBox::critical(this, windowTitle(), tr("Обнаружены некорректные значения. Профиль не сохранен"));
+    MessageBox::critical(this, windowTitle(), QStringLiteral("Обнаружены некорректные значения. Профиль не сохранен"));
     return false;
 }
 
@@ -354,21 +356,21 @@ void DevConfigWindow::loadFromDevice()
 {
     if (!card)
         return;
-    const QString title = tr("Загрузка из ККТ");
-    const bool skip = NetworkSettings::skipPing();
+    const QString title = QStringLiteral("Загрузка из ККТ");
+    const reachability::Echo echo = NetworkSettings::echo();
     ConfigRead read(*card, controller);
     QString address = card->ipAddr();
-    if (!reachability::answers(address, skip)) {
+    if (!reachability::answers(address, echo)) {
         for (;;) {
             address = InputIpDialog::getAddress(this, title,
-                                                tr("ККТ по адресу %1 не доступен. Введите адрес:").arg(address),
+                                                QStringLiteral("ККТ по адресу %1 не доступен. Введите адрес:").arg(address),
                                                 QString(), QString());
             if (address.isEmpty()) {
                 MessageBox::warning(this, title,
                                     reachability::text(reachability::Notice::NotAvailable, card->ipAddr()));
                 return;
             }
-            if (reachability::answers(address, skip))
+            if (reachability::answers(address, echo))
                 break;
         }
         // An address the database does not keep is neither shown nor used: the read stops.
@@ -378,7 +380,7 @@ void DevConfigWindow::loadFromDevice()
         }
         addressLabel->setText(address);
     }
-    read.start(underProgress(this, tr("Запрос состояния ККТ"), true));
+    read.start(underProgress(this, QStringLiteral("Запрос состояния ККТ"), true));
     onDeviceReply(read);
 }
 
@@ -387,7 +389,7 @@ void DevConfigWindow::onDeviceReply(ConfigRead& read)
     // The runner is modal: the read has ended here, and a failed or cancelled query has
     // been reported by the runner.
     if (read.outcome() == ConfigExchange::Refused) {
-        MessageBox::critical(this, tr("Загрузка из ККТ"), read.text());
+        MessageBox::critical(this, QStringLiteral("Загрузка из ККТ"), read.text());
         return;
     }
     if (read.outcome() != ConfigExchange::Completed)
@@ -410,16 +412,16 @@ void DevConfigWindow::saveToDevice()
         return;
     onValidate();
     if (issues->issueCount(3) > 0) {
-        MessageBox::critical(this, tr("Выгрузка конфигурации в ККТ"),
-                             tr("Обнаружены критические ошибки. Выгрузка невозможна"));
+        MessageBox::critical(this, QStringLiteral("Выгрузка конфигурации в ККТ"),
+                             QStringLiteral("Обнаружены критические ошибки. Выгрузка невозможна"));
         return;
     }
-    const QString title = tr("Выгрузка в ККТ");
-    if (!reachability::check(this, title, card->ipAddr(), NetworkSettings::skipPing()))
+    const QString title = QStringLiteral("Выгрузка в ККТ");
+    if (!reachability::check(this, title, card->ipAddr(), NetworkSettings::echo()))
         return;
     if (!card->hasProfile()
         && MessageBox::question(this, title,
-                                tr("Нет сохраненного профиля для ККТ. Вы уверены, что хотите выгрузить профиль "
+                                QStringLiteral("Нет сохраненного профиля для ККТ. Вы уверены, что хотите выгрузить профиль "
                                    "настроек по умолчанию? (все данные в ККТ возможно будут потеряны)"))
             != QMessageBox::Yes)
         return;
@@ -430,7 +432,7 @@ void DevConfigWindow::saveToDevice()
     }
     const bool reboot = UploadSettings::rebootAfterUploadConfig();
     ConfigWrite write(*card, controller);
-    write.start(image, reboot, underProgress(this, tr("Выгрузка конфигурации в ККТ"), false));
+    write.start(image, reboot, underProgress(this, QStringLiteral("Выгрузка конфигурации в ККТ"), false));
     onWritten(write);
 }
 
@@ -462,7 +464,7 @@ void DevConfigWindow::registerDevice()
     if (!card)
         return;
     if (state != ProfileRead) {
-        MessageBox::critical(this, windowTitle(), tr("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!"));
+        MessageBox::critical(this, windowTitle(), QStringLiteral("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!"));
         return;
     }
     std::unique_ptr<DeviceParams> params;
@@ -472,7 +474,7 @@ void DevConfigWindow::registerDevice()
     const RegistrationData registration(card->state(), true);
     if (registration.devContext & RegistrationData::AF_SHIFT_OPEN) {
         MessageBox::critical(this, windowTitle(),
-                             tr("Смена не закрыта! Закройте смену перед перерегистрацией!\nЕсли вы уверены, что "
+                             QStringLiteral("Смена не закрыта! Закройте смену перед перерегистрацией!\nЕсли вы уверены, что "
                                 "смена на ККТ закрыта - перечитайте данные из ККТ перед перерегистрацией"));
         return;
     }

@@ -8,6 +8,7 @@
 #include "model/registrationdata.h"
 #include "registerdevicedialog.h"
 #include "store/bomdevice.h"
+#include "store/bomdevicebyserial.h"
 #include "store/bomprofile.h"
 #include "store/database.h"
 #include "widgets/messagebox.h"

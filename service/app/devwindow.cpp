@@ -2,13 +2,13 @@
 
 #include "appicons.h"
 #include "cloud/ui/devicedataprovider.h"
-#include "common/appsettings.h"
 #include "common/devicecard.h"
 #include "common/inputipdialog.h"
+#include "common/networksettings.h"
 #include "devconfigwindow.h"
 #include "goods/goodswindow.h"
 #include "journal/operwindow.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "store/bomorganization.h"
 #include "store/database.h"
 #include "tools/utilswindow.h"
@@ -142,7 +142,7 @@ void DevWindow::show(qlonglong id)
         close();
         return;
     }
-    setWindowTitle(tr("ККТ: %1").arg(card->serial()));
+    setWindowTitle(QStringLiteral("ККТ: %1").arg(card->serial()));
 }
 
 bool DevWindow::loadCard(qlonglong id)
@@ -236,7 +236,7 @@ void DevWindow::onChangeIpAddr(QString)
     QString address = InputIpDialog::getAddress(this, title, label, card->ipAddr(), QString());
     if (address.isEmpty())
         return;
-    while (!reachability::answers(address, NetworkSettings::skipPing())) {
+    while (!reachability::answers(address, NetworkSettings::echo())) {
         if (MessageBox::question(this, title,
                                  QStringLiteral("ККТ по адресу %1 не доступен. Все равно сменить адрес?").arg(address))
             == QMessageBox::Yes)

@@ -7,6 +7,7 @@
 #include "orgwindow.h"
 #include "registerorgdialog.h"
 #include "store/bomdevice.h"
+#include "store/bomdevicetable.h"
 #include "store/bomorganization.h"
 #include "store/database.h"
 #include "widgets/messagebox.h"

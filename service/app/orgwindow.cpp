@@ -1,7 +1,7 @@
 #include "orgwindow.h"
 
 #include "orgeditors.h"
-#include "store/bomdevice.h"
+#include "store/bomdevicetable.h"
 #include "store/bomorganization.h"
 #include "store/database.h"
 #include "widgets/messagebox.h"

@@ -1,12 +1,13 @@
 #include "registerdevicedialog.h"
 
-#include "common/appsettings.h"
 #include "common/netqueryobject.h"
+#include "common/networksettings.h"
 #include "core/json.h"
 #include "model/deviceversion.h"
 #include "net/netcontroller.h"
 #include "net/netquerygetinfo.h"
 #include "store/bomdevice.h"
+#include "store/bomdevicebyserial.h"
 #include "store/bomorganization.h"
 #include "store/database.h"
 #include "widgets/browsedevicedialog.h"
@@ -119,7 +120,7 @@ void RegisterDeviceDialog::validate()
         return;
     }
 
-    if (!reachability::answers(address, NetworkSettings::skipPing())) {
+    if (!reachability::answers(address, NetworkSettings::echo())) {
         if (serial.isEmpty()) {
             MessageBox::warning(this, windowTitle(), reachability::text(reachability::Notice::NotAnswering, address));
             return;

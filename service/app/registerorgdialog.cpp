@@ -2,6 +2,7 @@
 
 #include "orgeditors.h"
 #include "store/bomorganization.h"
+#include "store/bomorganizationbyinn.h"
 #include "store/database.h"
 #include "widgets/messagebox.h"
 

@@ -1,9 +1,12 @@
 #include "cloudlists.h"
 
-#include "cloudrecords.h"
+#include "cloudkkt.h"
+#include "cloudorganisation.h"
 #include "core/json.h"
 #include "store/bomdevice.h"
+#include "store/bomdevicetable.h"
 #include "store/bomorganization.h"
+#include "store/bomorganizationtable.h"
 #include "store/database.h"
 
 #include <QHash>

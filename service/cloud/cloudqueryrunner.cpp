@@ -1,7 +1,7 @@
 #include "cloudqueryrunner.h"
 
+#include "cloudjson.h"
 #include "cloudqueryinterface.h"
-#include "cloudrecords.h"
 #include "core/json.h"
 #include "core/logging.h"
 

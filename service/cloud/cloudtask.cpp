@@ -1,7 +1,7 @@
 #include "cloudtask.h"
 
+#include "cloudjson.h"
 #include "cloudqueryrunner.h"
-#include "cloudrecords.h"
 
 #include <iterator>
 

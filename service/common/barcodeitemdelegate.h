@@ -1,6 +1,6 @@
 #pragma once
 
-#include "itemdelegatesupport.h"
+#include "lineedititemdelegate.h"
 
 // A GS1 barcode; only a code with a correct check digit is written.
 class BarcodeItemDelegate : public LineEditItemDelegate

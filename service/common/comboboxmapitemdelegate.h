@@ -1,6 +1,6 @@
 #pragma once
 
-#include "itemdelegatesupport.h"
+#include "choiceitemdelegate.h"
 
 #include <QMap>
 #include <QString>

@@ -1,6 +1,8 @@
 #include "devicecard.h"
 
-#include "cloud/cloudrecords.h"
+#include "cloud/cloudaddress.h"
+#include "cloud/cloudkktinfo.h"
+#include "cloud/cloudorganisation.h"
 #include "core/logging.h"
 #include "model/registrationdata.h"
 #include "store/bomdevice.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "itemdelegatesupport.h"
+#include "lineedititemdelegate.h"
 
 // A taxpayer number; written when the Russian INN or the Kazakh IIN/BIN check accepts it.
 class InnItemDelegate : public LineEditItemDelegate

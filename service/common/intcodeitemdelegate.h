@@ -1,6 +1,6 @@
 #pragma once
 
-#include "itemdelegatesupport.h"
+#include "lineedititemdelegate.h"
 
 // An internal goods code of one to five digits; a model that refuses it keeps the old one.
 class IntcodeItemDelegate : public LineEditItemDelegate

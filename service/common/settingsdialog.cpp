@@ -1,6 +1,7 @@
 #include "settingsdialog.h"
 
-#include "appsettings.h"
+#include "networksettings.h"
+#include "uploadsettings.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "taxcodeitemdelegate.h"
 
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 
 #include <QComboBox>
 

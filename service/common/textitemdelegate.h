@@ -1,6 +1,6 @@
 #pragma once
 
-#include "itemdelegatesupport.h"
+#include "lineedititemdelegate.h"
 
 // Free text up to a maximum length; an empty text is refused unless allowed.
 class TextItemDelegate : public LineEditItemDelegate

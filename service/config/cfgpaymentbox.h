@@ -1,6 +1,6 @@
 #pragma once
 
-#include "optionbox.h"
+#include "checklistbox.h"
 
 // The payment kinds ("Виды расчета"): one check box per payment name of the model.
 class CfgPaymentBox : public CheckListBox

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "optionbox.h"
+#include "checklistbox.h"
 
 // The receipt print options ("Печать"): one check box per name of the model's print mask.
 class CfgPrintBox : public CheckListBox

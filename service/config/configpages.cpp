@@ -4,6 +4,7 @@
 #include "depttab.h"
 #include "designtab.h"
 #include "markingtab.h"
+#include "model/bomconfigfactory.h"
 #include "ofdtab53.h"
 #include "orgtab53.h"
 #include "positiontab.h"

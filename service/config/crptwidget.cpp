@@ -1,5 +1,7 @@
 #include "crptwidget.h"
 
+#include "model/bomconfigfactory.h"
+
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,7 +11,7 @@
 CrptWidget::CrptWidget(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
     : QWidget(parent), config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
 {
-    auto* group = new QGroupBox(tr("Подключение ОИСМ"), this);
+    auto* group = new QGroupBox(QStringLiteral("Подключение ОИСМ"), this);
     auto spin = [group](int min, int max) {
         auto* s = new QSpinBox(group);
         s->setRange(min, max);
@@ -24,11 +26,11 @@ CrptWidget::CrptWidget(int major, int minor, int build, int country, int ffdVers
     okpServerEdit->setMaxLength(64);
     okpPortSpin = spin(0, 65535);
     auto* form = new QFormLayout(group);
-    form->addRow(tr("Сервер ОИСМ:"), oismServerEdit);
-    form->addRow(tr("Порт ОИСМ:"), oismPortSpin);
-    form->addRow(tr("Таймер ОИСМ:"), oismTimerSpin);
-    form->addRow(tr("Сервер ОКП:"), okpServerEdit);
-    form->addRow(tr("Порт ОКП:"), okpPortSpin);
+    form->addRow(QStringLiteral("Сервер ОИСМ:"), oismServerEdit);
+    form->addRow(QStringLiteral("Порт ОИСМ:"), oismPortSpin);
+    form->addRow(QStringLiteral("Таймер ОИСМ:"), oismTimerSpin);
+    form->addRow(QStringLiteral("Сервер ОКП:"), okpServerEdit);
+    form->addRow(QStringLiteral("Порт ОКП:"), okpPortSpin);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(group, 0, 0);

@@ -1,7 +1,7 @@
 #include "depttab.h"
 
-#include "common/appsettings.h"
 #include "common/comboboxitemdelegate.h"
+#include "common/depttablesettings.h"
 #include "common/taxcodeitemdelegate.h"
 #include "common/textitemdelegate.h"
 #include "deptrules.h"

@@ -1,6 +1,7 @@
 #include "depttablemodel.h"
 
 #include "core/clock.h"
+#include "model/bomconfigfactory.h"
 
 DeptTableModel::DeptTableModel(int major, int minor, int build, int country, int ffdVersion, QObject* parent)
     : QAbstractTableModel(parent),

@@ -2,6 +2,7 @@
 
 #include "common/issueitem.h"
 #include "common/issuewidget.h"
+#include "model/bomconfigfactory.h"
 #include "model/deviceparams.h"
 #include "widgets/messagebox.h"
 

@@ -2,7 +2,8 @@
 
 #include "common/csvreader.h"
 #include "common/textdecoding.h"
-#include "store/bomdirectory.h"
+#include "store/bomofd.h"
+#include "store/bomserver.h"
 #include "store/database.h"
 #include "widgets/messagebox.h"
 

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -66,11 +65,3 @@ void removeCurrentRow(QTableView* view, QSqlTableModel* model)
 }
 
 } // namespace directoryview
-
-QWidget* PortItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setFrame(false);
-    spin->setRange(0, 65535);
-    return spin;
-}

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
-#include <QStyledItemDelegate>
 
 class QBoxLayout;
 class QDialog;
@@ -32,15 +32,3 @@ int rowId(const QSqlTableModel* model, int row);
 void removeCurrentRow(QTableView* view, QSqlTableModel* model);
 
 } // namespace directoryview
-
-// A TCP port, 0 to 65535: the device keeps ports in 16 bits.
-class PortItemDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-};

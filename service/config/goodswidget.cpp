@@ -2,6 +2,7 @@
 
 #include "amounttext.h"
 #include "markingrules.h"
+#include "model/bomconfigfactory.h"
 #include "model/itemsubjects.h"
 
 #include <QComboBox>

@@ -4,6 +4,7 @@
 #include "common/textitemdelegate.h"
 #include "directoryimport.h"
 #include "directoryview.h"
+#include "portitemdelegate.h"
 #include "widgets/messagebox.h"
 
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 #include "ofdregwidget.h"
 
+#include "model/bomconfigfactory.h"
+
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,7 +10,7 @@
 OfdRegWidget::OfdRegWidget(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
     : QWidget(parent), config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
 {
-    group = new QGroupBox(tr("Регистр. данные"), this);
+    group = new QGroupBox(QStringLiteral("Регистр. данные"), this);
     form = new QFormLayout(group);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,14 +50,14 @@ void OfdRegWidget::buildRows()
     checkSiteEdit = edit(256);
     taxSiteEdit = edit(256);
     if (config->country == 0) {
-        form->addRow(tr("ИНН ОФД:"), innEdit);
-        form->addRow(tr("Наименование ОФД:"), nameEdit);
-        form->addRow(tr("Сайт проверки чеков:"), checkSiteEdit);
-        form->addRow(tr("Сайт ФНС:"), taxSiteEdit);
+        form->addRow(QStringLiteral("ИНН ОФД:"), innEdit);
+        form->addRow(QStringLiteral("Наименование ОФД:"), nameEdit);
+        form->addRow(QStringLiteral("Сайт проверки чеков:"), checkSiteEdit);
+        form->addRow(QStringLiteral("Сайт ФНС:"), taxSiteEdit);
     } else {
         innEdit->hide();
         checkSiteEdit->hide();
         taxSiteEdit->hide();
-        form->addRow(tr("Наименование ОФД:"), nameEdit);
+        form->addRow(QStringLiteral("Наименование ОФД:"), nameEdit);
     }
 }

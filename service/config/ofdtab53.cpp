@@ -5,7 +5,8 @@
 #include "ofddialog.h"
 #include "ofdregwidget.h"
 #include "oismdialog.h"
-#include "store/bomdirectory.h"
+#include "store/bomofd.h"
+#include "store/bomserver.h"
 #include "store/database.h"
 
 #include <QFormLayout>
@@ -61,17 +62,17 @@ bool isAllZeros(const QString& text, int count)
 OfdTab53::OfdTab53(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
     : DeviceWidget(major, minor, build, country, ffdVersion, parent)
 {
-    auto* connection = new QGroupBox(tr("Подключение"), this);
+    auto* connection = new QGroupBox(QStringLiteral("Подключение"), this);
     ofdAddressEdit = new QLineEdit(connection);
     ofdAddressEdit->setMaxLength(63);
     ofdPortSpin = spinBox(connection, 0, 65535);
     ofdTimerSpin = spinBox(connection, 3, 3600, QStringLiteral(" с"));
     fnTimerSpin = spinBox(connection, 3, 3600, QStringLiteral(" с"));
     auto* form = new QFormLayout(connection);
-    form->addRow(tr("Адрес ОФД:"), ofdAddressEdit);
-    form->addRow(tr("Порт ОФД:"), ofdPortSpin);
-    form->addRow(tr("Таймер ОФД:"), ofdTimerSpin);
-    form->addRow(tr("Таймер ФН:"), fnTimerSpin);
+    form->addRow(QStringLiteral("Адрес ОФД:"), ofdAddressEdit);
+    form->addRow(QStringLiteral("Порт ОФД:"), ofdPortSpin);
+    form->addRow(QStringLiteral("Таймер ОФД:"), ofdTimerSpin);
+    form->addRow(QStringLiteral("Таймер ФН:"), fnTimerSpin);
 
     regWidget = new OfdRegWidget(major, minor, build, country, ffdVersion, this);
     regWidget->taxSiteEdit->setText(DevOfdInfo::defaultTaxSite());

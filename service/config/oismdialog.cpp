@@ -3,6 +3,7 @@
 #include "common/textitemdelegate.h"
 #include "directoryimport.h"
 #include "directoryview.h"
+#include "portitemdelegate.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,14 +2,11 @@
 
 #include "model/bomconfig.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
-class QCheckBox;
 class QFormLayout;
 class QGroupBox;
 
@@ -37,24 +34,4 @@ protected:
     std::unique_ptr<BomConfig> config;
     QGroupBox* group;
     QFormLayout* form;
-};
-
-// One check box per name of the model's list; bit i of the mask belongs to name i.
-class CheckListBox : public OptionBox
-{
-    Q_OBJECT
-
-public:
-    int mask() const;
-
-    // The check boxes in row order.
-    QList<QCheckBox*> checks;
-
-protected:
-    using OptionBox::OptionBox;
-
-    virtual QStringList names() const = 0;
-    void setMaskBits(quint32 mask);
-    void buildRows() override;
-    void forgetRows() override;
 };

@@ -1,5 +1,7 @@
 #include "orgnumberswidget.h"
 
+#include "model/bomconfigfactory.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

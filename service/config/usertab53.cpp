@@ -1,11 +1,11 @@
 #include "usertab53.h"
 
-#include "common/appsettings.h"
 #include "common/barcodeitemdelegate.h"
 #include "common/checkboxitemdelegate.h"
 #include "common/comboboxitemdelegate.h"
 #include "common/innitemdelegate.h"
 #include "common/textitemdelegate.h"
+#include "common/usertablesettings.h"
 #include "model/deviceparams.h"
 #include "passworditemdelegate.h"
 #include "userrules.h"

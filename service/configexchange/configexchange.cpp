@@ -25,7 +25,7 @@ void ConfigExchange::run(NetQuery* query, const QueryRunner& runner)
         else
             takeReply(query->response());
     });
-    connect(query, &NetQuery::cancelled, this, [this]() { finish(Stopped, tr("Операция прервана")); });
+    connect(query, &NetQuery::cancelled, this, [this]() { finish(Stopped, QStringLiteral("Операция прервана")); });
     if (runner)
         runner(query);
     else

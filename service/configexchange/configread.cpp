@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "net/netcontroller.h"
 #include "net/netqueryreadconfig.h"
 
@@ -27,7 +28,7 @@ bool ConfigRead::takeAddress(const QString& address)
     if (card.saveDevice())
         return true;
     card.reloadDevice();
-    finish(Refused, tr("Ошибка базы данных: адрес не сохранен."));
+    finish(Refused, QStringLiteral("Ошибка базы данных: адрес не сохранен."));
     return false;
 }
 
@@ -52,7 +53,7 @@ bool ConfigRead::parseDeviceReply(const QByteArray& reply, QString* refusal)
 {
     const Json root = velmora::parseJson(reply);
     if (!root.is_object()) {
-        *refusal = tr("Неверный ответ ККТ");
+        *refusal = QStringLiteral("Неверный ответ ККТ");
         return false;
     }
     const auto info = root.find("hwinfo");
@@ -62,7 +63,7 @@ bool ConfigRead::parseDeviceReply(const QByteArray& reply, QString* refusal)
     const auto config = root.find("config");
     const bool hasConfig = config != root.end() && !config->is_null();
     if (hasConfig && !config->is_string()) {
-        *refusal = tr("Неверный ответ ККТ");
+        *refusal = QStringLiteral("Неверный ответ ККТ");
         return false;
     }
 
@@ -83,7 +84,7 @@ bool ConfigRead::parseDeviceReply(const QByteArray& reply, QString* refusal)
         card.setVersion(version.toString());
         if (!card.saveDevice()) {
             card.reloadDevice();
-            *refusal = tr("Ошибка базы данных: версия ПО ККТ не сохранена.");
+            *refusal = QStringLiteral("Ошибка базы данных: версия ПО ККТ не сохранена.");
             return false;
         }
         card.version = version;

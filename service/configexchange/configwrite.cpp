@@ -24,10 +24,10 @@ void ConfigWrite::start(const QByteArray& image, bool reboot, const QueryRunner&
 void ConfigWrite::takeReply(const QByteArray&)
 {
     if (!restart) {
-        finish(Completed, tr("Выгрузка конфигурации успешно завершена"));
+        finish(Completed, QStringLiteral("Выгрузка конфигурации успешно завершена"));
         return;
     }
     // The restart is fire-and-forget: the query deletes itself, whatever its outcome.
     controller.reset()->run();
-    finish(Completed, tr("Выгрузка конфигурации успешно завершена\nККТ будет перезагружена"));
+    finish(Completed, QStringLiteral("Выгрузка конфигурации успешно завершена\nККТ будет перезагружена"));
 }

@@ -2,7 +2,7 @@
 
 #include "model/inncheck.h"
 #include "qrpayload.h"
-#include "store/bomdirectory.h"
+#include "store/bomagent.h"
 #include "store/database.h"
 #include "widgets/messagebox.h"
 

@@ -4,7 +4,7 @@
 #include "agentdialog.h"
 #include "common/comboboxitemdelegate.h"
 #include "readonlyproxymodel.h"
-#include "store/bomdirectory.h"
+#include "store/bomagent.h"
 #include "store/database.h"
 #include "widgets/cornertableview.h"
 

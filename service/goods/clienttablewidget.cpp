@@ -2,7 +2,7 @@
 
 #include "common/innitemdelegate.h"
 #include "common/sqlitetablemodel.h"
-#include "store/bomdirectory.h"
+#include "store/bomclient.h"
 #include "store/database.h"
 #include "widgets/cornertableview.h"
 #include "widgets/messagebox.h"

@@ -2,7 +2,8 @@
 
 #include "common/csvreader.h"
 #include "common/textdecoding.h"
-#include "store/bomdirectory.h"
+#include "store/bomagent.h"
+#include "store/bomclient.h"
 
 #include <string>
 

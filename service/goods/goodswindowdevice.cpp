@@ -3,8 +3,8 @@
 // window shows their progress and their end.
 #include "goodswindow.h"
 
-#include "common/appsettings.h"
 #include "common/issuewidget.h"
+#include "common/networksettings.h"
 #include "goodsexchange/goodsdeviceexport.h"
 #include "goodsexchange/goodsdeviceimport.h"
 #include "goodstablemodel.h"
@@ -86,7 +86,7 @@ Ending runExchange(QWidget* parent, GoodsDeviceExchange& exchange, const std::fu
 
 bool GoodsWindow::deviceReachable(const QString& title)
 {
-    return reachability::check(this, title, ipAddress, NetworkSettings::skipPing());
+    return reachability::check(this, title, ipAddress, NetworkSettings::echo());
 }
 
 // ---- import ----

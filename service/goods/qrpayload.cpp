@@ -1,7 +1,8 @@
 #include "qrpayload.h"
 
 #include "core/tags.h"
-#include "store/bomdirectory.h"
+#include "store/bomagent.h"
+#include "store/bomclient.h"
 
 #include <QTextCodec>
 

@@ -3,7 +3,7 @@
 #include "core/codepages.h"
 #include "core/tags.h"
 #include "core/tlvdictionary.h"
-#include "core/tlvparser.h"
+#include "core/tlvfieldcodec.h"
 #include "goodsimport.h"
 #include "model/amount.h"
 #include "model/bomconfig.h"

@@ -2,6 +2,7 @@
 
 #include "core/tags.h"
 #include "core/tlvdictionary.h"
+#include "core/tlvfieldcodec.h"
 #include "core/tlvparser.h"
 #include "model/amount.h"
 #include "model/bomconfig.h"

@@ -1,6 +1,6 @@
 #include "documentmodel.h"
 
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/shiftdocument.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "documenttablemodel.h"
 
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/shiftdocument.h"
 
 #include <QStringList>

@@ -1,14 +1,14 @@
 #include "operwindow.h"
 
-#include "common/appsettings.h"
 #include "common/doubleitemdelegate.h"
 #include "common/netqueryobject.h"
+#include "common/networksettings.h"
 #include "common/tableproxymodel.h"
 #include "journalsupport.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/shiftrecords.h"
 #include "net/netqueryreadshift.h"
-#include "shiftcsv/shiftcsv.h"
+#include "shiftcsv/shifttotalscsv.h"
 #include "shifttablemodel.h"
 #include "shiftwindow.h"
 #include "widgets/messagebox.h"
@@ -84,7 +84,7 @@ void OperWindow::show(qlonglong id, QString serial)
 
 void OperWindow::onDeviceImport()
 {
-    if (!reachability::check(this, QStringLiteral("Загрузка из ККТ"), ipAddress, NetworkSettings::skipPing()))
+    if (!reachability::check(this, QStringLiteral("Загрузка из ККТ"), ipAddress, NetworkSettings::echo()))
         return;
     netController.setDevice(ipAddress, serialNumber);
     auto* runner = new NetQueryObject(this);

@@ -1,7 +1,7 @@
 #include "shiftpaymentbox.h"
 
 #include "journalsupport.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 
 #include <QFormLayout>
 #include <QLabel>

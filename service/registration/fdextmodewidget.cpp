@@ -1,6 +1,6 @@
 #include "fdextmodewidget.h"
 
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "regconfigwidget.h"
 
 #include "fdextmodewidget.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/bomtextconv.h"
 #include "model/devusers.h"
 #include "regextreasonsdialog.h"

@@ -1,7 +1,7 @@
 #include "regfinalwidget.h"
 
 #include "common/checks.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/deviceparams.h"
 #include "regsummary.h"
 #include "regvocabulary.h"

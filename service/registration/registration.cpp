@@ -5,7 +5,7 @@
 #include "cloud/ui/cloudqueryobject.h"
 #include "common/netqueryobject.h"
 #include "core/logging.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/deviceparams.h"
 #include "net/netqueryregistration.h"
 #include "regconfigwidget.h"

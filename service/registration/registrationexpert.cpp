@@ -4,7 +4,7 @@
 #include "common/netqueryobject.h"
 #include "core/logging.h"
 #include "iconlabel.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "net/netqueryeditregistration.h"
 #include "regicons.h"
 #include "registrationblock.h"

@@ -1,10 +1,17 @@
 // The stored record classes of the service utility and their tables.
 #include "bomaccount.h"
+#include "bomagent.h"
+#include "bomclient.h"
 #include "bomdevice.h"
-#include "bomdirectory.h"
+#include "bomdevicebyserial.h"
+#include "bomdevicetable.h"
 #include "bommanager.h"
+#include "bomofd.h"
 #include "bomorganization.h"
+#include "bomorganizationbyinn.h"
+#include "bomorganizationtable.h"
 #include "bomprofile.h"
+#include "bomserver.h"
 
 namespace {
 

@@ -28,26 +28,3 @@ public:
     VELMORA_STORED_VALUE(ipAddr, setIpAddr)
     VELMORA_STORED_VALUE(comment, setComment)
 };
-
-// Looks a device up by serial number: Serial is its key, Id a plain column.
-class BomDeviceBySerial : public PerObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QVariant Id READ id WRITE setId)
-    Q_PROPERTY(QVariant Serial READ serial WRITE setSerial)
-public:
-    explicit BomDeviceBySerial(const QString& connection, QObject* parent = nullptr);
-
-    VELMORA_STORED_VALUE(id, setId)
-    VELMORA_STORED_VALUE(serial, setSerial)
-};
-
-// The devices of the owner organisation (a BomOrganization), or every device without one.
-// New items take the owner's Id into OrgId when the table is saved.
-class BomDeviceTable : public PerCollection
-{
-    Q_OBJECT
-public:
-    explicit BomDeviceTable(const QString& connection, QObject* parent = nullptr);
-    QSharedPointer<PerObject> newItem() override;
-};

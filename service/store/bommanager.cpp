@@ -2,8 +2,10 @@
 
 #include "core/logging.h"
 #include "database.h"
+#include "percollection.h"
 #include "perobject.h"
 #include "perobjects.h"
+#include "perstoredprocedure.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

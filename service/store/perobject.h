@@ -1,33 +1,12 @@
 #pragma once
 
-#include <QList>
+#include "lastsqlerror.h"
+
 #include <QMetaObject>
 #include <QObject>
-#include <QSharedPointer>
 #include <QSqlError>
 #include <QString>
 #include <QVariant>
-
-#include <optional>
-
-// The last database error of a stored object. Holds (and allocates) nothing while all is
-// well: records are made and saved by the thousand.
-class LastSqlError
-{
-public:
-    QSqlError get() const { return m_error ? *m_error : QSqlError(); }
-    void set(const QSqlError& error)
-    {
-        if (error.type() != QSqlError::NoError)
-            m_error = error;
-        else
-            m_error.reset();
-    }
-    void clear() { m_error.reset(); }
-
-private:
-    std::optional<QSqlError> m_error;
-};
 
 // A stored record: a QObject whose QVariant Qt properties hold the values of one table row.
 // Which property maps to which column is registered with BomManager under the class name
@@ -158,66 +137,3 @@ public:                                                                         
                                                                                                \
 private:                                                                                       \
     QVariant m_##getter;
-
-// A list of stored records of one item class, optionally limited to the rows that refer to
-// one owner record through a registered foreign link.
-class PerCollection : public QObject
-{
-    Q_OBJECT
-public:
-    explicit PerCollection(const QString& connection, QObject* parent = nullptr);
-
-    // The result of the last select() or save() that got that far; false after clear().
-    bool state = false;
-    // Set by the caller before select() or save(); not owned.
-    QObject* owner = nullptr;
-    // Items have no Qt parent; the collection holds shared references to them.
-    QList<QSharedPointer<PerObject>> items;
-    const QString connection;
-
-    // Creates one record of the item class on the collection's connection, appends it to
-    // items and returns it.
-    virtual QSharedPointer<PerObject> newItem() = 0;
-    virtual void clear();
-    // Reads the keys of the rows (of the owner, when there is a link to it), appends one item
-    // per row, then selects every item. Items from an earlier select stay and are selected
-    // again. True only when the key query succeeded and every item ends Synced.
-    virtual bool select();
-    // Gives every item to be inserted the owner's key, then saves every item. True only when
-    // every item ends Synced.
-    virtual bool save();
-
-    QSharedPointer<PerObject>& item(int index) { return items[index]; }
-
-    // The first database error of the last select() or save(); NoError when none failed.
-    QSqlError lastError() const { return m_lastError.get(); }
-    void setLastError(const QSqlError& error) { m_lastError.set(error); }
-    void clearLastError() { m_lastError.clear(); }
-
-private:
-    LastSqlError m_lastError;
-};
-
-// The base of a stored-procedure call. SQLite has none, so every call fails; the outcome
-// shows only in executed.
-class PerStoredProcedure : public QObject
-{
-    Q_OBJECT
-public:
-    explicit PerStoredProcedure(QObject* parent = nullptr);
-
-    bool executed = false;
-
-    virtual void clear();
-    // Reads the first row the procedure returns into the column properties.
-    virtual void select();
-    // Calls the procedure and reads its output values.
-    virtual void execute();
-
-    QSqlError lastError() const { return m_lastError.get(); }
-    void setLastError(const QSqlError& error) { m_lastError.set(error); }
-    void clearLastError() { m_lastError.clear(); }
-
-private:
-    LastSqlError m_lastError;
-};

@@ -2,7 +2,9 @@
 
 #include "core/logging.h"
 #include "database.h"
+#include "percollection.h"
 #include "perobject.h"
+#include "perstoredprocedure.h"
 
 #include <QHash>
 #include <QMetaProperty>

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "bommanager.h"
+#include "percollection.h"
 #include "perobject.h"
+#include "perstoredprocedure.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -1,8 +1,6 @@
 #include "closeoperationdialog.h"
 
 #include "common/netqueryobject.h"
-#include "net/netqueryclosearchive.h"
-#include "net/netquerycloseshift.h"
 #include "servicedialoglayout.h"
 #include "widgets/messagebox.h"
 
@@ -51,24 +49,4 @@ void CloseOperationDialog::validate()
     // The user box lists the device users in order: position n is user n + 1.
     const quint16 userId = quint16(userBox->currentIndex() + 1);
     runner->run(closeQuery(userId, emergencyBox->isChecked()), this, windowTitle(), true);
-}
-
-CloseShiftDialog::CloseShiftDialog(QWidget* parent)
-    : CloseOperationDialog(QStringLiteral("Закрытие смены на ККТ"), QStringLiteral(" Закрыть смену "), parent)
-{
-}
-
-NetQuery* CloseShiftDialog::closeQuery(quint16 userId, bool force)
-{
-    return controller.closeShift(userId, force);
-}
-
-CloseArchiveDialog::CloseArchiveDialog(QWidget* parent)
-    : CloseOperationDialog(QStringLiteral("Закрытие архива на ККТ"), QStringLiteral(" Закрыть архив "), parent)
-{
-}
-
-NetQuery* CloseArchiveDialog::closeQuery(quint16 userId, bool force)
-{
-    return controller.closeArchive(userId, force);
 }

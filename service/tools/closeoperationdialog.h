@@ -38,27 +38,3 @@ private:
     QComboBox* userBox = nullptr;
     QCheckBox* emergencyBox = nullptr;
 };
-
-// Closes the device's shift.
-class CloseShiftDialog : public CloseOperationDialog
-{
-    Q_OBJECT
-
-public:
-    explicit CloseShiftDialog(QWidget* parent = nullptr);
-
-protected:
-    NetQuery* closeQuery(quint16 userId, bool force) override;
-};
-
-// Closes the fiscal archive of the device's fiscal drive.
-class CloseArchiveDialog : public CloseOperationDialog
-{
-    Q_OBJECT
-
-public:
-    explicit CloseArchiveDialog(QWidget* parent = nullptr);
-
-protected:
-    NetQuery* closeQuery(quint16 userId, bool force) override;
-};

@@ -1,12 +1,13 @@
 #include "devicetoolswidget.h"
 
-#include "closeoperationdialog.h"
+#include "closearchivedialog.h"
+#include "closeshiftdialog.h"
 #include "common/devicecard.h"
 #include "common/netqueryobject.h"
 #include "datetimedialog.h"
 #include "fdstatedialog.h"
 #include "firmwaretools.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/deviceparams.h"
 #include "net/netquerygetfdstate.h"
 #include "net/netqueryreset.h"
@@ -90,7 +91,7 @@ void DeviceToolsWidget::getFdState()
         return;
     const QString address = card->ipAddr();
     // The fiscal-drive state and the reboot always check, whatever the skip-ping setting says.
-    if (!reachability::check(this, FdStateTitle, address, false))
+    if (!reachability::check(this, FdStateTitle, address, reachability::Echo::Send))
         return;
     controller.setDevice(address, card->serial());
     auto* runner = new NetQueryObject(this);
@@ -107,7 +108,7 @@ void DeviceToolsWidget::resetDevice()
     if (!card)
         return;
     const QString host = controller.host();
-    if (!reachability::check(this, ResetTitle, host, false))
+    if (!reachability::check(this, ResetTitle, host, reachability::Echo::Send))
         return;
     auto* runner = new NetQueryObject(this);
     connect(runner, &NetQueryObject::finished, this, [this](const QByteArray&) {

@@ -125,9 +125,9 @@ void FirmwareTools::onGetCurrentVersion()
     runner->run(query, this, QStringLiteral("Получение версии ПО ККТ"), true);
 }
 
-bool FirmwareTools::ready(bool rereadOnly)
+bool FirmwareTools::ready(Needs needs)
 {
-    if (!reread || (!rereadOnly && !firmwarerules::identityComplete(identity))) {
+    if (!reread || (needs == Needs::FullIdentity && !firmwarerules::identityComplete(identity))) {
         MessageBox::warning(this, windowTitle(), RereadFirst);
         return false;
     }
@@ -150,7 +150,7 @@ void FirmwareTools::clearBootChoice()
 
 void FirmwareTools::onSearchFolder()
 {
-    if (busy || !ready(false))
+    if (busy || !ready(Needs::FullIdentity))
         return;
     const QString folder = FileDialog::getExistingDirectory(this, QStringLiteral("Обновить из папки"));
     QString found;
@@ -172,7 +172,7 @@ void FirmwareTools::onSearchFolder()
 
 void FirmwareTools::onSearchBoot()
 {
-    if (busy || !ready(true))
+    if (busy || !ready(Needs::Reread))
         return;
     clearBootChoice();
     const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Найти образ загрузчика"));
@@ -253,7 +253,7 @@ void FirmwareTools::runUpload(NetQuery* query, const QString& title, const std::
 
 void FirmwareTools::onUpdateFirmware()
 {
-    if (busy || !ready(false))
+    if (busy || !ready(Needs::FullIdentity))
         return;
     if (identity.build < firmwarerules::MinFirmwareBuild) {
         MessageBox::information(this, windowTitle(), Unsupported);
@@ -277,7 +277,7 @@ void FirmwareTools::onUpdateFirmware()
 
 void FirmwareTools::onUpdateBoot()
 {
-    if (busy || !ready(false))
+    if (busy || !ready(Needs::FullIdentity))
         return;
     if (identity.build < firmwarerules::MinBootBuild) {
         MessageBox::information(this, windowTitle(), Unsupported);

@@ -41,9 +41,10 @@ public slots:
     void updateCurrentVersion();
 
 private:
-    // The identity was read from the device in this dialog and (unless rereadOnly) names
-    // version, build, bank and interface.
-    bool ready(bool rereadOnly);
+    // What an action needs of the device's identity: that it was read from the device in this
+    // dialog, or also that it names version, build, bank and interface.
+    enum class Needs { Reread, FullIdentity };
+    bool ready(Needs needs);
     void clearFirmwareChoice();
     void clearBootChoice();
     // Runs an upload; the busy mark clears when the query ends, whatever the end.

@@ -4,6 +4,7 @@
 // reply and of paged transfers. The framing work around the CRC should stay small next to
 // the CRC itself.
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tlv.h"
 #include "core/tlvdictionary.h"
 #include "core/tlvparser.h"

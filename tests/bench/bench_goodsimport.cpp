@@ -7,6 +7,7 @@
 #include "goodsexchange/goodsimport.h"
 #include "goodsexchange/goodstable.h"
 #include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/devgoods.h"
 #include "net/netcontroller.h"
 #include "net/netqueryreadgoods.h"

@@ -10,6 +10,7 @@
 #include "archive/notificationarchive.h"
 #include "benchsupport.h"
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
 #include "core/tlv.h"
 #include "core/tlvparser.h"

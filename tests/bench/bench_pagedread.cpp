@@ -6,6 +6,7 @@
 // what the query machinery (event loop, signals, per-reply bookkeeping, the result text)
 // costs per page.
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/tags.h"
 #include "core/tlv.h"
 #include "core/tlvparser.h"

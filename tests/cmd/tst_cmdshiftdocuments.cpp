@@ -1,9 +1,9 @@
 // The shift document commands driven in process against the fake register, for the counts
 // and ranges that the command line never hands them.
 
+#include "cmd/cmdlast.h"
 #include "cmdfixtures.h"
 #include "cmdprocess.h"
-#include "cmd/cmdshiftdocuments.h"
 #include "testenv.h"
 
 #include <QSignalSpy>

@@ -6,6 +6,7 @@
 #include "fakeregister.h"
 #include "guitest.h"
 #include "testenv.h"
+#include "ui/interfacepage.h"
 #include "ui/newdevicedialog.h"
 #include "ui/paramspage.h"
 

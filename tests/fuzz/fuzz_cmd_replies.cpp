@@ -2,9 +2,12 @@
 // records in both layouts and the shift-documents reply, on to the rows of the three CSV
 // files.
 
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/shiftrecords.h"
-#include "shiftcsv/shiftcsv.h"
+#include "shiftcsv/shiftcsvformat.h"
+#include "shiftcsv/shiftdocumentscsv.h"
+#include "shiftcsv/shiftitemscsv.h"
+#include "shiftcsv/shifttotalscsv.h"
 
 #include <QByteArray>
 #include <QLocale>

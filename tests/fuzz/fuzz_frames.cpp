@@ -2,6 +2,7 @@
 // conversion and the run-length decoder: none may read outside its buffer or throw.
 #include "core/json.h"
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "core/rle.h"
 #include "core/tlvdictionary.h"
 #include "core/tlvparser.h"

@@ -1,6 +1,6 @@
 #include "addresswidget.h"
 
-#include "cloud/cloudrecords.h"
+#include "cloud/cloudaddress.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "cloudlogindialog.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudrecords.h"
+#include "cloud/cloudjson.h"
 #include "clouddialoglayout.h"
 #include "cloudqueryobject.h"
 #include "store/bomaccount.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kSignInTitle = "Авторизация на сервере";
+const QString kSignInTitle = QStringLiteral("Авторизация на сервере");
 
 } // namespace
 
@@ -46,9 +46,9 @@ CloudLoginDialog::CloudLoginDialog(QWidget* parent)
             &CloudLoginDialog::completeLogin);
 
     QFormLayout* form = newCloudForm();
-    form->addRow(tr("Пользователь:"), loginEdit);
-    form->addRow(tr("Пароль:"), passwordEdit);
-    form->addRow(tr("Запомнить меня"), rememberBox);
+    form->addRow(QStringLiteral("Пользователь:"), loginEdit);
+    form->addRow(QStringLiteral("Пароль:"), passwordEdit);
+    form->addRow(QStringLiteral("Запомнить меня"), rememberBox);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CloudLoginDialog::validate);
@@ -56,7 +56,7 @@ CloudLoginDialog::CloudLoginDialog(QWidget* parent)
 
     setCloudDialogLayout(this, form, buttons);
 
-    setWindowTitle(tr("Вход в облако"));
+    setWindowTitle(QStringLiteral("Вход в облако"));
 }
 
 void CloudLoginDialog::completeLogin(const QString& login)
@@ -92,7 +92,7 @@ void CloudLoginDialog::validate()
                 replied = true;
                 response = body;
             });
-    runner->run(cloud->getCurrentAccount(1), this, tr(kSignInTitle));
+    runner->run(cloud->getCurrentAccount(1), this, kSignInTitle);
 
     if (!replied) {
         cloud->setCredentials(previous);
@@ -103,7 +103,7 @@ void CloudLoginDialog::validate()
     // An answer that names no account signs nobody in: 0 is "nobody" to every caller.
     if (id == 0) {
         cloud->setCredentials(previous);
-        MessageBox::critical(this, tr(kSignInTitle), tr("Сервер не сообщил номер учетной записи"));
+        MessageBox::critical(this, kSignInTitle, QStringLiteral("Сервер не сообщил номер учетной записи"));
         return;
     }
     account = reply;

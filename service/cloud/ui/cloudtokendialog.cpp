@@ -20,16 +20,16 @@ CloudTokenDialog::CloudTokenDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(serialLabel, 0, Qt::AlignHCenter);
     layout->addWidget(tokenLabel, 0, Qt::AlignHCenter);
-    layout->addWidget(new QLabel(tr("Введите токен в ККТ для завершения подключения"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Введите токен в ККТ для завершения подключения"), this));
     layout->addSpacing(20);
     layout->addWidget(buttons);
 
-    setWindowTitle(tr("Подключение к облаку"));
+    setWindowTitle(QStringLiteral("Подключение к облаку"));
 }
 
 void CloudTokenDialog::setToken(const QString& serial, const QString& token)
 {
-    serialLabel->setText(tr("Заводской номер ККТ: %1").arg(serial));
+    serialLabel->setText(QStringLiteral("Заводской номер ККТ: %1").arg(serial));
     tokenLabel->setText(formatToken(token));
 }
 

@@ -1,7 +1,7 @@
 #include "devicedataprovider.h"
 
 #include "cloud/cloudcontroller.h"
-#include "cloud/cloudrecords.h"
+#include "cloud/cloudjson.h"
 #include "cloudqueryobject.h"
 #include "cloudtasklist.h"
 #include "core/json.h"

@@ -22,7 +22,7 @@ InviteListWindow::InviteListWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
 
     resize(320, 240);
-    setWindowTitle(tr("Список активных приглашений"));
+    setWindowTitle(QStringLiteral("Список активных приглашений"));
 }
 
 void InviteListWindow::showInvites(qint64 id)
@@ -38,7 +38,7 @@ void InviteListWindow::updateInviteList()
     connect(runner, &CloudQueryObject::finished, this,
             [this](int, const QByteArray& response) { model->setInvites(response); });
     runner->run(CloudController::instance()->getActiveInvites(organisationId, 2), this,
-                tr("Обновление списка приглашений"));
+                QStringLiteral("Обновление списка приглашений"));
 }
 
 void InviteListWindow::onRevokeInvite(const QString& link)

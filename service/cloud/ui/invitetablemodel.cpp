@@ -47,7 +47,7 @@ QVariant InviteTableModel::data(const QModelIndex& index, int role) const
     case 2:
         return invite.inviteBy.email;
     case 3:
-        return QStringLiteral("<a href=\"%1\">%2</a>").arg(invite.id).arg(tr("Отозвать"));
+        return QStringLiteral("<a href=\"%1\">%2</a>").arg(invite.id).arg(QStringLiteral("Отозвать"));
     default:
         return QVariant();
     }
@@ -59,13 +59,13 @@ QVariant InviteTableModel::headerData(int section, Qt::Orientation orientation, 
         return QVariant();
     switch (section) {
     case 0:
-        return tr("Email приглашенного");
+        return QStringLiteral("Email приглашенного");
     case 1:
-        return tr("Создано");
+        return QStringLiteral("Создано");
     case 2:
-        return tr("Пригласивший");
+        return QStringLiteral("Пригласивший");
     case 3:
-        return tr("Действия");
+        return QStringLiteral("Действия");
     default:
         return QVariant();
     }

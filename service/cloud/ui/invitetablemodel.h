@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/cloudrecords.h"
+#include "cloud/cloudaccount.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>

@@ -4,7 +4,8 @@
 #include "cloudqueryobject.h"
 #include "common/checkboxitemdelegate.h"
 #include "core/json.h"
-#include "permissionmodels.h"
+#include "permissiontablemodel.h"
+#include "userpermtablemodel.h"
 #include "widgets/messagebox.h"
 
 #include <QHBoxLayout>
@@ -134,5 +135,5 @@ void PermissionsWidget::sendPermission(int row, qlonglong accountId, const QStri
 
 void PermissionsWidget::changePermissionError(int, const QString& error)
 {
-    MessageBox::critical(this, tr("Ошибка установки разрешения"), error, QMessageBox::Ok);
+    MessageBox::critical(this, QStringLiteral("Ошибка установки разрешения"), error, QMessageBox::Ok);
 }

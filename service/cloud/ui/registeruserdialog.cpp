@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kTitle = "Регистрация пользователя";
+const QString kTitle = QStringLiteral("Регистрация пользователя");
 
 } // namespace
 
@@ -22,26 +22,26 @@ RegisterUserDialog::RegisterUserDialog(QWidget* parent)
       loginEdit(new QLineEdit(this)),
       passwordEdit(new QLineEdit(this)),
       emailEdit(new QLineEdit(this)),
-      registerButton(new QPushButton(tr("Регистрировать"), this))
+      registerButton(new QPushButton(QStringLiteral("Регистрировать"), this))
 {
     // A password typed on a shared service desk is not shown.
     passwordEdit->setEchoMode(QLineEdit::Password);
 
     QFormLayout* form = newCloudForm();
-    form->addRow(tr("Пользователь:"), loginEdit);
-    form->addRow(tr("Email:"), emailEdit);
-    form->addRow(tr("Пароль:"), passwordEdit);
+    form->addRow(QStringLiteral("Пользователь:"), loginEdit);
+    form->addRow(QStringLiteral("Email:"), emailEdit);
+    form->addRow(QStringLiteral("Пароль:"), passwordEdit);
 
     registerButton->setStyleSheet(QStringLiteral("padding: 4px 8px;"));
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(registerButton, QDialogButtonBox::ActionRole);
-    buttons->addButton(tr("Закрыть"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
     connect(registerButton, &QPushButton::clicked, this, &RegisterUserDialog::onRegister);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     setCloudDialogLayout(this, form, buttons);
 
-    setWindowTitle(tr(kTitle));
+    setWindowTitle(kTitle);
 }
 
 QByteArray RegisterUserDialog::requestBody() const
@@ -58,10 +58,10 @@ void RegisterUserDialog::onRegister()
     bool created = false;
     auto* runner = new CloudQueryObject(this);
     connect(runner, &CloudQueryObject::finished, this, [&created]() { created = true; });
-    runner->run(CloudController::instance()->createAccount(requestBody()), this, tr(kTitle));
+    runner->run(CloudController::instance()->createAccount(requestBody()), this, kTitle);
     if (!created)
         return;
-    MessageBox::information(this, tr(kTitle), tr("Пользователь зарегистрирован успешно."),
+    MessageBox::information(this, kTitle, QStringLiteral("Пользователь зарегистрирован успешно."),
                             QMessageBox::Ok);
     accept();
 }

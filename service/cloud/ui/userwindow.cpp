@@ -20,8 +20,8 @@ UserWindow::UserWindow(QWidget* parent)
       mobileEdit(new QLineEdit(this)),
       workEdit(new QLineEdit(this)),
       homeEdit(new QLineEdit(this)),
-      saveButton(new QPushButton(tr("Записать"), this)),
-      closeButton(new QPushButton(tr("Закрыть"), this))
+      saveButton(new QPushButton(QStringLiteral("Записать"), this)),
+      closeButton(new QPushButton(QStringLiteral("Закрыть"), this))
 {
     emailLabel->setTextFormat(Qt::PlainText);
 
@@ -57,7 +57,7 @@ UserWindow::UserWindow(QWidget* parent)
 
 QString UserWindow::boxTitle() const
 {
-    return windowTitle().isEmpty() ? tr("Пользователь") : windowTitle();
+    return windowTitle().isEmpty() ? QStringLiteral("Пользователь") : windowTitle();
 }
 
 void UserWindow::showError(int, const QString& message)
@@ -80,7 +80,7 @@ void UserWindow::parseUserInfo(int, const QByteArray& response)
     try {
         loaded.read(velmora::parseJson(response));
     } catch (const nlohmann::json::exception&) {
-        showError(0, tr("Сервер вернул неверные данные пользователя"));
+        showError(0, QStringLiteral("Сервер вернул неверные данные пользователя"));
         return;
     }
     account = loaded;
@@ -117,7 +117,7 @@ void UserWindow::updateInfo(const Json& diff)
     body["patch"]["partial_json"] = diff;
     auto* runner = new CloudQueryObject(this);
     connect(runner, &CloudQueryObject::finished, this, [this]() {
-        MessageBox::information(this, windowTitle(), tr("Информация обновлена"), QMessageBox::Ok);
+        MessageBox::information(this, windowTitle(), QStringLiteral("Информация обновлена"), QMessageBox::Ok);
         close();
     });
     connect(runner, &CloudQueryObject::error, this, &UserWindow::showError);

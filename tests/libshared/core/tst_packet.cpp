@@ -1,5 +1,6 @@
 #include "core/crc16.h"
 #include "core/packet.h"
+#include "core/packetreply.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,4 +1,5 @@
 #include "core/tlvdictionary.h"
+#include "core/tlvfieldcodec.h"
 #include "core/tlvparser.h"
 #include "testenv.h"
 

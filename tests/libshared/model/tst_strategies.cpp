@@ -1,4 +1,5 @@
 #include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/inncheck.h"
 #include "model/itemsubjects.h"
 #include "testenv.h"

@@ -1,9 +1,12 @@
 // The shift CSV files: field formats under different locales and whole-or-nothing writing.
 
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/bomshift.h"
 #include "model/shiftdocument.h"
-#include "shiftcsv/shiftcsv.h"
+#include "shiftcsv/shiftcsvformat.h"
+#include "shiftcsv/shiftdocumentscsv.h"
+#include "shiftcsv/shiftitemscsv.h"
+#include "shiftcsv/shifttotalscsv.h"
 #include "testenv.h"
 
 #include <QBuffer>

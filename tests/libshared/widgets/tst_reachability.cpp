@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+using reachability::Echo;
 using reachability::Notice;
 
 Q_DECLARE_METATYPE(reachability::Notice)
@@ -71,15 +72,16 @@ void TestReachability::check()
     QFETCH(int, icon);
     QFETCH(QString, text);
     const bool answered = icon == QMessageBox::NoIcon;
+    const Echo sent = skip ? Echo::Skip : Echo::Send;
 
     scriptedecho::answer().code = echo;
-    QCOMPARE(reachability::answers(address, skip), answered);
+    QCOMPARE(reachability::answers(address, sent), answered);
     QCOMPARE(scriptedecho::answer().echoes.load(), echoes);
     QVERIFY(MessageBox::shown().isEmpty());
 
     if (!answered)
         MessageBox::answerNext(QMessageBox::Ok);
-    QCOMPARE(reachability::check(nullptr, QStringLiteral("Загрузка из ККТ"), address, skip, notice), answered);
+    QCOMPARE(reachability::check(nullptr, QStringLiteral("Загрузка из ККТ"), address, sent, notice), answered);
     QCOMPARE(scriptedecho::answer().echoes.load(), 2 * echoes);
     if (answered) {
         QVERIFY(MessageBox::shown().isEmpty());
@@ -97,11 +99,11 @@ void TestReachability::check()
 void TestReachability::timeOut()
 {
     const QString address = QStringLiteral("127.0.0.1");
-    QVERIFY(reachability::check(nullptr, QString(), address, false));
+    QVERIFY(reachability::check(nullptr, QString(), address, Echo::Send));
     QCOMPARE(scriptedecho::answer().timeoutMs.load(), 1000);
-    QVERIFY(reachability::answers(address, false));
+    QVERIFY(reachability::answers(address, Echo::Send));
     QCOMPARE(scriptedecho::answer().timeoutMs.load(), 1000);
-    QVERIFY(reachability::answers(address, false, 2000));
+    QVERIFY(reachability::answers(address, Echo::Send, 2000));
     QCOMPARE(scriptedecho::answer().timeoutMs.load(), 2000);
 }
 

@@ -5,10 +5,11 @@
 // gates of the registration dialogs.
 
 #include "app/devconfigwindow.h"
-#include "common/appsettings.h"
 #include "common/devicecard.h"
 #include "common/inputipdialog.h"
 #include "common/issuewidget.h"
+#include "common/networksettings.h"
+#include "common/uploadsettings.h"
 #include "config/configtab53.h"
 #include "config/depttab.h"
 #include "config/depttablemodel.h"

@@ -5,7 +5,7 @@
 
 #include "app/registerdevicedialog.h"
 #include "appfixture.h"
-#include "common/appsettings.h"
+#include "common/networksettings.h"
 #include "settingssandbox.h"
 #include "testenv.h"
 

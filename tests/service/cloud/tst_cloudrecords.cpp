@@ -1,4 +1,9 @@
-#include "cloud/cloudrecords.h"
+#include "cloud/cloudaccount.h"
+#include "cloud/cloudaddress.h"
+#include "cloud/cloudjson.h"
+#include "cloud/cloudkkt.h"
+#include "cloud/cloudkktinfo.h"
+#include "cloud/cloudorganisation.h"
 #include "testenv.h"
 
 #include <QtTest>

@@ -1,5 +1,11 @@
 #include "common/appsettings.h"
+#include "common/depttablesettings.h"
+#include "common/deviceprofile.h"
+#include "common/goodstablesettings.h"
+#include "common/networksettings.h"
 #include "common/settingsdialog.h"
+#include "common/uploadsettings.h"
+#include "common/usertablesettings.h"
 #include "settingssandbox.h"
 #include "testenv.h"
 

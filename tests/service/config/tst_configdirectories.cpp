@@ -8,7 +8,6 @@
 #include "config/oismdialog.h"
 #include "configtest.h"
 #include "modal.h"
-#include "store/bomdirectory.h"
 #include "store/bommanager.h"
 #include "store/database.h"
 #include "testenv.h"

@@ -1,7 +1,8 @@
 // The configuration pages and their boxes as the user works with them.
-#include "common/appsettings.h"
+#include "common/depttablesettings.h"
 #include "common/issueitem.h"
 #include "common/issuewidget.h"
+#include "common/usertablesettings.h"
 #include "config/cfgmarkingbox.h"
 #include "config/cfgpaymentbox.h"
 #include "config/cfgprintbox.h"

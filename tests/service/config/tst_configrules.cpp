@@ -8,6 +8,7 @@
 #include "config/userrules.h"
 #include "config/usertablemodel53.h"
 #include "configtest.h"
+#include "model/bomconfigfactory.h"
 #include "testenv.h"
 
 #include "core/clock.h"

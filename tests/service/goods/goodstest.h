@@ -2,6 +2,7 @@
 
 #include "fakeregister.h"
 #include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/devgoods.h"
 #include "storetest.h"
 

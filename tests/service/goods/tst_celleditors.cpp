@@ -8,8 +8,8 @@
 #include "goods/goodswindow.h"
 #include "goodstest.h"
 
-#include "common/appsettings.h"
 #include "common/issuewidget.h"
+#include "common/networksettings.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
 #include "settingssandbox.h"

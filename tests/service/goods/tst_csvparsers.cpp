@@ -1,6 +1,6 @@
 // The goods CSV importer family: the importer a header line picks, the rows each writes
 // through a table model, its signals, and the rollback of a file cut short by an error.
-#include "goods/csvparsers.h"
+#include "goods/csvparserbase.h"
 #include "goodscsvtest.h"
 #include "goodstest.h"
 

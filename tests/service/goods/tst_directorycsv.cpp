@@ -1,5 +1,6 @@
 #include "goods/directorycsv.h"
-#include "store/bomdirectory.h"
+#include "store/bomagent.h"
+#include "store/bomclient.h"
 #include "testenv.h"
 
 #include <QTextCodec>

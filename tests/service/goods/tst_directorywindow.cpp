@@ -5,7 +5,6 @@
 #include "goods/agenttablewidget.h"
 #include "goods/clienttablewidget.h"
 #include "goods/clienttablewindow.h"
-#include "store/bomdirectory.h"
 #include "store/bommanager.h"
 #include "storetest.h"
 #include "testenv.h"

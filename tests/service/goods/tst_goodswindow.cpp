@@ -4,10 +4,10 @@
 #include "goods/goodswindow.h"
 #include "goodstest.h"
 
-#include "common/appsettings.h"
 #include "common/comboboxitemdelegate.h"
 #include "common/issueitem.h"
 #include "common/issuewidget.h"
+#include "common/networksettings.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
 #include "modal.h"

@@ -1,6 +1,7 @@
 #include "goods/qrpayload.h"
 #include "goods/qrsheet.h"
-#include "store/bomdirectory.h"
+#include "store/bomagent.h"
+#include "store/bomclient.h"
 #include "storetest.h"
 #include "testenv.h"
 

@@ -2,8 +2,8 @@
 // register: the shift list from the journal, the document summary and details from the
 // window of the shift opened in it. Built twice, under a Russian and under the C locale.
 
-#include "common/appsettings.h"
 #include "common/netqueryobject.h"
+#include "common/networksettings.h"
 #include "journal/documenttablemodel.h"
 #include "journal/operwindow.h"
 #include "journal/shiftwindow.h"

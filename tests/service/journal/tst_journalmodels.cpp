@@ -4,7 +4,7 @@
 #include "journal/documentmodel.h"
 #include "journal/documenttablemodel.h"
 #include "journal/shifttablemodel.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/shiftdocument.h"
 #include "model/shiftrecords.h"
 #include "shiftfixtures.h"

@@ -1,8 +1,8 @@
 // The shift journal window against the fake register: reading the shift records, the errors
 // of a read, opening shift windows and saving the shift list.
 
-#include "common/appsettings.h"
 #include "common/netqueryobject.h"
+#include "common/networksettings.h"
 #include "journal/documenttablemodel.h"
 #include "journal/operwindow.h"
 #include "journal/shifttablemodel.h"

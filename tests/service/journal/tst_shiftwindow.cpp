@@ -10,7 +10,7 @@
 #include "journal/shifttotalbox.h"
 #include "journal/shiftwindow.h"
 #include "journaldevice.h"
-#include "model/bomconfig.h"
+#include "model/bomconfigfactory.h"
 #include "model/shiftrecords.h"
 #include "testenv.h"
 #include "widgets/filedialog.h"

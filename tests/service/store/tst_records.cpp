@@ -1,10 +1,14 @@
 // The stored records of the service utility against the real schema.
 #include "store/bomaccount.h"
+#include "store/bomagent.h"
+#include "store/bomclient.h"
 #include "store/bomdevice.h"
-#include "store/bomdirectory.h"
+#include "store/bomdevicebyserial.h"
 #include "store/bommanager.h"
 #include "store/bomorganization.h"
+#include "store/bomorganizationbyinn.h"
 #include "store/bomprofile.h"
+#include "store/bomserver.h"
 #include "storetest.h"
 #include "testenv.h"
 

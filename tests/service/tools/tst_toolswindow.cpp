@@ -2,12 +2,14 @@
 // buttons by firmware, unreachable and unreadable devices, reboot, the fiscal-drive state,
 // the close dialogs' requests, the clock dialog and the firmware window's outcome.
 
-#include "common/appsettings.h"
+#include "common/networksettings.h"
 #include "core/clock.h"
 #include "imagefixtures.h"
 #include "scriptedecho.h"
 #include "testenv.h"
+#include "tools/closearchivedialog.h"
 #include "tools/closeoperationdialog.h"
+#include "tools/closeshiftdialog.h"
 #include "tools/datetimedialog.h"
 #include "tools/deviceclock.h"
 #include "tools/devicetoolswidget.h"

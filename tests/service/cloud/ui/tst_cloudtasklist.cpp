@@ -1,4 +1,6 @@
 #include "cloud/ui/cloudtasklist.h"
+#include "cloud/ui/cloudtasklistfiltermodel.h"
+#include "cloud/ui/cloudtasklistmodel.h"
 #include "cloudtasktest.h"
 #include "testenv.h"
 

@@ -1,4 +1,5 @@
 #include "cloud/ui/cloudtaskwatcher.h"
+#include "cloud/ui/devicecloudstatus.h"
 #include "cloudtasktest.h"
 #include "testenv.h"
 

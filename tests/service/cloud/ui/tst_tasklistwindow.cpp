@@ -1,5 +1,6 @@
 #include "cloud/ui/actiontableview.h"
 #include "cloud/ui/cloudtasklist.h"
+#include "cloud/ui/cloudtasklistmodel.h"
 #include "cloud/ui/tasklistwindow.h"
 #include "cloudtasktest.h"
 #include "core/clock.h"

@@ -1,5 +1,6 @@
 // The cloud user window, the token dialog and the address editor; the window against the
 // fake cloud server.
+#include "cloud/cloudaddress.h"
 #include "cloud/cloudcontroller.h"
 #include "cloud/cloudqueryinterface.h"
 #include "cloud/ui/addresswidget.h"

@@ -1,0 +1,53 @@
+#include "cloudaddress.h"
+
+using nlohmann::json;
+using cloudjson::text;
+using cloudjson::putChange;
+using cloudjson::joinNonEmpty;
+
+CloudAddress::CloudAddress(const json& value)
+{
+    read(value);
+    commit();
+}
+
+void CloudAddress::read(const json& value)
+{
+    city = jsonString(value, "city");
+    street = jsonString(value, "street");
+    building = jsonString(value, "building");
+    office = jsonString(value, "office");
+}
+
+json CloudAddress::toJson() const
+{
+    json out = json::object();
+    out["city"] = text(city);
+    out["street"] = text(street);
+    out["building"] = text(building);
+    out["office"] = text(office);
+    return out;
+}
+
+json CloudAddress::changesToJson() const
+{
+    json out;
+    putChange(out, "city", city, savedCity);
+    putChange(out, "street", street, savedStreet);
+    putChange(out, "building", building, savedBuilding);
+    putChange(out, "office", office, savedOffice);
+    return out;
+}
+
+void CloudAddress::commit()
+{
+    savedCity = city;
+    savedStreet = street;
+    savedBuilding = building;
+    savedOffice = office;
+}
+
+QString CloudAddress::toString() const
+{
+    return joinNonEmpty({city, street, building, office}, QStringLiteral(", "));
+}

@@ -1,0 +1,27 @@
+#include "cloudkkt.h"
+
+using nlohmann::json;
+using cloudjson::text;
+
+CloudKkt::CloudKkt(const json& value)
+{
+    read(value);
+}
+
+void CloudKkt::read(const json& value)
+{
+    id = jsonId(value, "id");
+    organisation = jsonId(value, "organisation");
+    serial = jsonString(value, "serial");
+    version = jsonString(value, "version");
+}
+
+json CloudKkt::toJson() const
+{
+    json out = json::object();
+    out["id"] = id;
+    out["organisation"] = organisation;
+    out["serial"] = text(serial);
+    out["version"] = text(version);
+    return out;
+}

@@ -1,0 +1,6 @@
+#include "bomdevicebyserial.h"
+
+BomDeviceBySerial::BomDeviceBySerial(const QString& connection, QObject* parent)
+    : PerObject(connection, parent)
+{
+}

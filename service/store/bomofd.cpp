@@ -1,0 +1,6 @@
+#include "bomofd.h"
+
+BomOfd::BomOfd(const QString& connection, QObject* parent)
+    : PerObject(connection, parent)
+{
+}

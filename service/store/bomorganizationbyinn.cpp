@@ -1,0 +1,6 @@
+#include "bomorganizationbyinn.h"
+
+BomOrganizationByInn::BomOrganizationByInn(const QString& connection, QObject* parent)
+    : PerObject(connection, parent)
+{
+}
