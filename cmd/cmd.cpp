@@ -1,11 +1,10 @@
 #include "cmd.h"
 
-#include "model/bomconfigfactory.h"
-#include "model/deviceversion.h"
-
 #include "core/logging.h"
 #include "discovery/pingchecker.h"
 #include "jsonvalue.h"
+#include "model/bomconfigfactory.h"
+#include "model/deviceversion.h"
 #include "net/netcontroller.h"
 #include "net/netquery.h"
 #include "net/netquerygetinfo.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-CmdGet::CmdGet(const QString& address, const QString& serial, const QString& output, int first, int last,
-               bool detail, bool proxy, QObject* parent)
+CmdGet::CmdGet(const QString& address, const QString& serial, const QString& output, int first, int last, bool detail,
+               bool proxy, QObject* parent)
     : CmdShiftDocuments(address, serial, output, detail, proxy, parent), firstShift(first), lastShift(last)
 {
 }

@@ -8,8 +8,8 @@
 #include "shiftcsv/shiftdocumentscsv.h"
 #include "shiftcsv/shiftitemscsv.h"
 
-CmdShiftDocuments::CmdShiftDocuments(const QString& address, const QString& serial, const QString& output,
-                                     bool detail, bool proxy, QObject* parent)
+CmdShiftDocuments::CmdShiftDocuments(const QString& address, const QString& serial, const QString& output, bool detail,
+                                     bool proxy, QObject* parent)
     : Cmd(address, serial, output, parent), detailed(detail), viaProxy(proxy)
 {
     currentShift = shiftList.end();

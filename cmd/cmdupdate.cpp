@@ -4,9 +4,7 @@
 #include "jsonvalue.h"
 #include "net/netqueryupdate.h"
 
-
-CmdUpdate::CmdUpdate(const QString& address, const QString& serial, const QString& folder, bool proxy,
-                     QObject* parent)
+CmdUpdate::CmdUpdate(const QString& address, const QString& serial, const QString& folder, bool proxy, QObject* parent)
     : Cmd(address, serial, QString(), parent), viaProxy(proxy), firmwareFolder(folder)
 {
 }
@@ -77,8 +75,7 @@ QString CmdUpdate::find_firmware(const QString& folder, quint16 version, quint16
     target.flags = flags;
     target.bank = bank;
     return findFirmware(
-        folder, target, [](const QString& path) { print_text(QStringLiteral("Проверка %1").arg(path)); },
-        &chosenImage);
+        folder, target, [](const QString& path) { print_text(QStringLiteral("Проверка %1").arg(path)); }, &chosenImage);
 }
 
 void CmdUpdate::updated(int pos, int max)

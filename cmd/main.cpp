@@ -21,8 +21,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(AppIdentity::serviceAppName());
     int numbers[4] = {};
     AppIdentity::versionNumbers(numbers);
-    QCoreApplication::setApplicationVersion(
-        QStringLiteral("%1.%2.%3").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]));
+    QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]));
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

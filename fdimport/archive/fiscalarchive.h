@@ -14,7 +14,7 @@
 class FiscalArchive
 {
 public:
-    static constexpr quint16 RegistrationReport = 1;        // fewer than 2 registrations
+    static constexpr quint16 RegistrationReport = 1;         // fewer than 2 registrations
     static constexpr quint16 ChangedRegistrationReport = 11; // re-registration
 
     // The registration block of registration data read from the drive: type 1 below 2

@@ -9,7 +9,8 @@ QString firmwareRefusal(const Json& info, bool (*gate)(quint16 version, quint16 
     const quint16 build = quint16(replyfields::number(info, tags::Build));
     if (gate(version, build))
         return QString();
-    return QStringLiteral("Версия ККТ %1 не поддерживается.\nОбновите ПО ККТ").arg(replyfields::versionText(version, build));
+    return QStringLiteral("Версия ККТ %1 не поддерживается.\nОбновите ПО ККТ")
+        .arg(replyfields::versionText(version, build));
 }
 
 QString adoptDriveSerial(DeviceRecord& device, const Json& state)

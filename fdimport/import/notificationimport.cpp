@@ -183,7 +183,8 @@ void NotificationImport::receiveNotification(int error, QByteArray response)
     }
     downloadedNumbers.append(number);
     notificationData.append(bytes);
-    VLOG_DEBUG(QStringLiteral("append notification %1, documentindex.size = %2").arg(number).arg(downloadedNumbers.size()));
+    VLOG_DEBUG(
+        QStringLiteral("append notification %1, documentindex.size = %2").arg(number).arg(downloadedNumbers.size()));
     VLOG_DEBUG(QStringLiteral("documentdata.size = %1").arg(notificationData.size()));
     emit notificationDownloaded();
     requestNextNotification();
@@ -316,9 +317,8 @@ void NotificationImport::takeRecord()
     ++confirmedCount;
     VLOG_DEBUG(QStringLiteral("write confirmed notification %1").arg(device.firstNotification));
     VLOG_DEBUG(QStringLiteral("currentconfirmed = %1").arg(confirmedCount));
-    VLOG_DEBUG(QStringLiteral("ConfirmationPosition = %1, DocumentData.size = %2")
-                   .arg(position)
-                   .arg(notificationData.size()));
+    VLOG_DEBUG(
+        QStringLiteral("ConfirmationPosition = %1, DocumentData.size = %2").arg(position).arg(notificationData.size()));
 }
 
 void NotificationImport::receiveConfirmation(int error)

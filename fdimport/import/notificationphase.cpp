@@ -140,7 +140,8 @@ QList<Place> placesOf(const QByteArray& serial, const QByteArray& fdNumber)
     if (path.isEmpty())
         return found;
     for (const Place& place : readPlaces(path))
-        if (place.serial == serial || (!fdNumber.isEmpty() && archiveNamePart(place.fdNumber) == archiveNamePart(fdNumber)))
+        if (place.serial == serial
+            || (!fdNumber.isEmpty() && archiveNamePart(place.fdNumber) == archiveNamePart(fdNumber)))
             found.append(place);
     return found;
 }
@@ -226,8 +227,8 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
     int usable = 0;
     int used = 0;
     if (numbered) {
-        const int limit = journal.withdrawnFrom >= 0 ? qMin(journal.numbers.size(), journal.withdrawnFrom)
-                                                     : journal.numbers.size();
+        const int limit =
+            journal.withdrawnFrom >= 0 ? qMin(journal.numbers.size(), journal.withdrawnFrom) : journal.numbers.size();
         while (usable < limit) {
             const NotificationRecord record = NotificationRecord::at(records, used);
             if (!record.crcMatches() || (!journal.numbersOnly && record.storedCrc() != journal.crcs.value(usable)))

@@ -82,9 +82,8 @@ bool whole(qint64 length, Transfer transfer)
 
 bool writeAll(int fd, const QByteArray& bytes)
 {
-    return whole(bytes.size(), [&](qint64 done) {
-        return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    });
+    return whole(bytes.size(),
+                 [&](qint64 done) { return ::write(fd, bytes.constData() + done, size_t(bytes.size() - done)); });
 }
 
 // The journal as the previous release wrote it: a JSON object with the drive serial (each
@@ -148,8 +147,8 @@ QString NotificationTempFile::freeAsidePath(const QString& recordsPath)
 QRegularExpression NotificationTempFile::hiddenLeftovers(const QByteArray& fdNumber)
 {
     const QString stem = QStringLiteral("tmp_") + QRegularExpression::escape(archiveNamePart(fdNumber));
-    return WholeFile::temporaryNames(QStringLiteral("%1\\._info|%1\\.[0-9]+\\._crpt|%2")
-                                         .arg(stem, NotificationArchive::fileNames(fdNumber)));
+    return WholeFile::temporaryNames(
+        QStringLiteral("%1\\._info|%1\\.[0-9]+\\._crpt|%2").arg(stem, NotificationArchive::fileNames(fdNumber)));
 }
 
 bool NotificationTempFile::anythingIn(const QString& folder, const QByteArray& fdNumber)
@@ -205,9 +204,8 @@ bool NotificationTempFile::readRecords(QByteArray* records) const
     if (total < 0 || total > std::numeric_limits<int>::max())
         return false;
     QByteArray bytes(int(total), '\0');
-    if (!whole(total, [&](qint64 done) {
-            return ::pread(handle, bytes.data() + done, size_t(total - done), off_t(done));
-        }))
+    if (!whole(total,
+               [&](qint64 done) { return ::pread(handle, bytes.data() + done, size_t(total - done), off_t(done)); }))
         return false;
     *records = bytes;
     return true;
@@ -294,8 +292,7 @@ bool NotificationTempFile::readJournal(const QString& path, Journal* journal)
 
 bool NotificationTempFile::withdraw(int position) const
 {
-    const int fd =
-        ::open(QFile::encodeName(journalPath()).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(journalPath()).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     const QByteArray mark = entry(WithdrawalEntry, quint32(qMax(position, 0)), 0);

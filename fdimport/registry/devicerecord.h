@@ -8,11 +8,11 @@
 // One cash register of the import tool's registry. Serial numbers and addresses are byte
 // strings (Latin-1 text).
 struct DeviceRecord {
-    QByteArray serial;           // "serial": the registry key
-    QByteArray fdNumber;         // "fdnumber": fiscal-drive serial, filled by the first import
-    QByteArray ipAddress;        // "ipaddr": host, usually with ":port"
-    quint32 lastDocument = 0;    // "last_document": the drive's last document at the last import
-    quint32 lastImported = 0;    // "last_imported": the last document copied into an archive
+    QByteArray serial;                // "serial": the registry key
+    QByteArray fdNumber;              // "fdnumber": fiscal-drive serial, filled by the first import
+    QByteArray ipAddress;             // "ipaddr": host, usually with ":port"
+    quint32 lastDocument = 0;         // "last_document": the drive's last document at the last import
+    quint32 lastImported = 0;         // "last_imported": the last document copied into an archive
     quint16 waitingNotifications = 0; // "waiting_notifications"
     quint32 firstNotification = 0;    // "first_notification"
     // Working values of the notification import; never stored.

@@ -15,7 +15,8 @@ IntroPage::IntroPage(QWidget* parent) : QWizardPage(parent)
         QStringLiteral("Кассу с Ethernet модулем подключите \"интернет\" проводом к офисному роутеру."),
         QStringLiteral("Кассу c WiFi модулем подключите к офисной WiFi сети."),
         QStringLiteral("Компьютер, на котором вы запустили программу, должен быть подключен к этой же сети."),
-    }.join(QLatin1Char('\n')));
+    }
+                       .join(QLatin1Char('\n')));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
 }

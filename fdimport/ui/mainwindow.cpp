@@ -138,10 +138,10 @@ void MainWindow::addDevice()
         if (!saved)
             MessageBox::critical(this, windowTitle(), db->errorString());
     } else if (s == -1) {
-        MessageBox::critical(this, windowTitle(),
-                             QStringLiteral("По IP адресу %1 записана ККТ с зав.номером %2\nДобавление невозможно")
-                                 .arg(replyfields::latin1Text(address),
-                                      replyfields::latin1Text(db->devices().at(a).serial)));
+        MessageBox::critical(
+            this, windowTitle(),
+            QStringLiteral("По IP адресу %1 записана ККТ с зав.номером %2\nДобавление невозможно")
+                .arg(replyfields::latin1Text(address), replyfields::latin1Text(db->devices().at(a).serial)));
     }
     // A registered serial at an address registered for another device: nothing changes.
 }
@@ -167,15 +167,16 @@ void MainWindow::removeDevice()
     DeviceDatabase* db = DeviceDatabase::instance();
     if (rows.size() == 1) {
         const QByteArray serial = serialAt(rows.first().row());
-        if (MessageBox::question(this, windowTitle(),
-                                 QStringLiteral("Удалить данные о ККТ зав.номер %1 ?")
-                                     .arg(replyfields::latin1Text(serial))) != QMessageBox::Yes)
+        if (MessageBox::question(
+                this, windowTitle(),
+                QStringLiteral("Удалить данные о ККТ зав.номер %1 ?").arg(replyfields::latin1Text(serial)))
+            != QMessageBox::Yes)
             return;
         if (!db->remove(serial))
             return;
     } else {
-        if (MessageBox::question(this, windowTitle(),
-                                 QStringLiteral("Удалить данные о %1 ККТ ?").arg(rows.size())) != QMessageBox::Yes)
+        if (MessageBox::question(this, windowTitle(), QStringLiteral("Удалить данные о %1 ККТ ?").arg(rows.size()))
+            != QMessageBox::Yes)
             return;
         QList<QByteArray> serials;
         for (const QModelIndex& row : rows)

@@ -1,6 +1,5 @@
 #include "notificationstatwidget.h"
 
-
 #include <QGridLayout>
 #include <QLabel>
 

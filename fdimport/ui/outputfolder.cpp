@@ -52,7 +52,8 @@ bool check(QWidget* parent, const QString& folder)
 {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return true;
-    MessageBox::critical(parent, QStringLiteral("Импорт данных из ФН"), QStringLiteral("Путь для выгрузки не доступен"));
+    MessageBox::critical(parent, QStringLiteral("Импорт данных из ФН"),
+                         QStringLiteral("Путь для выгрузки не доступен"));
     return false;
 }
 

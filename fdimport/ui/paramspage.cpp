@@ -44,7 +44,8 @@ QString wifiHintText(const QString& localAddress)
                        "кассы и у компьютера должны совпадать.")
             .arg(localAddress),
         QStringLiteral("Введите значение IP ККТ в поле \"IP адрес\" и нажмите кнопку \"Найти по IP адресу\""),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 
 QString localIpv4Address()
@@ -68,7 +69,8 @@ ParamsPage::ParamsPage(QWidget* parent)
       controller(new NetController(this))
 {
     setTitle(QStringLiteral("Параметры подключения"));
-    serialEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{1,20}$")), serialEdit));
+    serialEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{1,20}$")), serialEdit));
     ipEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(AddressPattern), ipEdit));
     browseButton->hide();
     infoLabel->setWordWrap(true);
@@ -180,14 +182,17 @@ void ParamsPage::searchIpAddr()
     connect(thread, &QThread::started, locator, &DeviceLocator::run);
     QByteArray found;
     bool done = false;
-    connect(locator, &DeviceLocator::finished, &progress, [&, locator]() {
-        done = true;
-        // The list is final once finished() is out, and the locator's thread waits for
-        // nothing more: it is read here, on the main thread.
-        if (!locator->devices.isEmpty())
-            found = locator->devices.first().ip;
-        progress.close();
-    }, Qt::BlockingQueuedConnection);
+    connect(
+        locator, &DeviceLocator::finished, &progress,
+        [&, locator]() {
+            done = true;
+            // The list is final once finished() is out, and the locator's thread waits for
+            // nothing more: it is read here, on the main thread.
+            if (!locator->devices.isEmpty())
+                found = locator->devices.first().ip;
+            progress.close();
+        },
+        Qt::BlockingQueuedConnection);
     connect(locator, &DeviceLocator::finished, thread, &QThread::quit);
     connect(thread, &QThread::finished, locator, &QObject::deleteLater);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);

@@ -1,9 +1,8 @@
 #include "commanddeletegoods.h"
 
 #include "commandreadgoods.h"
-#include "exports/exportsupport.h"
-
 #include "core/logging.h"
+#include "exports/exportsupport.h"
 
 namespace velmora::lib {
 

@@ -1,12 +1,11 @@
 #include "commandgetfd.h"
 
-#include "exports/exportsupport.h"
-#include "transport/fieldcodec.h"
-
 #include "core/le.h"
 #include "core/logging.h"
 #include "core/tags.h"
 #include "core/tlvparser.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
 #include <limits>
 
@@ -76,7 +75,16 @@ quint32 fdDateTimeToTime(const quint8* dateTime)
 void decodeFiscalDocument(Json& data, quint32 type, const QByteArray& record)
 {
     switch (type) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 11: case 21: case 31: case 41:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 11:
+    case 21:
+    case 31:
+    case 41:
         break;
     default:
         return;

@@ -1,8 +1,7 @@
 #include "commandgetfdstate.h"
 
-#include "core/tags.h"
-
 #include "core/logging.h"
+#include "core/tags.h"
 #include "core/tlvparser.h"
 
 namespace velmora::lib {

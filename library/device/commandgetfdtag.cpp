@@ -1,11 +1,10 @@
 #include "commandgetfdtag.h"
 
-#include "exports/exportsupport.h"
-#include "transport/fieldcodec.h"
-
 #include "core/logging.h"
 #include "core/tags.h"
 #include "core/tlvparser.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
 namespace velmora::lib {
 

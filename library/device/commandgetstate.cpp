@@ -1,9 +1,8 @@
 #include "commandgetstate.h"
 
 #include "core/codepages.h"
-#include "core/tags.h"
-
 #include "core/logging.h"
+#include "core/tags.h"
 #include "core/tlvparser.h"
 
 #include <QTextCodec>
@@ -30,15 +29,9 @@ Json CommandGetState::parse(const QByteArray& body)
         quint16 tag;
         bool cp1251;
     } fields[] = {
-        {tags::CompanyName, true},
-        {tags::CompanyInn, false},
-        {tags::SaleAddress, true},
-        {tags::SaleLocation, true},
-        {tags::OfdName, true},
-        {tags::OfdInn, false},
-        {tags::FnsSite, true},
-        {tags::SenderEmail, true},
-        {tags::AutomatNumber, false},
+        {tags::CompanyName, true},  {tags::CompanyInn, false}, {tags::SaleAddress, true},
+        {tags::SaleLocation, true}, {tags::OfdName, true},     {tags::OfdInn, false},
+        {tags::FnsSite, true},      {tags::SenderEmail, true}, {tags::AutomatNumber, false},
     };
     for (const auto& field : fields)
         parser.setJsonField(data, field.tag, field.cp1251 ? cp1251 : nullptr);

@@ -1,16 +1,16 @@
 #include "commandimport.h"
 
 #include "core/codepages.h"
-#include "exports/exportsupport.h"
-#include "transport/fieldcodec.h"
-
 #include "core/le.h"
 #include "core/logging.h"
 #include "core/packetreply.h"
 #include "core/tags.h"
 #include "core/tlvparser.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
 #include <QTextCodec>
+
 #include <iterator>
 
 namespace velmora::lib {
@@ -111,13 +111,20 @@ quint32 fiscalSign(const QByteArray& value)
 quint32 taxId(const QByteArray& value)
 {
     switch (le::u8(value, 0)) {
-    case 1: return 3;
-    case 2: return 2;
-    case 3: return 5;
-    case 4: return 4;
-    case 5: return 6;
-    case 6: return 1;
-    default: return 3;
+    case 1:
+        return 3;
+    case 2:
+        return 2;
+    case 3:
+        return 5;
+    case 4:
+        return 4;
+    case 5:
+        return 6;
+    case 6:
+        return 1;
+    default:
+        return 3;
     }
 }
 
@@ -164,8 +171,7 @@ bool convert(const QByteArray& value, Kind kind, quint8 mode, QTextCodec* cp866,
     return false;
 }
 
-bool addFields(Json& target, const TLVParser& parser, const Field* fields, int count, quint8 mode,
-               QTextCodec* cp866)
+bool addFields(Json& target, const TLVParser& parser, const Field* fields, int count, quint8 mode, QTextCodec* cp866)
 {
     const TLVDictionary* main = TLVDictionaryRegistry::instance().main;
     for (int i = 0; i < count; ++i) {
@@ -220,8 +226,8 @@ int CommandImport::prepareBeginImport()
     if (!request.isEmpty()) {
         // This request is read strictly: text that is not JSON is refused like null.
         Json json;
-        if (exportsupport::nestingDepth(request) > exportsupport::MaxRequestDepth
-            || !velmora::parseJson(request, json) || json.is_null())
+        if (exportsupport::nestingDepth(request) > exportsupport::MaxRequestDepth || !velmora::parseJson(request, json)
+            || json.is_null())
             return libresult::Rejected;
         // The number's low bits, as every other request field is sent; anything but a
         // number or boolean counts as 0.

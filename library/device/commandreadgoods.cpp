@@ -1,12 +1,11 @@
 #include "commandreadgoods.h"
 
 #include "core/codepages.h"
-#include "exports/exportsupport.h"
-#include "transport/fieldcodec.h"
-
 #include "core/logging.h"
 #include "core/tags.h"
 #include "core/tlvparser.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
 #include <QTextCodec>
 
@@ -82,10 +81,9 @@ Json CommandReadGoods::parse(const QByteArray& body)
     const struct {
         quint16 tag;
         bool cp1251;
-    } fields[] = {{tags::GoodsId, false}, {tags::Name, true},      {tags::Intcode, true},
-                  {tags::Barcode, false}, {tags::Unit, true},      {tags::Price, false},
-                  {tags::Excise, false},  {tags::ItemAttr, false}, {tags::ItemAttrExt, false},
-                  {tags::DeptId, false},  {tags::Response, false}};
+    } fields[] = {{tags::GoodsId, false},     {tags::Name, true},    {tags::Intcode, true},  {tags::Barcode, false},
+                  {tags::Unit, true},         {tags::Price, false},  {tags::Excise, false},  {tags::ItemAttr, false},
+                  {tags::ItemAttrExt, false}, {tags::DeptId, false}, {tags::Response, false}};
     for (const QByteArray& item : parser.values(tags::Item)) {
         TLVParser record(TLVDictionaryRegistry::instance().main);
         record.parse(item);

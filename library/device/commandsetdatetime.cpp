@@ -1,10 +1,9 @@
 #include "commandsetdatetime.h"
 
-#include "exports/exportsupport.h"
-#include "transport/fieldcodec.h"
-
 #include "core/logging.h"
 #include "core/tags.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
 namespace velmora::lib {
 

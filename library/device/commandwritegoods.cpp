@@ -1,16 +1,15 @@
 #include "commandwritegoods.h"
 
 #include "core/codepages.h"
-#include "exports/exportsupport.h"
-#include "transport/fieldcodec.h"
-
+#include "core/logging.h"
 #include "core/tags.h"
 #include "core/tlv.h"
 #include "core/tlvparser.h"
-
-#include "core/logging.h"
+#include "exports/exportsupport.h"
+#include "transport/fieldcodec.h"
 
 #include <QTextCodec>
+
 #include <algorithm>
 #include <vector>
 
@@ -81,8 +80,8 @@ int CommandWriteGoods::prepare()
             refuse(tags::Intcode);
         // Optional texts, sent only when not empty; one that is not a text at all is a
         // caller's mistake worth naming rather than silently dropping.
-        for (const auto& optional : {std::make_pair(tags::Barcode, (QTextCodec*)nullptr),
-                                     std::make_pair(tags::Unit, cp1251)}) {
+        for (const auto& optional :
+             {std::make_pair(tags::Barcode, (QTextCodec*)nullptr), std::make_pair(tags::Unit, cp1251)}) {
             if (!codec.contains(*element, optional.first))
                 continue;
             if (!element->at(codec.name(optional.first)).is_string()) {

@@ -1,14 +1,14 @@
 // Connection, version and device information exports, and the library's start-up.
 
+#include "core/appidentity.h"
+#include "core/deviceaddress.h"
+#include "core/logging.h"
 #include "device/commandgetinfo.h"
 #include "exportsupport.h"
 #include "velmora3.h"
 
-#include "core/appidentity.h"
-#include "core/deviceaddress.h"
-#include "core/logging.h"
-
 #include <QDir>
+
 #include <atomic>
 
 using namespace velmora::lib;
@@ -74,8 +74,8 @@ VELMORA3_API int velmora3_open(const char* address, uint16_t timeout, const char
         const DeviceAddress::Url url = DeviceAddress::readUrl(QString::fromUtf8(address ? address : ""));
         if (!url.valid)
             return libresult::BadAddress;
-        auto connection = std::make_shared<ConnectionInfo>(
-            url.host, url.port < 0 ? DeviceAddress::DefaultPort : quint16(url.port));
+        auto connection =
+            std::make_shared<ConnectionInfo>(url.host, url.port < 0 ? DeviceAddress::DefaultPort : quint16(url.port));
 
         CommandGetInfo command(connection->host, connection->port, QString());
         const int result = command.exec(timeout, 0, QByteArray());

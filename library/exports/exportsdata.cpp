@@ -44,42 +44,34 @@ VELMORA3_API int velmora3_get_fdtag(int handle, uint16_t timeout, const char* js
     return runExport<CommandGetFdTag>(withRequest(handle, timeout, json, reply, ReplyRule::Kept));
 }
 
-VELMORA3_API int velmora3_set_datetime(int handle, uint16_t timeout, const char* json,
-                                       const char** reply)
+VELMORA3_API int velmora3_set_datetime(int handle, uint16_t timeout, const char* json, const char** reply)
 {
     return runExport<CommandSetDateTime>(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess));
 }
 
-VELMORA3_API int velmora3_read_goods(int handle, uint16_t timeout, const char* json,
-                                     const char** reply)
+VELMORA3_API int velmora3_read_goods(int handle, uint16_t timeout, const char* json, const char** reply)
 {
     return runExport<CommandReadGoods>(withRequest(handle, timeout, json, reply, ReplyRule::Kept));
 }
 
-VELMORA3_API int velmora3_write_goods(int handle, uint16_t timeout, const char* json,
-                                      const char** reply)
+VELMORA3_API int velmora3_write_goods(int handle, uint16_t timeout, const char* json, const char** reply)
 {
     return runExport<CommandWriteGoods>(withRequest(handle, timeout, json, reply, ReplyRule::Kept));
 }
 
-VELMORA3_API int velmora3_delete_goods(int handle, uint16_t timeout, const char* json,
-                                       const char** reply)
+VELMORA3_API int velmora3_delete_goods(int handle, uint16_t timeout, const char* json, const char** reply)
 {
     return runExport<CommandDeleteGoods>(withRequest(handle, timeout, json, reply, ReplyRule::Kept));
 }
 
-VELMORA3_API int velmora3_import_doc(int handle, uint16_t timeout, const char* json,
-                                     const char** reply)
+VELMORA3_API int velmora3_import_doc(int handle, uint16_t timeout, const char* json, const char** reply)
 {
-    return runExport<CommandImport>(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess),
-                                    quint8(0));
+    return runExport<CommandImport>(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess), quint8(0));
 }
 
-VELMORA3_API int velmora3_import_doc2(int handle, uint16_t timeout, const char* json,
-                                      const char** reply)
+VELMORA3_API int velmora3_import_doc2(int handle, uint16_t timeout, const char* json, const char** reply)
 {
-    return runExport<CommandImport>(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess),
-                                    quint8(1));
+    return runExport<CommandImport>(withRequest(handle, timeout, json, reply, ReplyRule::OnSuccess), quint8(1));
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 
 #include <QMap>
+
 #include <atomic>
 #include <mutex>
 
@@ -105,8 +106,7 @@ int parseRequest(const QByteArray& text, Json& out)
     return out.is_null() ? libresult::NullRequest : 0;
 }
 
-bool handOut(ConnectionInfo& connection, ReplyRule rule, int result, const QByteArray& reply,
-             const char** out)
+bool handOut(ConnectionInfo& connection, ReplyRule rule, int result, const QByteArray& reply, const char** out)
 {
     if (!out)
         return true;
@@ -156,8 +156,7 @@ ExportCall withoutRequest(int handle, quint16 timeout, const char** reply, Reply
     return call;
 }
 
-ExportCall withRequest(int handle, quint16 timeout, const char* json, const char** reply,
-                       ReplyRule rule)
+ExportCall withRequest(int handle, quint16 timeout, const char* json, const char** reply, ReplyRule rule)
 {
     ExportCall call = withoutRequest(handle, timeout, reply, rule);
     call.takesRequest = true;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/json.h"
 #include "transport/command.h"
 #include "transport/connectioninfo.h"
 
-#include "core/json.h"
-
 #include <QByteArray>
+
 #include <memory>
 
 namespace velmora::lib {
@@ -27,7 +27,7 @@ bool removeConnection(int handle);
 
 // How an export hands out its command's reply text.
 enum class ReplyRule {
-    Kept,    // whenever there is a text, whatever the result: rejection lists reach the caller
+    Kept,      // whenever there is a text, whatever the result: rejection lists reach the caller
     OnSuccess, // only with result 0; null otherwise
 };
 
@@ -55,8 +55,7 @@ struct ExportCall {
 // The usual shapes of an export's call: without the caller's text, with it, and run under a
 // fresh task number of the connection.
 ExportCall withoutRequest(int handle, quint16 timeout, const char** reply, ReplyRule rule);
-ExportCall withRequest(int handle, quint16 timeout, const char* json, const char** reply,
-                       ReplyRule rule);
+ExportCall withRequest(int handle, quint16 timeout, const char* json, const char** reply, ReplyRule rule);
 ExportCall withNewTask(ExportCall call, quint32* task);
 
 // The caller's request text; the JSON literal null for a null pointer.
@@ -74,8 +73,7 @@ int parseRequest(const QByteArray& text, Json& out);
 
 // A kept copy of reply on the connection under the rule, written to *out. False when the
 // connection was closed during the call and nothing could be kept.
-bool handOut(ConnectionInfo& connection, ReplyRule rule, int result, const QByteArray& reply,
-             const char** out);
+bool handOut(ConnectionInfo& connection, ReplyRule rule, int result, const QByteArray& reply, const char** out);
 
 // Runs an export's command on the connection (task number, request, reply rule, task
 // out-parameter, log line) and returns the export's result.

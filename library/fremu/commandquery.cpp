@@ -8,16 +8,16 @@ namespace velmora::lib {
 
 namespace {
 // Scalars of a task result, in the order they are read.
-constexpr quint16 ResultTags[]
-    = {tags::FdDate, tags::FdNumber, tags::FdSign, tags::ShiftId, tags::FdShiftState, tags::FdFail, tags::FdError,
-        tags::FdOverflow, tags::ShiftCash, tags::FdWaiting, tags::FdWaitingDocument, tags::FdWaitingDate};
+constexpr quint16 ResultTags[] = {
+    tags::FdDate,  tags::FdNumber,   tags::FdSign,    tags::ShiftId,   tags::FdShiftState,      tags::FdFail,
+    tags::FdError, tags::FdOverflow, tags::ShiftCash, tags::FdWaiting, tags::FdWaitingDocument, tags::FdWaitingDate};
 // Receipt counts and totals by operation: sales, sales returns, sales corrections, then
 // the same for purchases.
-constexpr quint16 BlockTags[]
-    = {tags::Sales, tags::SalesReturn, tags::SalesCorrection, tags::Buys, tags::BuysReturn, tags::BuysCorrection};
+constexpr quint16 BlockTags[] = {tags::Sales, tags::SalesReturn, tags::SalesCorrection,
+                                 tags::Buys,  tags::BuysReturn,  tags::BuysCorrection};
 // Marking-code check results.
-constexpr quint16 MarkTags[]
-    = {tags::MarkValidationStatus, tags::MarkResultCode, tags::MarkStatus, tags::MarkOnlineType, tags::MarkHandleCode};
+constexpr quint16 MarkTags[] = {tags::MarkValidationStatus, tags::MarkResultCode, tags::MarkStatus,
+                                tags::MarkOnlineType, tags::MarkHandleCode};
 } // namespace
 
 int CommandQuery::prepare()

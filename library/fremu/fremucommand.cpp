@@ -1,15 +1,15 @@
 #include "fremucommand.h"
 
 #include "core/codepages.h"
-#include "exports/exportsupport.h"
-#include "model/inncheck.h"
-
 #include "core/logging.h"
 #include "core/packet.h"
 #include "core/tags.h"
 #include "core/tlv.h"
+#include "exports/exportsupport.h"
+#include "model/inncheck.h"
 
 #include <QTextCodec>
+
 #include <algorithm>
 
 namespace velmora::lib {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/json.h"
+#include "fremupayload.h"
 #include "transport/command.h"
 #include "transport/fieldcodec.h"
-#include "fremupayload.h"
-
-#include "core/json.h"
 
 #include <QByteArray>
+
 #include <string>
 
 class QTextCodec;

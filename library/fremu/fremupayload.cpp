@@ -1,11 +1,12 @@
 #include "fremupayload.h"
 
 #include "core/codepages.h"
-#include "model/inncheck.h"
 #include "core/tags.h"
 #include "core/tlv.h"
+#include "model/inncheck.h"
 
 #include <QTextCodec>
+
 #include <algorithm>
 
 namespace velmora::lib {

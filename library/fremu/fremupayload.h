@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/json.h"
 #include "transport/fieldcodec.h"
 
-#include "core/json.h"
-
 #include <QByteArray>
+
 #include <string>
 
 class QTextCodec;

@@ -23,17 +23,17 @@ struct FremuOperation {
 };
 
 namespace fremu {
-constexpr FremuOperation Enter {201, FremuBody::None, "enter"};
-constexpr FremuOperation Exit {202, FremuBody::None, "exit"};
-constexpr FremuOperation OpenShift {203, FremuBody::ShiftUserFirst, "open shift"};
-constexpr FremuOperation CloseShift {204, FremuBody::ShiftNameFirst, "close shift"};
-constexpr FremuOperation CancelDoc {207, FremuBody::TaskOnly, "cancel document"};
-constexpr FremuOperation ReportX {208, FremuBody::CashierOrNone, "report x"};
-constexpr FremuOperation ReportState {214, FremuBody::TaskOnly, "report state"};
-constexpr FremuOperation BeginRegistration {215, FremuBody::TaskOnly, "begin registration"};
-constexpr FremuOperation AddText {218, FremuBody::Text, "add text"};
-constexpr FremuOperation CloseArchive {219, FremuBody::Cashier, "close archive"};
-constexpr FremuOperation AddFooter {225, FremuBody::Text, "add footer"};
+constexpr FremuOperation Enter{201, FremuBody::None, "enter"};
+constexpr FremuOperation Exit{202, FremuBody::None, "exit"};
+constexpr FremuOperation OpenShift{203, FremuBody::ShiftUserFirst, "open shift"};
+constexpr FremuOperation CloseShift{204, FremuBody::ShiftNameFirst, "close shift"};
+constexpr FremuOperation CancelDoc{207, FremuBody::TaskOnly, "cancel document"};
+constexpr FremuOperation ReportX{208, FremuBody::CashierOrNone, "report x"};
+constexpr FremuOperation ReportState{214, FremuBody::TaskOnly, "report state"};
+constexpr FremuOperation BeginRegistration{215, FremuBody::TaskOnly, "begin registration"};
+constexpr FremuOperation AddText{218, FremuBody::Text, "add text"};
+constexpr FremuOperation CloseArchive{219, FremuBody::Cashier, "close archive"};
+constexpr FremuOperation AddFooter{225, FremuBody::Text, "add footer"};
 } // namespace fremu
 
 // One request of the table above.

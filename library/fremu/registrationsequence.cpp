@@ -1,19 +1,19 @@
 #include "registrationsequence.h"
 
-#include "core/codepages.h"
 #include "commandaddregitem.h"
 #include "commandquery.h"
 #include "commandregistration.h"
-#include "exports/exportsupport.h"
-#include "fremusimplecommand.h"
-
+#include "core/codepages.h"
 #include "core/logging.h"
 #include "core/packet.h"
 #include "core/tags.h"
 #include "core/tlv.h"
+#include "exports/exportsupport.h"
+#include "fremusimplecommand.h"
 
 #include <QTextCodec>
 #include <QThread>
+
 #include <atomic>
 #include <stdexcept>
 
@@ -33,11 +33,8 @@ struct RegItem {
     const char* key;
 };
 constexpr RegItem RegItems[] = {
-    {tags::CompanyName, "company_name"},
-    {tags::SaleAddress, "sale_address"},
-    {tags::SaleLocation, "sale_location"},
-    {tags::OfdName, "ofd_name"},
-    {tags::FnsSite, "fns_site"},
+    {tags::CompanyName, "company_name"}, {tags::SaleAddress, "sale_address"}, {tags::SaleLocation, "sale_location"},
+    {tags::OfdName, "ofd_name"},         {tags::FnsSite, "fns_site"},
 };
 
 // Ends a step with the device's reply for the caller; -1 when the connection was closed
@@ -69,8 +66,7 @@ int waitForTask(CmdReg& reg, quint32 taskNo)
         if (!status.running())
             return endWithReply(reg, query.replyText());
         if (reg.clock.elapsed() + qint64(PollIntervalMs) > pollLimitMs.load()) {
-            VLOG_WARNING(
-                QStringLiteral("registration: task %1 still running, giving up").arg(taskNo));
+            VLOG_WARNING(QStringLiteral("registration: task %1 still running, giving up").arg(taskNo));
             reg.reply = nullptr;
             return libresult::NoReply;
         }
@@ -97,8 +93,7 @@ int runStep(CmdReg& reg, Command& command, const QByteArray& request)
 
 // The keys whose texts cannot be framed, in the order they would go out; empty when
 // every request of the sequence fits its frame.
-Json overLongKeys(const ConnectionInfo& connection, const QList<QByteArray>& items,
-                  const Json& request)
+Json overLongKeys(const ConnectionInfo& connection, const QList<QByteArray>& items, const Json& request)
 {
     Json list = Json::array();
     for (int i = 0; i < items.size(); ++i) {
@@ -115,8 +110,7 @@ Json overLongKeys(const ConnectionInfo& connection, const QList<QByteArray>& ite
     CommandRegistration::writeFields(request, completion);
     for (const Json& name : completion.overLong())
         list.push_back(name);
-    if (completion.overLong().empty()
-        && Packet::make(217, connection.serial, completion.body()).isEmpty()
+    if (completion.overLong().empty() && Packet::make(217, connection.serial, completion.body()).isEmpty()
         && !completion.longestText().empty())
         list.push_back(completion.longestText());
     return list;
@@ -146,8 +140,8 @@ int addRegistrationItem(CmdReg& reg)
     return runStep(reg, command, QByteArray::fromStdString(reg.request));
 }
 
-int registration(ConnectionInfo* connection, quint16 port, quint16 timeout, quint32& task,
-                 const char* json, const char*& reply)
+int registration(ConnectionInfo* connection, quint16 port, quint16 timeout, quint32& task, const char* json,
+                 const char*& reply)
 {
     VLOG_FUNC();
     const QByteArray text = exportsupport::requestText(json);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "transport/connectioninfo.h"
-#include "response.h"
-
 #include "core/json.h"
+#include "response.h"
+#include "transport/connectioninfo.h"
 
 #include <QElapsedTimer>
+
 #include <string>
 
 namespace velmora::lib {
@@ -30,8 +30,8 @@ struct CmdReg {
 // reply. The caller's task receives the 217 task number (0 when its frame did not go
 // out) only when the sequence got that far. A velmora3_close beside the call ends it with
 // -1 before its next request, handing nothing back.
-int registration(ConnectionInfo* connection, quint16 port, quint16 timeout, quint32& task,
-                 const char* json, const char*& reply);
+int registration(ConnectionInfo* connection, quint16 port, quint16 timeout, quint32& task, const char* json,
+                 const char*& reply);
 // 215 and the wait for its task.
 int beginRegistration(CmdReg& reg);
 // One 216 with the item request in reg.request, and the wait for its task.

@@ -29,19 +29,22 @@
 
 /* Result codes. velmora3_open returns the handle (1 or more) on success. */
 #define VELMORA3_OK 0
-#define VELMORA3_E_HANDLE (-1)      /* handle not open, or closed while the call ran;
-                                       no out-parameter written */
-#define VELMORA3_E_CONNECT (-2)     /* not connected within 30000 ms */
-#define VELMORA3_E_WRITE (-3)       /* the request frame could not be written in full */
-#define VELMORA3_E_TIMEOUT (-4)     /* no reply data within the time-out */
-#define VELMORA3_E_CRC (-6)         /* reply frame with a CRC-32 mismatch */
-#define VELMORA3_E_MAGIC (-7)       /* reply that is not a frame (no magic, impossible length),
-                                       or a document transfer larger than any document */
-#define VELMORA3_E_REJECTED (-8)    /* request refused by the library's own checks */
-#define VELMORA3_E_NULL (-9)        /* request JSON is null */
-#define VELMORA3_E_ADDRESS (-10)    /* the address does not form a valid URL */
-#define VELMORA3_E_INTERNAL (-11)   /* unexpected failure inside the library (out of memory);
-                                       the reply out-parameter is null, the task 0 */
+#define VELMORA3_E_HANDLE                                                                                              \
+    (-1)                        /* handle not open, or closed while the call ran;                                      \
+                                   no out-parameter written */
+#define VELMORA3_E_CONNECT (-2) /* not connected within 30000 ms */
+#define VELMORA3_E_WRITE (-3)   /* the request frame could not be written in full */
+#define VELMORA3_E_TIMEOUT (-4) /* no reply data within the time-out */
+#define VELMORA3_E_CRC (-6)     /* reply frame with a CRC-32 mismatch */
+#define VELMORA3_E_MAGIC                                                                                               \
+    (-7)                         /* reply that is not a frame (no magic, impossible length),                           \
+                                    or a document transfer larger than any document */
+#define VELMORA3_E_REJECTED (-8) /* request refused by the library's own checks */
+#define VELMORA3_E_NULL (-9)     /* request JSON is null */
+#define VELMORA3_E_ADDRESS (-10) /* the address does not form a valid URL */
+#define VELMORA3_E_INTERNAL                                                                                            \
+    (-11) /* unexpected failure inside the library (out of memory);                                                    \
+             the reply out-parameter is null, the task 0 */
 
 #ifdef __cplusplus
 extern "C" {
@@ -56,72 +59,59 @@ VELMORA3_API void velmora3_version(int* major, int* minor, int* build, int* revi
 VELMORA3_API int velmora3_get_info(int handle, uint16_t timeout, const char** reply);
 VELMORA3_API int velmora3_get_state(int handle, uint16_t timeout, const char** reply);
 VELMORA3_API int velmora3_reset(int handle, uint16_t timeout);
-VELMORA3_API int velmora3_set_datetime(int handle, uint16_t timeout, const char* json,
-                                       const char** reply);
-VELMORA3_API int velmora3_get_fd(int handle, uint16_t timeout, const char* json,
-                                 const char** reply);
+VELMORA3_API int velmora3_set_datetime(int handle, uint16_t timeout, const char* json, const char** reply);
+VELMORA3_API int velmora3_get_fd(int handle, uint16_t timeout, const char* json, const char** reply);
 VELMORA3_API int velmora3_get_fdstate(int handle, uint16_t timeout, const char** reply);
-VELMORA3_API int velmora3_get_fdtag(int handle, uint16_t timeout, const char* json,
-                                    const char** reply);
-VELMORA3_API int velmora3_read_goods(int handle, uint16_t timeout, const char* json,
-                                     const char** reply);
-VELMORA3_API int velmora3_write_goods(int handle, uint16_t timeout, const char* json,
-                                      const char** reply);
-VELMORA3_API int velmora3_delete_goods(int handle, uint16_t timeout, const char* json,
-                                       const char** reply);
-VELMORA3_API int velmora3_import_doc(int handle, uint16_t timeout, const char* json,
-                                     const char** reply);
-VELMORA3_API int velmora3_import_doc2(int handle, uint16_t timeout, const char* json,
-                                      const char** reply);
+VELMORA3_API int velmora3_get_fdtag(int handle, uint16_t timeout, const char* json, const char** reply);
+VELMORA3_API int velmora3_read_goods(int handle, uint16_t timeout, const char* json, const char** reply);
+VELMORA3_API int velmora3_write_goods(int handle, uint16_t timeout, const char* json, const char** reply);
+VELMORA3_API int velmora3_delete_goods(int handle, uint16_t timeout, const char* json, const char** reply);
+VELMORA3_API int velmora3_import_doc(int handle, uint16_t timeout, const char* json, const char** reply);
+VELMORA3_API int velmora3_import_doc2(int handle, uint16_t timeout, const char* json, const char** reply);
 
 /* Register emulation. Task-numbered calls hand back the task number through *task (0 when
  * no request went out); velmora3_fremu_query asks for that task's outcome. */
 VELMORA3_API int velmora3_fremu_enter(int handle, uint16_t timeout, const char** reply);
 VELMORA3_API int velmora3_fremu_exit(int handle, uint16_t timeout, const char** reply);
-VELMORA3_API int velmora3_fremu_open_shift(int handle, uint16_t timeout, uint32_t* task,
-                                           const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_close_shift(int handle, uint16_t timeout, uint32_t* task,
-                                            const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_open_doc(int handle, uint16_t timeout, uint32_t* task,
-                                         const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_add_item(int handle, uint16_t timeout, uint32_t* task,
-                                         const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_cancel_doc(int handle, uint16_t timeout, uint32_t* task,
+VELMORA3_API int velmora3_fremu_open_shift(int handle, uint16_t timeout, uint32_t* task, const char* json,
                                            const char** reply);
-VELMORA3_API int velmora3_fremu_report_x(int handle, uint16_t timeout, uint32_t* task,
+VELMORA3_API int velmora3_fremu_close_shift(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                            const char** reply);
+VELMORA3_API int velmora3_fremu_open_doc(int handle, uint16_t timeout, uint32_t* task, const char* json,
                                          const char** reply);
-VELMORA3_API int velmora3_fremu_report_xe(int handle, uint16_t timeout, uint32_t* task,
-                                          const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_close_doc(int handle, uint16_t timeout, uint32_t* task,
-                                          const char* json, const char** reply);
+VELMORA3_API int velmora3_fremu_add_item(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                         const char** reply);
+VELMORA3_API int velmora3_fremu_cancel_doc(int handle, uint16_t timeout, uint32_t* task, const char** reply);
+VELMORA3_API int velmora3_fremu_report_x(int handle, uint16_t timeout, uint32_t* task, const char** reply);
+VELMORA3_API int velmora3_fremu_report_xe(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                          const char** reply);
+VELMORA3_API int velmora3_fremu_close_doc(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                          const char** reply);
 VELMORA3_API int velmora3_fremu_get_money(int handle, uint16_t timeout, const char** reply);
-VELMORA3_API int velmora3_fremu_print(int handle, uint16_t timeout, uint32_t* task,
-                                      const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_query(int handle, uint16_t timeout, uint32_t task,
+VELMORA3_API int velmora3_fremu_print(int handle, uint16_t timeout, uint32_t* task, const char* json,
                                       const char** reply);
-VELMORA3_API int velmora3_fremu_set_agent(int handle, uint16_t timeout, uint32_t* task,
-                                          const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_report_state(int handle, uint16_t timeout, uint32_t* task,
+VELMORA3_API int velmora3_fremu_query(int handle, uint16_t timeout, uint32_t task, const char** reply);
+VELMORA3_API int velmora3_fremu_set_agent(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                          const char** reply);
+VELMORA3_API int velmora3_fremu_report_state(int handle, uint16_t timeout, uint32_t* task, const char** reply);
+VELMORA3_API int velmora3_fremu_registration(int handle, uint16_t timeout, uint32_t* task, const char* json,
                                              const char** reply);
-VELMORA3_API int velmora3_fremu_registration(int handle, uint16_t timeout, uint32_t* task,
-                                             const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_add_text(int handle, uint16_t timeout, uint32_t* task,
-                                         const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_close_archive(int handle, uint16_t timeout, uint32_t* task,
-                                              const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_print_doc(int handle, uint16_t timeout, uint32_t* task,
-                                          const char* json, const char** reply);
+VELMORA3_API int velmora3_fremu_add_text(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                         const char** reply);
+VELMORA3_API int velmora3_fremu_close_archive(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                              const char** reply);
+VELMORA3_API int velmora3_fremu_print_doc(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                          const char** reply);
 VELMORA3_API int velmora3_fremu_reset(int handle, uint16_t timeout);
-VELMORA3_API int velmora3_fremu_keep_alive(int handle, uint16_t timeout, const char* json,
+VELMORA3_API int velmora3_fremu_keep_alive(int handle, uint16_t timeout, const char* json, const char** reply);
+VELMORA3_API int velmora3_fremu_add_footer(int handle, uint16_t timeout, uint32_t* task, const char* json,
                                            const char** reply);
-VELMORA3_API int velmora3_fremu_add_footer(int handle, uint16_t timeout, uint32_t* task,
-                                           const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_set_industry_props(int handle, uint16_t timeout, uint32_t* task,
-                                                   const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_set_client_info(int handle, uint16_t timeout, uint32_t* task,
-                                                const char* json, const char** reply);
-VELMORA3_API int velmora3_fremu_query_marking(int handle, uint16_t timeout, uint32_t* task,
-                                              const char* json, const char** reply);
+VELMORA3_API int velmora3_fremu_set_industry_props(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                                   const char** reply);
+VELMORA3_API int velmora3_fremu_set_client_info(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                                const char** reply);
+VELMORA3_API int velmora3_fremu_query_marking(int handle, uint16_t timeout, uint32_t* task, const char* json,
+                                              const char** reply);
 
 #ifdef __cplusplus
 }

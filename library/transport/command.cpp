@@ -8,10 +8,7 @@
 
 namespace velmora::lib {
 
-Command::Command(const QString& host, quint16 port, const QString& serial)
-    : serial(serial), host(host), port(port)
-{
-}
+Command::Command(const QString& host, quint16 port, const QString& serial) : serial(serial), host(host), port(port) {}
 
 Command::~Command() = default;
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "devicesocket.h"
-
 #include "core/json.h"
+#include "devicesocket.h"
 
 #include <QByteArray>
 #include <QString>
+
 #include <memory>
 
 namespace velmora::lib {

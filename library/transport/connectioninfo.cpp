@@ -2,9 +2,7 @@
 
 namespace velmora::lib {
 
-ConnectionInfo::ConnectionInfo(const QString& host, quint16 port) : host(host), port(port)
-{
-}
+ConnectionInfo::ConnectionInfo(const QString& host, quint16 port) : host(host), port(port) {}
 
 ConnectionInfo::~ConnectionInfo() = default;
 

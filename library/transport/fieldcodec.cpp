@@ -3,6 +3,7 @@
 #include "core/tlv.h"
 
 #include <QTextCodec>
+
 #include <cmath>
 #include <limits>
 
@@ -20,9 +21,7 @@ const Json* findField(const Json& request, const std::string& key)
 
 } // namespace
 
-FieldCodec::FieldCodec() : TLVFieldCodec(TLVDictionaryRegistry::instance().main)
-{
-}
+FieldCodec::FieldCodec() : TLVFieldCodec(TLVDictionaryRegistry::instance().main) {}
 
 std::string FieldCodec::name(quint16 tag) const
 {
@@ -50,9 +49,8 @@ bool FieldCodec::numberBits(const Json& value, quint64& bits)
         if (std::isnan(d))
             bits = 0;
         else if (d < 0)
-            bits = d <= double(std::numeric_limits<qint64>::min())
-                       ? quint64(std::numeric_limits<qint64>::min())
-                       : quint64(qint64(d));
+            bits = d <= double(std::numeric_limits<qint64>::min()) ? quint64(std::numeric_limits<qint64>::min())
+                                                                   : quint64(qint64(d));
         else
             bits = d >= 18446744073709551615.0 ? std::numeric_limits<quint64>::max() : quint64(d);
         return true;

@@ -5,6 +5,7 @@
 #include "core/tlvfieldcodec.h"
 
 #include <QByteArray>
+
 #include <string>
 
 class QTextCodec;

@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTime>
+
 #include <array>
 #include <cstdio>
 
@@ -104,8 +105,7 @@ quint32 crc32Words(quint32 crc, const void* data, quint32 length)
         return crc;
     quint32 i = 0;
     for (; i + 4 <= length; i += 4)
-        crc = feedWord(crc, quint32(p[i]) | quint32(p[i + 1]) << 8 | quint32(p[i + 2]) << 16
-                                | quint32(p[i + 3]) << 24);
+        crc = feedWord(crc, quint32(p[i]) | quint32(p[i + 1]) << 8 | quint32(p[i + 2]) << 16 | quint32(p[i + 3]) << 24);
     const quint32 tail = length - i;
     if (tail == 1)
         crc = feedWord(crc, quint32(p[i]) << 24);

@@ -5,8 +5,7 @@
 
 namespace {
 
-struct State
-{
+struct State {
     QMutex mutex;
     QDateTime fixed;
 };

@@ -8,4 +8,4 @@ class QTextCodec;
 namespace codepages {
 QTextCodec* windows1251();
 QTextCodec* cp866();
-}
+} // namespace codepages

@@ -21,8 +21,7 @@ class DeviceAddress
 public:
     static constexpr quint16 DefaultPort = 8080;
 
-    struct Url
-    {
+    struct Url {
         // "http://" followed by the text is a valid URL in strict parsing.
         bool valid = false;
         // ...and nothing follows the host and port (no '/', '?' or '#').
@@ -35,8 +34,7 @@ public:
     static Url readUrl(const QString& text);
 
     template <typename Text>
-    struct Written
-    {
+    struct Written {
         // The text before the last ':', or the whole text when the port is not taken.
         Text host;
         quint16 port = DefaultPort;

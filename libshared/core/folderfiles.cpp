@@ -29,7 +29,8 @@ bool syncFolder(const QString& folder)
     if (fd < 0) {
         const int reason = errno;
         if (folderSyncNotOffered(reason)) {
-            VLOG_WARNING(QStringLiteral("%1 cannot be opened to sync it; its names are left as they stand").arg(folder));
+            VLOG_WARNING(
+                QStringLiteral("%1 cannot be opened to sync it; its names are left as they stand").arg(folder));
             return true;
         }
         VLOG_ERROR(QStringLiteral("%1 could not be opened to sync it").arg(folder));
@@ -60,8 +61,10 @@ bool holdFile(int fd)
 
 bool stillNamed(int fd, const QByteArray& name)
 {
-    struct stat open {};
-    struct stat named {};
+    struct stat open {
+    };
+    struct stat named {
+    };
     return ::fstat(fd, &open) == 0 && ::lstat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
            && open.st_ino == named.st_ino;
 }
@@ -78,7 +81,8 @@ QStringList removeUnheldFiles(const QString& folder, const QRegularExpression& o
         const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat st {};
+        struct stat st {
+        };
         // Held while it is removed, and still under the name that was listed (not put in place
         // by its writer meanwhile): nobody is writing it.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && holdFile(fd) && stillNamed(fd, file)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -26,7 +27,13 @@ std::string latin1Text(const QByteArray& bytes);
 // past 0xFF.
 bool latin1Bytes(const Json& json, const char* key, QByteArray* out);
 
-inline std::string toStd(const QString& s) { return s.toStdString(); }
-inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+inline std::string toStd(const QString& s)
+{
+    return s.toStdString();
+}
+inline QString fromStd(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 } // namespace velmora

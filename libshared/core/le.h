@@ -21,11 +21,26 @@ inline quint64 read(const QByteArray& b, qint64 off, int width)
     return v;
 }
 
-inline quint8 u8(const QByteArray& b, qint64 off) { return byteAt(b, off); }
-inline quint16 u16(const QByteArray& b, qint64 off) { return quint16(read(b, off, 2)); }
-inline quint32 u32(const QByteArray& b, qint64 off) { return quint32(read(b, off, 4)); }
-inline quint64 u64(const QByteArray& b, qint64 off) { return read(b, off, 8); }
-inline qint64 i64(const QByteArray& b, qint64 off) { return qint64(read(b, off, 8)); }
+inline quint8 u8(const QByteArray& b, qint64 off)
+{
+    return byteAt(b, off);
+}
+inline quint16 u16(const QByteArray& b, qint64 off)
+{
+    return quint16(read(b, off, 2));
+}
+inline quint32 u32(const QByteArray& b, qint64 off)
+{
+    return quint32(read(b, off, 4));
+}
+inline quint64 u64(const QByteArray& b, qint64 off)
+{
+    return read(b, off, 8);
+}
+inline qint64 i64(const QByteArray& b, qint64 off)
+{
+    return qint64(read(b, off, 8));
+}
 
 inline void write(QByteArray& b, qint64 off, quint64 v, int width)
 {
@@ -34,10 +49,22 @@ inline void write(QByteArray& b, qint64 off, quint64 v, int width)
             b[int(off + i)] = char(v & 0xFF);
 }
 
-inline void put8(QByteArray& b, qint64 off, quint8 v) { write(b, off, v, 1); }
-inline void put16(QByteArray& b, qint64 off, quint16 v) { write(b, off, v, 2); }
-inline void put32(QByteArray& b, qint64 off, quint32 v) { write(b, off, v, 4); }
-inline void put64(QByteArray& b, qint64 off, quint64 v) { write(b, off, v, 8); }
+inline void put8(QByteArray& b, qint64 off, quint8 v)
+{
+    write(b, off, v, 1);
+}
+inline void put16(QByteArray& b, qint64 off, quint16 v)
+{
+    write(b, off, v, 2);
+}
+inline void put32(QByteArray& b, qint64 off, quint32 v)
+{
+    write(b, off, v, 4);
+}
+inline void put64(QByteArray& b, qint64 off, quint64 v)
+{
+    write(b, off, v, 8);
+}
 
 inline void append(QByteArray& b, quint64 v, int width)
 {
@@ -51,9 +78,18 @@ inline void append(QByteArray& b, quint64 v, int width)
         b.append(width - n, '\0');
 }
 
-inline void append16(QByteArray& b, quint16 v) { append(b, v, 2); }
-inline void append32(QByteArray& b, quint32 v) { append(b, v, 4); }
-inline void append64(QByteArray& b, quint64 v) { append(b, v, 8); }
+inline void append16(QByteArray& b, quint16 v)
+{
+    append(b, v, 2);
+}
+inline void append32(QByteArray& b, quint32 v)
+{
+    append(b, v, 4);
+}
+inline void append64(QByteArray& b, quint64 v)
+{
+    append(b, v, 8);
+}
 
 // The bytes [off, off + length) of b; the part beyond the end of b is left out.
 inline QByteArray slice(const QByteArray& b, qint64 off, qint64 length)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+
 #include <atomic>
 #include <mutex>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -21,13 +22,20 @@ std::atomic<bool> g_csv{false};
 spdlog::level::level_enum toSpd(Severity severity)
 {
     switch (severity) {
-    case Severity::None: return spdlog::level::off;
-    case Severity::Fatal: return spdlog::level::critical;
-    case Severity::Error: return spdlog::level::err;
-    case Severity::Warning: return spdlog::level::warn;
-    case Severity::Info: return spdlog::level::info;
-    case Severity::Debug: return spdlog::level::debug;
-    case Severity::Verbose: return spdlog::level::trace;
+    case Severity::None:
+        return spdlog::level::off;
+    case Severity::Fatal:
+        return spdlog::level::critical;
+    case Severity::Error:
+        return spdlog::level::err;
+    case Severity::Warning:
+        return spdlog::level::warn;
+    case Severity::Info:
+        return spdlog::level::info;
+    case Severity::Debug:
+        return spdlog::level::debug;
+    case Severity::Verbose:
+        return spdlog::level::trace;
     }
     return spdlog::level::off;
 }

@@ -11,8 +11,8 @@ enum class Severity { None = 0, Fatal, Error, Warning, Info, Debug, Verbose };
 
 struct FileOptions {
     qint64 maxFileSize = 102400;
-    int maxFiles = 9;      // files kept in all, the current one included
-    bool rolling = true;   // false: one file that grows
+    int maxFiles = 9;    // files kept in all, the current one included
+    bool rolling = true; // false: one file that grows
 };
 
 // Opens (and creates the folder of) the log file; replaces a file opened before.
@@ -30,10 +30,10 @@ void write(Severity severity, const char* function, const QString& message);
 
 } // namespace velmora::log
 
-#define VLOG(severity, message)                                                                \
-    do {                                                                                       \
-        if (velmora::log::enabled(severity))                                                   \
-            velmora::log::write(severity, Q_FUNC_INFO, message);                               \
+#define VLOG(severity, message)                                                                                        \
+    do {                                                                                                               \
+        if (velmora::log::enabled(severity))                                                                           \
+            velmora::log::write(severity, Q_FUNC_INFO, message);                                                       \
     } while (0)
 
 // The debug line every step writes: the enclosing function's signature.

@@ -21,8 +21,8 @@ QByteArray Packet::make(quint16 command, const QString& serial, const QByteArray
     const QByteArray serialBytes = serial.toUtf8();
     if (serialBytes.size() > tlv::MaxValueLength || body.size() > tlv::MaxValueLength)
         return QByteArray();
-    const qint64 tlvSize = (serialBytes.isEmpty() ? 0 : 4 + serialBytes.size()) + 8 + 6
-                           + (body.isEmpty() ? 0 : 4 + body.size());
+    const qint64 tlvSize =
+        (serialBytes.isEmpty() ? 0 : 4 + serialBytes.size()) + 8 + 6 + (body.isEmpty() ? 0 : 4 + body.size());
     if (tlvSize > MaxTlvArea)
         return QByteArray();
 

@@ -305,15 +305,9 @@ const TLVDictionary::Entry DocumentTagTable[] = {
 
 // 9 rows
 const TLVDictionary::Entry ContextTagTable[] = {
-    {tags::context::DevContext, 2, "dev_context"},
-    {tags::context::FdNumber, 0, "fd_number"},
-    {tags::context::Agents, 1, "agents"},
-    {tags::context::FdMode, 1, "fd_mode"},
-    {tags::context::Taxcode, 1, "taxcode"},
-    {tags::context::Regnum, 0, "regnum"},
-    {tags::context::FlashSize, 2, "flash_size"},
-    {tags::context::GoodsCount, 4, "goods_count"},
-    {tags::context::FdExtMode, 1, "fd_ext_mode"},
-    {0, 0, nullptr},
+    {tags::context::DevContext, 2, "dev_context"}, {tags::context::FdNumber, 0, "fd_number"},
+    {tags::context::Agents, 1, "agents"},          {tags::context::FdMode, 1, "fd_mode"},
+    {tags::context::Taxcode, 1, "taxcode"},        {tags::context::Regnum, 0, "regnum"},
+    {tags::context::FlashSize, 2, "flash_size"},   {tags::context::GoodsCount, 4, "goods_count"},
+    {tags::context::FdExtMode, 1, "fd_ext_mode"},  {0, 0, nullptr},
 };
-

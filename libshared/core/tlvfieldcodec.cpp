@@ -4,6 +4,7 @@
 #include "tlvparser.h"
 
 #include <QTextCodec>
+
 #include <type_traits>
 
 std::string TLVFieldCodec::keyOf(quint16 tag) const
@@ -53,8 +54,8 @@ bool TLVFieldCodec::writeText(const std::string& text, quint16 tag, QByteArray& 
     const TLVDictionary::Info& info = dict->lookup(tag);
     if (info.name.isEmpty() || info.type != 0)
         return false;
-    const QByteArray bytes = codec ? codec->fromUnicode(QString::fromStdString(text))
-                                   : QByteArray(text.data(), int(text.size()));
+    const QByteArray bytes =
+        codec ? codec->fromUnicode(QString::fromStdString(text)) : QByteArray(text.data(), int(text.size()));
     return tlv::append(out, tag, bytes);
 }
 

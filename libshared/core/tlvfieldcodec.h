@@ -4,6 +4,7 @@
 #include "tlvdictionary.h"
 
 #include <QByteArray>
+
 #include <string>
 
 class QTextCodec;

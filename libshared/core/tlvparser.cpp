@@ -5,6 +5,7 @@
 #include "tlv.h"
 
 #include <QTextCodec>
+
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -164,9 +165,9 @@ Json replyFieldsToJson(const QByteArray& body, std::initializer_list<quint16> ta
 
 Json deviceInfoToJson(const QByteArray& body)
 {
-    return replyFieldsToJson(body, {tags::Version, tags::Build, tags::Flags, tags::FlashBank, tags::FlashSize,
-                                    tags::GoodsCount, tags::ActiveGoods, tags::PageSize, tags::BootVersion,
-                                    tags::Serial});
+    return replyFieldsToJson(body,
+                             {tags::Version, tags::Build, tags::Flags, tags::FlashBank, tags::FlashSize,
+                              tags::GoodsCount, tags::ActiveGoods, tags::PageSize, tags::BootVersion, tags::Serial});
 }
 
 Json deviceStateToJson(const QByteArray& body)

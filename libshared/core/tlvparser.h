@@ -5,9 +5,10 @@
 
 #include <QByteArray>
 #include <QList>
+
 #include <initializer_list>
-#include <vector>
 #include <string>
+#include <vector>
 
 class QTextCodec;
 

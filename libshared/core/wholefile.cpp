@@ -246,8 +246,7 @@ bool WholeFile::commit()
     }
     if (direct)
         return true;
-    const bool placed =
-        mode == CreateNew ? placeNew() : ::rename(temporary.constData(), target.constData()) == 0;
+    const bool placed = mode == CreateNew ? placeNew() : ::rename(temporary.constData(), target.constData()) == 0;
     if (!placed) {
         fail(errno);
         cancel();

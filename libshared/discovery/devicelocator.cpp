@@ -9,6 +9,7 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QUdpSocket>
+
 #include <atomic>
 
 namespace {
@@ -36,10 +37,9 @@ DeviceLocator::Route currentRoute(quint16 port)
 // at the end; whatever follows the line feed is not looked at.
 const QRegularExpression& answerPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]+) (([0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}) "
-        "(((?:[0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.){3}"
-        "(?:[0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5]))\n"));
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]+) (([0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}) "
+                                                           "(((?:[0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.){3}"
+                                                           "(?:[0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5]))\n"));
     return pattern;
 }
 
@@ -119,8 +119,7 @@ void DeviceLocator::run()
         if (done)
             break;
         if (socket.writeDatagram(probe, target.first, target.second) != probe.size()) {
-            VLOG_DEBUG(QStringLiteral("probe to %1: %2").arg(target.first.toString(),
-                                                             socket.errorString()));
+            VLOG_DEBUG(QStringLiteral("probe to %1: %2").arg(target.first.toString(), socket.errorString()));
             continue;
         }
         const QDeadlineTimer limit(qMax(0, limitMs));

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+
 #include <functional>
 
 // Finds the registers on the computer's local networks: a text probe goes by UDP broadcast to
@@ -16,9 +17,9 @@ class DeviceLocator : public QObject
 
 public:
     struct DeviceInfo {
-        QByteArray serial;  // decimal digits
-        QByteArray ip;      // dotted IPv4
-        QByteArray mac;     // six hex pairs separated by ':' or '-'
+        QByteArray serial; // decimal digits
+        QByteArray ip;     // dotted IPv4
+        QByteArray mac;    // six hex pairs separated by ':' or '-'
 
         bool operator==(const DeviceInfo& other) const
         {
@@ -38,9 +39,9 @@ public:
     explicit DeviceLocator(QObject* parent = nullptr);
     ~DeviceLocator() override;
 
-    quint16 port = 8090;        // the registers' discovery port, also bound locally
-    int wait = 1000;            // quiet time (ms) that ends the reading after one probe
-    QByteArray targetSerial;    // when set, the first answer of this serial ends the search
+    quint16 port = 8090;     // the registers' discovery port, also bound locally
+    int wait = 1000;         // quiet time (ms) that ends the reading after one probe
+    QByteArray targetSerial; // when set, the first answer of this serial ends the search
     DeviceList devices;
 
     // Bounds against a flood of datagrams: the reading after one probe ends at the latest

@@ -79,8 +79,9 @@ public:
         to.sin_addr.s_addr = htonl(address);
 
         QDeadlineTimer deadline(qMax(0, timeoutMs));
-        if (::sendto(fd, message.constData(), size_t(message.size()), 0,
-                     reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0)
+        if (::sendto(fd, message.constData(), size_t(message.size()), 0, reinterpret_cast<const sockaddr*>(&to),
+                     sizeof to)
+            < 0)
             return errno ? errno : EIO;
 
         uchar buffer[2048];
@@ -97,8 +98,8 @@ public:
 
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
-            const ssize_t received = ::recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT,
-                                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+            const ssize_t received =
+                ::recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (received < 0) {
                 if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                     continue;
@@ -120,7 +121,7 @@ public:
                 length -= headerSize;
             }
             if (length < IcmpHeaderSize || icmp[0] != EchoReply)
-                continue;   // our own request looped back, or another kind of message
+                continue; // our own request looped back, or another kind of message
             if (be16(icmp + 6) != sequence || (raw && be16(icmp + 4) != id))
                 continue;
             return 0;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+
 #include <memory>
 
 // One open ICMP facility: sends echo requests and waits for their replies. PingChecker opens

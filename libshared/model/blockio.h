@@ -28,10 +28,22 @@ inline quint64 number(const QByteArray& b, qint64 off, int width)
     return (off >= 0 && off + width <= b.size()) ? le::read(b, off, width) : 0;
 }
 
-inline quint16 u16(const QByteArray& b, qint64 off) { return quint16(number(b, off, 2)); }
-inline quint32 u32(const QByteArray& b, qint64 off) { return quint32(number(b, off, 4)); }
-inline quint64 u64(const QByteArray& b, qint64 off) { return number(b, off, 8); }
-inline qint64 i64(const QByteArray& b, qint64 off) { return qint64(number(b, off, 8)); }
+inline quint16 u16(const QByteArray& b, qint64 off)
+{
+    return quint16(number(b, off, 2));
+}
+inline quint32 u32(const QByteArray& b, qint64 off)
+{
+    return quint32(number(b, off, 4));
+}
+inline quint64 u64(const QByteArray& b, qint64 off)
+{
+    return number(b, off, 8);
+}
+inline qint64 i64(const QByteArray& b, qint64 off)
+{
+    return qint64(number(b, off, 8));
+}
 
 inline void grow(QByteArray& b, qint64 end)
 {
@@ -104,10 +116,7 @@ public:
     {
         writeRaw(b, base + off, text, int(N));
     }
-    void nibbles(qint64 off, quint8 low, quint8 high)
-    {
-        put(b, base + off, quint8((low & 0x0F) | (high << 4)), 1);
-    }
+    void nibbles(qint64 off, quint8 low, quint8 high) { put(b, base + off, quint8((low & 0x0F) | (high << 4)), 1); }
     void zero(qint64 off, int size) { writeZero(b, base + off, size); }
 
 private:

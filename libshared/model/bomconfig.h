@@ -20,10 +20,10 @@ public:
     int major = 0;
     int minor = 0;
     int build = 0;
-    int country = 0;      // 1 Kazakhstan, any other value Russia
-    int ffdVersion = 0;   // carried for the users; no choice depends on it
+    int country = 0;    // 1 Kazakhstan, any other value Russia
+    int ffdVersion = 0; // carried for the users; no choice depends on it
 
-    std::shared_ptr<BomShift> shift;   // empty record, the prototype of every read record
+    std::shared_ptr<BomShift> shift; // empty record, the prototype of every read record
     std::shared_ptr<BomPayment> payment;
     std::shared_ptr<BomPrintMask> printMask;
     std::shared_ptr<BomVat> vat;

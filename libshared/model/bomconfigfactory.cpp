@@ -53,8 +53,7 @@ BomConfigFactory* BomConfigFactory::instance()
     return factory;
 }
 
-std::unique_ptr<BomConfig> BomConfigFactory::create(int major, int minor, int build, int country,
-                                                     int ffdVersion) const
+std::unique_ptr<BomConfig> BomConfigFactory::create(int major, int minor, int build, int country, int ffdVersion) const
 {
     auto c = std::make_unique<BomConfig>();
     c->major = major;

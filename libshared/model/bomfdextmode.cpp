@@ -2,9 +2,12 @@
 
 QStringList BomFdExtMode::names() const
 {
-    return {QString::fromUtf8("ПРИНТЕР В АВТОМАТЕ"),      QString::fromUtf8("ПРОДАЖА ПОДАКЦ. ТОВАРА"),
-            QString::fromUtf8("ПРОВЕДЕНИЕ АЗАРТНЫХ ИГР"), QString::fromUtf8("ПРОВЕДЕНИЕ ЛОТЕРЕЙ"),
-            QString::fromUtf8("ТМТ"),                     QString::fromUtf8("ЛОМБАРД"),
+    return {QString::fromUtf8("ПРИНТЕР В АВТОМАТЕ"),
+            QString::fromUtf8("ПРОДАЖА ПОДАКЦ. ТОВАРА"),
+            QString::fromUtf8("ПРОВЕДЕНИЕ АЗАРТНЫХ ИГР"),
+            QString::fromUtf8("ПРОВЕДЕНИЕ ЛОТЕРЕЙ"),
+            QString::fromUtf8("ТМТ"),
+            QString::fromUtf8("ЛОМБАРД"),
             QString::fromUtf8("СТРАХОВАНИЕ")};
 }
 

@@ -36,10 +36,7 @@ public:
 
 protected:
     bool bit(int i) const { return (mode >> i) & 1; }
-    void setBit(int i, bool on)
-    {
-        mode = on ? quint8(mode | (1u << i)) : quint8(mode & ~(1u << i));
-    }
+    void setBit(int i, bool on) { mode = on ? quint8(mode | (1u << i)) : quint8(mode & ~(1u << i)); }
 };
 
 // Minor 63 and below: four modes, the device byte as it is (its upper bits pass through).

@@ -13,5 +13,6 @@ QStringList BomPrintMask5767::names() const
 
 QStringList BomPrintMask5977::names() const
 {
-    return BomPrintMask5767().names() << QString::fromUtf8("Печать накопит.итога") << QString::fromUtf8("Печать акциза");
+    return BomPrintMask5767().names() << QString::fromUtf8("Печать накопит.итога")
+                                      << QString::fromUtf8("Печать акциза");
 }

@@ -23,10 +23,7 @@ const BomShift::Layout kLegacy = {
     512,
     {106, 156, 206, 256},
     {108, 158, 208, 258},
-    {{116, 124, 132, 140, 148},
-     {166, 174, 182, 190, 198},
-     {216, 224, 232, 240, 248},
-     {266, 274, 282, 290, 298}},
+    {{116, 124, 132, 140, 148}, {166, 174, 182, 190, 198}, {216, 224, 232, 240, 248}, {266, 274, 282, 290, 298}},
     {306, 358},
     {308, 360},
     {310, 362},
@@ -80,39 +77,123 @@ double BomShift::moneyAt(int offset) const
     return money(blockio::u64(rec, offset));
 }
 
-int BomShift::number() const { return int(qint32(blockio::u32(rec, 12))); }
-quint32 BomShift::firstDocAddress() const { return blockio::u32(rec, 8); }
-quint32 BomShift::lastDocAddress() const { return blockio::u32(rec, 0); }
-QDateTime BomShift::openDateTime() const { return unpackDateTime(blockio::u32(rec, 20)); }
-QDateTime BomShift::closeDateTime() const { return unpackDateTime(blockio::u32(rec, 24)); }
-quint16 BomShift::documentCount() const { return u16At(28); }
-double BomShift::cashInDrawer() const { return moneyAt(30); }
+int BomShift::number() const
+{
+    return int(qint32(blockio::u32(rec, 12)));
+}
+quint32 BomShift::firstDocAddress() const
+{
+    return blockio::u32(rec, 8);
+}
+quint32 BomShift::lastDocAddress() const
+{
+    return blockio::u32(rec, 0);
+}
+QDateTime BomShift::openDateTime() const
+{
+    return unpackDateTime(blockio::u32(rec, 20));
+}
+QDateTime BomShift::closeDateTime() const
+{
+    return unpackDateTime(blockio::u32(rec, 24));
+}
+quint16 BomShift::documentCount() const
+{
+    return u16At(28);
+}
+double BomShift::cashInDrawer() const
+{
+    return moneyAt(30);
+}
 
-double BomShift::salesTotal() const { return moneyAt(layout.operationSum[Sales]); }
-double BomShift::purchasesTotal() const { return moneyAt(layout.operationSum[Purchases]); }
-double BomShift::salesReturnTotal() const { return moneyAt(layout.operationSum[SalesReturn]); }
-double BomShift::purchasesReturnTotal() const { return moneyAt(layout.operationSum[PurchasesReturn]); }
-quint16 BomShift::salesCount() const { return u16At(layout.operationCount[Sales]); }
-quint16 BomShift::purchasesCount() const { return u16At(layout.operationCount[Purchases]); }
-quint16 BomShift::salesReturnCount() const { return u16At(layout.operationCount[SalesReturn]); }
-quint16 BomShift::purchasesReturnCount() const { return u16At(layout.operationCount[PurchasesReturn]); }
+double BomShift::salesTotal() const
+{
+    return moneyAt(layout.operationSum[Sales]);
+}
+double BomShift::purchasesTotal() const
+{
+    return moneyAt(layout.operationSum[Purchases]);
+}
+double BomShift::salesReturnTotal() const
+{
+    return moneyAt(layout.operationSum[SalesReturn]);
+}
+double BomShift::purchasesReturnTotal() const
+{
+    return moneyAt(layout.operationSum[PurchasesReturn]);
+}
+quint16 BomShift::salesCount() const
+{
+    return u16At(layout.operationCount[Sales]);
+}
+quint16 BomShift::purchasesCount() const
+{
+    return u16At(layout.operationCount[Purchases]);
+}
+quint16 BomShift::salesReturnCount() const
+{
+    return u16At(layout.operationCount[SalesReturn]);
+}
+quint16 BomShift::purchasesReturnCount() const
+{
+    return u16At(layout.operationCount[PurchasesReturn]);
+}
 
-quint16 BomShift::withdrawCount() const { return u16At(layout.withdraw); }
-double BomShift::withdrawTotal() const { return moneyAt(layout.withdraw + layout.sumGap); }
-quint16 BomShift::depositCount() const { return u16At(layout.deposit); }
-double BomShift::depositTotal() const { return moneyAt(layout.deposit + layout.sumGap); }
+quint16 BomShift::withdrawCount() const
+{
+    return u16At(layout.withdraw);
+}
+double BomShift::withdrawTotal() const
+{
+    return moneyAt(layout.withdraw + layout.sumGap);
+}
+quint16 BomShift::depositCount() const
+{
+    return u16At(layout.deposit);
+}
+double BomShift::depositTotal() const
+{
+    return moneyAt(layout.deposit + layout.sumGap);
+}
 
-double BomShift::discountTotal() const { return 0.0; }
-double BomShift::markupTotal() const { return 0.0; }
-quint16 BomShift::discountCount() const { return 0; }
-quint16 BomShift::markupCount() const { return 0; }
+double BomShift::discountTotal() const
+{
+    return 0.0;
+}
+double BomShift::markupTotal() const
+{
+    return 0.0;
+}
+quint16 BomShift::discountCount() const
+{
+    return 0;
+}
+quint16 BomShift::markupCount() const
+{
+    return 0;
+}
 
-#define VELMORA_SHIFT_PAYMENTS(prefix, op)                                                     \
-    double BomShift::prefix##PaymentCash() const { return moneyAt(layout.payment[op][Cash]); } \
-    double BomShift::prefix##PaymentElectronic() const { return moneyAt(layout.payment[op][Electronic]); } \
-    double BomShift::prefix##PaymentPostpay() const { return moneyAt(layout.payment[op][Postpay]); } \
-    double BomShift::prefix##PaymentPrepay() const { return moneyAt(layout.payment[op][Prepay]); } \
-    double BomShift::prefix##PaymentOther() const { return moneyAt(layout.payment[op][Other]); }
+#define VELMORA_SHIFT_PAYMENTS(prefix, op)                                                                             \
+    double BomShift::prefix##PaymentCash() const                                                                       \
+    {                                                                                                                  \
+        return moneyAt(layout.payment[op][Cash]);                                                                      \
+    }                                                                                                                  \
+    double BomShift::prefix##PaymentElectronic() const                                                                 \
+    {                                                                                                                  \
+        return moneyAt(layout.payment[op][Electronic]);                                                                \
+    }                                                                                                                  \
+    double BomShift::prefix##PaymentPostpay() const                                                                    \
+    {                                                                                                                  \
+        return moneyAt(layout.payment[op][Postpay]);                                                                   \
+    }                                                                                                                  \
+    double BomShift::prefix##PaymentPrepay() const                                                                     \
+    {                                                                                                                  \
+        return moneyAt(layout.payment[op][Prepay]);                                                                    \
+    }                                                                                                                  \
+    double BomShift::prefix##PaymentOther() const                                                                      \
+    {                                                                                                                  \
+        return moneyAt(layout.payment[op][Other]);                                                                     \
+    }
 
 VELMORA_SHIFT_PAYMENTS(sales, Sales)
 VELMORA_SHIFT_PAYMENTS(purchases, Purchases)
@@ -120,24 +201,39 @@ VELMORA_SHIFT_PAYMENTS(salesReturn, SalesReturn)
 VELMORA_SHIFT_PAYMENTS(purchasesReturn, PurchasesReturn)
 #undef VELMORA_SHIFT_PAYMENTS
 
-#define VELMORA_SHIFT_CORRECTIONS(prefix, k)                                                   \
-    quint16 BomShift::prefix##CorrectionCount() const { return u16At(layout.correctionCount[k]); } \
-    quint16 BomShift::prefix##CorrectionByOrderCount() const { return u16At(layout.correctionByOrder[k]); } \
-    double BomShift::prefix##CorrectionTotal() const { return moneyAt(layout.correctionSum[k]); } \
-    double BomShift::prefix##CorrectionPaymentCash() const { return moneyAt(layout.correctionPayment[k][Cash]); } \
-    double BomShift::prefix##CorrectionPaymentElectronic() const                                \
-    {                                                                                          \
-        return moneyAt(layout.correctionPayment[k][Electronic]);                               \
-    }                                                                                          \
-    double BomShift::prefix##CorrectionPaymentPostpay() const                                  \
-    {                                                                                          \
-        return moneyAt(layout.correctionPayment[k][Postpay]);                                  \
-    }                                                                                          \
-    double BomShift::prefix##CorrectionPaymentPrepay() const                                   \
-    {                                                                                          \
-        return moneyAt(layout.correctionPayment[k][Prepay]);                                   \
-    }                                                                                          \
-    double BomShift::prefix##CorrectionPaymentOther() const { return moneyAt(layout.correctionPayment[k][Other]); }
+#define VELMORA_SHIFT_CORRECTIONS(prefix, k)                                                                           \
+    quint16 BomShift::prefix##CorrectionCount() const                                                                  \
+    {                                                                                                                  \
+        return u16At(layout.correctionCount[k]);                                                                       \
+    }                                                                                                                  \
+    quint16 BomShift::prefix##CorrectionByOrderCount() const                                                           \
+    {                                                                                                                  \
+        return u16At(layout.correctionByOrder[k]);                                                                     \
+    }                                                                                                                  \
+    double BomShift::prefix##CorrectionTotal() const                                                                   \
+    {                                                                                                                  \
+        return moneyAt(layout.correctionSum[k]);                                                                       \
+    }                                                                                                                  \
+    double BomShift::prefix##CorrectionPaymentCash() const                                                             \
+    {                                                                                                                  \
+        return moneyAt(layout.correctionPayment[k][Cash]);                                                             \
+    }                                                                                                                  \
+    double BomShift::prefix##CorrectionPaymentElectronic() const                                                       \
+    {                                                                                                                  \
+        return moneyAt(layout.correctionPayment[k][Electronic]);                                                       \
+    }                                                                                                                  \
+    double BomShift::prefix##CorrectionPaymentPostpay() const                                                          \
+    {                                                                                                                  \
+        return moneyAt(layout.correctionPayment[k][Postpay]);                                                          \
+    }                                                                                                                  \
+    double BomShift::prefix##CorrectionPaymentPrepay() const                                                           \
+    {                                                                                                                  \
+        return moneyAt(layout.correctionPayment[k][Prepay]);                                                           \
+    }                                                                                                                  \
+    double BomShift::prefix##CorrectionPaymentOther() const                                                            \
+    {                                                                                                                  \
+        return moneyAt(layout.correctionPayment[k][Other]);                                                            \
+    }
 
 VELMORA_SHIFT_CORRECTIONS(sales, 0)
 VELMORA_SHIFT_CORRECTIONS(purchases, 1)
@@ -155,10 +251,22 @@ void BomShiftLegacy::read(QIODevice* device)
     readBytes(device);
 }
 
-double BomShiftLegacy::discountTotal() const { return moneyAt(88); }
-double BomShiftLegacy::markupTotal() const { return moneyAt(98); }
-quint16 BomShiftLegacy::discountCount() const { return u16At(86); }
-quint16 BomShiftLegacy::markupCount() const { return u16At(96); }
+double BomShiftLegacy::discountTotal() const
+{
+    return moneyAt(88);
+}
+double BomShiftLegacy::markupTotal() const
+{
+    return moneyAt(98);
+}
+quint16 BomShiftLegacy::discountCount() const
+{
+    return u16At(86);
+}
+quint16 BomShiftLegacy::markupCount() const
+{
+    return u16At(96);
+}
 
 BomShift56::BomShift56() : BomShift(k56) {}
 

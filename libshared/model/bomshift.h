@@ -21,7 +21,7 @@ public:
     // Bytes of one record of this layout.
     int recordSize() const { return layout.size; }
 
-    virtual int number() const;   // -1: erased record
+    virtual int number() const; // -1: erased record
     virtual quint32 firstDocAddress() const;
     virtual quint32 lastDocAddress() const;
     virtual QDateTime openDateTime() const;
@@ -102,9 +102,9 @@ public:
         int correctionByOrder[2];
         int correctionSum[2];
         int correctionPayment[2][5];
-        int withdraw;       // count of withdrawals; the sum lies sumGap bytes after it
+        int withdraw; // count of withdrawals; the sum lies sumGap bytes after it
         int deposit;
-        int sumGap;         // offset of a sum from its count (withdrawals, deposits)
+        int sumGap; // offset of a sum from its count (withdrawals, deposits)
     };
 
 protected:

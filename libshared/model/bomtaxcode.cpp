@@ -29,7 +29,19 @@ const QStringList& kzNames()
 
 } // namespace
 
-int BomTaxcodeRu::count() const { return ruNames().size(); }
-QString BomTaxcodeRu::name(uint index) const { return pick(ruNames(), index); }
-int BomTaxcodeKz::count() const { return kzNames().size(); }
-QString BomTaxcodeKz::name(uint index) const { return pick(kzNames(), index); }
+int BomTaxcodeRu::count() const
+{
+    return ruNames().size();
+}
+QString BomTaxcodeRu::name(uint index) const
+{
+    return pick(ruNames(), index);
+}
+int BomTaxcodeKz::count() const
+{
+    return kzNames().size();
+}
+QString BomTaxcodeKz::name(uint index) const
+{
+    return pick(kzNames(), index);
+}

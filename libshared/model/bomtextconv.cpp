@@ -1,9 +1,8 @@
 #include "bomtextconv.h"
 
-#include <core/codepages.h>
-
 #include <QTextCodec>
 
+#include <core/codepages.h>
 #include <cstring>
 
 namespace {

@@ -73,8 +73,8 @@ namespace bomui {
 using S = BomUiConfig::Switch;
 constexpr quint32 Ru56 = S::ScannerBufferedInput | S::Marking | S::RepairGoods;
 constexpr quint32 Ru57 = Ru56 | S::GoodsUnit;
-constexpr quint32 Ru59 = S::ScannerBufferedInput | S::Marking | S::GoodsUnit | S::Excise | S::CloseShift
-                       | S::SetDateTime;
+constexpr quint32 Ru59 =
+    S::ScannerBufferedInput | S::Marking | S::GoodsUnit | S::Excise | S::CloseShift | S::SetDateTime;
 constexpr quint32 Ru60 = Ru59 | S::ReceiptQrCode;
 constexpr quint32 Ru63_102 = Ru60 | S::ShortReceipt;
 constexpr quint32 Ru63_105 = Ru63_102 | S::CloseArchive;
@@ -85,16 +85,42 @@ constexpr quint32 Kz = S::Okved | S::GoodsUnit | S::RepairGoods;
 constexpr quint32 Kz60 = Kz | S::CloseShift | S::SetDateTime | S::ReceiptQrCode;
 } // namespace bomui
 
-class BomUiConfig54Ru : public BomUiConfigSet<BomUiConfig::RepairGoods, false> {};
-class BomUiConfig56Ru : public BomUiConfigSet<bomui::Ru56, false> {};
-class BomUiConfig57Ru : public BomUiConfigSet<bomui::Ru57, false> {};
-class BomUiConfig59Ru : public BomUiConfigSet<bomui::Ru59, false> {};
-class BomUiConfig60Ru : public BomUiConfigSet<bomui::Ru60, false> {};
-class BomUiConfig63_102Ru : public BomUiConfigSet<bomui::Ru63_102, false> {};
-class BomUiConfig63_105Ru : public BomUiConfigSet<bomui::Ru63_105, false> {};
-class BomUiConfig64Ru : public BomUiConfigSet<bomui::Ru64, false> {};
-class BomUiConfig64_203Ru : public BomUiConfigSet<bomui::Ru64_203, false> {};
-class BomUiConfig64_211Ru : public BomUiConfigSet<bomui::Ru64_211, false> {};
-class BomUiConfig65 : public BomUiConfigSet<bomui::Ru64_211, false> {};
-class BomUiConfigKz : public BomUiConfigSet<bomui::Kz, true> {};
-class BomUiConfig60Kz : public BomUiConfigSet<bomui::Kz60, true> {};
+class BomUiConfig54Ru : public BomUiConfigSet<BomUiConfig::RepairGoods, false>
+{
+};
+class BomUiConfig56Ru : public BomUiConfigSet<bomui::Ru56, false>
+{
+};
+class BomUiConfig57Ru : public BomUiConfigSet<bomui::Ru57, false>
+{
+};
+class BomUiConfig59Ru : public BomUiConfigSet<bomui::Ru59, false>
+{
+};
+class BomUiConfig60Ru : public BomUiConfigSet<bomui::Ru60, false>
+{
+};
+class BomUiConfig63_102Ru : public BomUiConfigSet<bomui::Ru63_102, false>
+{
+};
+class BomUiConfig63_105Ru : public BomUiConfigSet<bomui::Ru63_105, false>
+{
+};
+class BomUiConfig64Ru : public BomUiConfigSet<bomui::Ru64, false>
+{
+};
+class BomUiConfig64_203Ru : public BomUiConfigSet<bomui::Ru64_203, false>
+{
+};
+class BomUiConfig64_211Ru : public BomUiConfigSet<bomui::Ru64_211, false>
+{
+};
+class BomUiConfig65 : public BomUiConfigSet<bomui::Ru64_211, false>
+{
+};
+class BomUiConfigKz : public BomUiConfigSet<bomui::Kz, true>
+{
+};
+class BomUiConfig60Kz : public BomUiConfigSet<bomui::Kz60, true>
+{
+};

@@ -59,7 +59,7 @@ public:
     enum class Tail { Machine93, CodeB93, Machine128, CodeB128 };
     struct Layout {
         Head head;
-        bool packedCodeSize;   // offset 34: low nibble code size, high nibble buffered input
+        bool packedCodeSize; // offset 34: low nibble code size, high nibble buffered input
         Tail tail;
     };
 
@@ -71,14 +71,14 @@ protected:
     void writeLayout(QByteArray& image, const Layout& layout) const;
 };
 
-#define VELMORA_DEVCONFIG_CLASS(Name)                                                          \
-    class Name : public DevConfig                                                              \
-    {                                                                                          \
-    public:                                                                                    \
-        using DevConfig::DevConfig;                                                            \
-        static const Layout layout;                                                            \
-        void read(const QByteArray& image) override { readLayout(image, layout); }             \
-        void write(QByteArray& image) override { writeLayout(image, layout); }                 \
+#define VELMORA_DEVCONFIG_CLASS(Name)                                                                                  \
+    class Name : public DevConfig                                                                                      \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using DevConfig::DevConfig;                                                                                    \
+        static const Layout layout;                                                                                    \
+        void read(const QByteArray& image) override { readLayout(image, layout); }                                     \
+        void write(QByteArray& image) override { writeLayout(image, layout); }                                         \
     };
 
 VELMORA_DEVCONFIG_CLASS(DevConfig54)

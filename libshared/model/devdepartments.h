@@ -15,8 +15,8 @@ public:
 
     quint8 deptNumber = 0;
     char deptName[12] = {};
-    quint8 vat = 0;         // rate number in the model's VAT list, from 1
-    quint8 taxSystem = 0;   // one bit, bit i for tax system i of the model
+    quint8 vat = 0;       // rate number in the model's VAT list, from 1
+    quint8 taxSystem = 0; // one bit, bit i for tax system i of the model
     OwnedTextConv conv;
 };
 

@@ -2,7 +2,6 @@
 
 #include "blockio.h"
 
-
 namespace {
 
 QStringList splitLines(const QString& text)

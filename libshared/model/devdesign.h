@@ -33,7 +33,7 @@ public:
     char header[132] = {};
     char footer[132] = {};
     char qrCodeText[240] = {};
-    quint8 qrFlags = 0;      // bit 0: print the QR code; the other bits travel unchanged
+    quint8 qrFlags = 0; // bit 0: print the QR code; the other bits travel unchanged
     quint8 qrSize = 0xF0;
     OwnedTextConv conv;
 };

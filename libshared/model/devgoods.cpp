@@ -142,18 +142,54 @@ static constexpr DevGoods::Layout kLayout59 = {kNone, 0, 1, 7, 14, kNone, 99, 10
 static constexpr DevGoods::Layout kLayout5977 = {kNone, 0, 1, 7, 14, kNone, 99, 107, 108, 109, kNone, 113, kNone};
 static constexpr DevGoods::Layout kLayout64 = {kNone, 0, 1, 7, 14, 99, 100, 108, 109, kNone, 110, kNone, 112};
 
-void DevGoods54::read(QIODevice* d) { readRecord(d, kLayout54); }
-void DevGoods54::write(QIODevice* d) { writeRecord(d, kLayout54); }
-void DevGoods55::read(QIODevice* d) { readRecord(d, kLayout55); }
-void DevGoods55::write(QIODevice* d) { writeRecord(d, kLayout55); }
-void DevGoods57::read(QIODevice* d) { readRecord(d, kLayout57); }
-void DevGoods57::write(QIODevice* d) { writeRecord(d, kLayout57); }
-void DevGoods59::read(QIODevice* d) { readRecord(d, kLayout59); }
-void DevGoods59::write(QIODevice* d) { writeRecord(d, kLayout59); }
-void DevGoods5977::read(QIODevice* d) { readRecord(d, kLayout5977); }
-void DevGoods5977::write(QIODevice* d) { writeRecord(d, kLayout5977); }
-void DevGoods64::read(QIODevice* d) { readRecord(d, kLayout64); }
-void DevGoods64::write(QIODevice* d) { writeRecord(d, kLayout64); }
+void DevGoods54::read(QIODevice* d)
+{
+    readRecord(d, kLayout54);
+}
+void DevGoods54::write(QIODevice* d)
+{
+    writeRecord(d, kLayout54);
+}
+void DevGoods55::read(QIODevice* d)
+{
+    readRecord(d, kLayout55);
+}
+void DevGoods55::write(QIODevice* d)
+{
+    writeRecord(d, kLayout55);
+}
+void DevGoods57::read(QIODevice* d)
+{
+    readRecord(d, kLayout57);
+}
+void DevGoods57::write(QIODevice* d)
+{
+    writeRecord(d, kLayout57);
+}
+void DevGoods59::read(QIODevice* d)
+{
+    readRecord(d, kLayout59);
+}
+void DevGoods59::write(QIODevice* d)
+{
+    writeRecord(d, kLayout59);
+}
+void DevGoods5977::read(QIODevice* d)
+{
+    readRecord(d, kLayout5977);
+}
+void DevGoods5977::write(QIODevice* d)
+{
+    writeRecord(d, kLayout5977);
+}
+void DevGoods64::read(QIODevice* d)
+{
+    readRecord(d, kLayout64);
+}
+void DevGoods64::write(QIODevice* d)
+{
+    writeRecord(d, kLayout64);
+}
 
 double DevGoods64::amount() const
 {

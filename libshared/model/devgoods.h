@@ -45,12 +45,12 @@ public:
     quint8 barcodeBcd[7] = {};
     char goodsName[84] = {};
     char unit[3] = {};
-    qint64 price = 0;         // ten-thousandths
-    qint64 excise = 0;        // ten-thousandths
+    qint64 price = 0;  // ten-thousandths
+    qint64 excise = 0; // ten-thousandths
     quint8 checksum = 0;
-    quint8 unitCode = 0;      // measure-unit code, 255 for none (newest layout)
+    quint8 unitCode = 0; // measure-unit code, 255 for none (newest layout)
     quint16 extraWord = 0;
-    qint32 excise64 = 0;      // hundredths (newest layout)
+    qint32 excise64 = 0; // hundredths (newest layout)
     OwnedTextConv conv;
 
     // Offsets within the record; -1 for a field the layout does not carry.

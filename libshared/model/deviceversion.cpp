@@ -47,10 +47,8 @@ void DeviceVersion::fromJson(const Json& info)
 
 QString DeviceVersion::toString() const
 {
-    QString text = QStringLiteral("%1.%2.%3")
-                       .arg(major)
-                       .arg(minor)
-                       .arg(build == 0 ? QStringLiteral("*") : QString::number(build));
+    QString text =
+        QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(build == 0 ? QStringLiteral("*") : QString::number(build));
     if (debug)
         text += QLatin1Char('d');
     if (netInterface == 1)

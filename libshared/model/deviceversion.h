@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+
 #include <string>
 
 // A device's firmware identity, from the information reply or from a stored version text.
@@ -12,16 +13,16 @@ class DeviceVersion
 public:
     int major = 0;
     int minor = 0;
-    int build = 0;          // 0: no build number
-    quint32 flags = 0;      // device flags of the information reply
+    int build = 0;     // 0: no build number
+    quint32 flags = 0; // device flags of the information reply
     int flashBank = 0;
     int flashSize = 0;
-    int goodsCount = 0;     // capacity of the goods table
-    bool debug = false;     // flags bit 0
-    bool valid = false;     // only after fromJson
+    int goodsCount = 0; // capacity of the goods table
+    bool debug = false; // flags bit 0
+    bool valid = false; // only after fromJson
     quint32 bootVersion = 0;
-    int netInterface = 0;   // 1 wired, 2 Wi-Fi, 0 unknown
-    int country = 0;        // 1 Kazakhstan, 0 Russia
+    int netInterface = 0; // 1 wired, 2 Wi-Fi, 0 unknown
+    int country = 0;      // 1 Kazakhstan, 0 Russia
     std::string serial;
 
     void clear();

@@ -20,7 +20,7 @@ public:
     virtual void read(const QByteArray& image) = 0;
     virtual void write(QByteArray& image) = 0;
 
-    std::unique_ptr<DevGoods> goods;   // record number 0
+    std::unique_ptr<DevGoods> goods; // record number 0
 
 protected:
     explicit DevMarking(std::unique_ptr<DevGoods> record) : goods(std::move(record)) {}
@@ -37,13 +37,13 @@ public:
     void write(QByteArray&) override {}
 };
 
-#define VELMORA_DEVMARKING_CLASS(Name, Record)                                                 \
-    class Name : public DevMarking                                                             \
-    {                                                                                          \
-    public:                                                                                    \
-        explicit Name(BomTextConv* conv) : DevMarking(std::make_unique<Record>(conv, 0)) {}    \
-        void read(const QByteArray& image) override { readRecord(image); }                     \
-        void write(QByteArray& image) override { writeRecord(image); }                         \
+#define VELMORA_DEVMARKING_CLASS(Name, Record)                                                                         \
+    class Name : public DevMarking                                                                                     \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        explicit Name(BomTextConv* conv) : DevMarking(std::make_unique<Record>(conv, 0)) {}                            \
+        void read(const QByteArray& image) override { readRecord(image); }                                             \
+        void write(QByteArray& image) override { writeRecord(image); }                                                 \
     };
 
 VELMORA_DEVMARKING_CLASS(DevMarking56, DevGoods55)

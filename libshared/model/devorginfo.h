@@ -24,7 +24,7 @@ public:
     char orgName[240] = {};
     char installAddress[240] = {};
     char settlementPlace[240] = {};
-    char activityCode[48] = {};   // Kazakh models only
+    char activityCode[48] = {}; // Kazakh models only
     OwnedTextConv conv;
 
 protected:

@@ -5,9 +5,9 @@
 const QStringList& defaultPositionNames()
 {
     static const QStringList names = {
-        QString::fromUtf8("Кассир"),      QString::fromUtf8("Ст.кассир"),     QString::fromUtf8("Мл.менеджер"),
-        QString::fromUtf8("Менеджер"),    QString::fromUtf8("Ст.менеджер"),   QString::fromUtf8("Администратор"),
-        QString::fromUtf8("Директор"),    QString::fromUtf8("Ген.директор"),
+        QString::fromUtf8("Кассир"),   QString::fromUtf8("Ст.кассир"),    QString::fromUtf8("Мл.менеджер"),
+        QString::fromUtf8("Менеджер"), QString::fromUtf8("Ст.менеджер"),  QString::fromUtf8("Администратор"),
+        QString::fromUtf8("Директор"), QString::fromUtf8("Ген.директор"),
     };
     return names;
 }

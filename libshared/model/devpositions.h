@@ -33,7 +33,7 @@ public:
 
     int offset() const { return imageOffset; }
 
-    QList<QByteArray> entries;   // eight entries of exactly 16 bytes
+    QList<QByteArray> entries; // eight entries of exactly 16 bytes
     OwnedTextConv conv;
 
 private:

@@ -19,13 +19,13 @@ public:
     explicit DevUser(BomTextConv* conv) : conv(conv) {}
 
     char shortName[14] = {};
-    char userCode[13] = {};   // 13-digit code in EAN-13 form
+    char userCode[13] = {}; // 13-digit code in EAN-13 form
     char userInn[12] = {};
     char fullName[64] = {};
     char password[6] = {};
-    quint8 rights = 0;        // 1 cashier, 2 senior cashier, 3 administrator, 4 technician
-    quint8 jobTitle = 0;      // 1..8
-    quint16 flags = 0;        // bit 0 stored by the users page, bit 2 active, bit 3 hidden
+    quint8 rights = 0;   // 1 cashier, 2 senior cashier, 3 administrator, 4 technician
+    quint8 jobTitle = 0; // 1..8
+    quint16 flags = 0;   // bit 0 stored by the users page, bit 2 active, bit 3 hidden
     OwnedTextConv conv;
 };
 

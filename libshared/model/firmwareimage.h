@@ -33,10 +33,10 @@ struct FirmwareImage {
     static constexpr quint16 WifiFlag = 0x2;
     static constexpr quint16 KazakhFlag = 0x4;
 
-    quint16 version = 0;   // major in the top 4 bits, minor in the low 12
+    quint16 version = 0; // major in the top 4 bits, minor in the low 12
     quint16 build = 0;
     quint16 flags = 0;
-    quint8 bank = 0;       // the flash bank the image is built for, 1 or 2
+    quint8 bank = 0; // the flash bank the image is built for, 1 or 2
     quint32 check = 0;
 
     // Size and check value; the fields are filled whenever the size is right.
@@ -58,7 +58,7 @@ struct BootImage {
     static constexpr int CheckOffset = 49148;
     static constexpr int VersionOffset = 1024;
 
-    quint32 version = 0;   // bytes 0, 1 and 2 are the parts of the shown version
+    quint32 version = 0; // bytes 0, 1 and 2 are the parts of the shown version
     quint32 check = 0;
 
     static bool parse(const QByteArray& bytes, BootImage* image);
@@ -76,5 +76,4 @@ struct BootImage {
 // greatest build, the first one found among equals. Empty when none fits. `chosen` receives
 // the chosen image's fields.
 QString findBestFirmware(const QString& folder, const std::function<bool(const FirmwareImage&)>& fits,
-                         const std::function<void(const QString& path)>& visited = {},
-                         FirmwareImage* chosen = nullptr);
+                         const std::function<void(const QString& path)>& visited = {}, FirmwareImage* chosen = nullptr);

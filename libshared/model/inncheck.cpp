@@ -42,8 +42,7 @@ bool checkInnRu(const char* number, bool allowEmpty)
     if (n == 12) {
         static const int w1[] = {7, 2, 4, 10, 3, 5, 9, 4, 6, 8};
         static const int w2[] = {3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8};
-        return digit(number[10]) == innControl(number, w1, 10)
-            && digit(number[11]) == innControl(number, w2, 11);
+        return digit(number[10]) == innControl(number, w1, 10) && digit(number[11]) == innControl(number, w2, 11);
     }
     return allowEmpty && n == 0;
 }

@@ -53,7 +53,7 @@ public:
     QString fdSerial;
     QString regNumber;
     quint8 fdMode = 0;
-    quint8 fdExtMode = 0;   // as the device keeps it; decoded by the model's BomFdExtMode
+    quint8 fdExtMode = 0; // as the device keeps it; decoded by the model's BomFdExtMode
     quint8 taxcode = 0;
     quint8 agents = 0;
     quint8 ffdVersion = 0;

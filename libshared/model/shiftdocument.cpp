@@ -1,12 +1,13 @@
 #include "shiftdocument.h"
 
-#include <core/codepages.h>
 #include "core/appidentity.h"
 #include "core/tags.h"
 #include "core/tlvdictionary.h"
 #include "core/tlvparser.h"
 
 #include <QTextCodec>
+
+#include <core/codepages.h>
 
 namespace {
 

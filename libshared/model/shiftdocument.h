@@ -17,7 +17,7 @@ public:
 
     quint32 goodsId = 0;
     quint32 deptId = 0;
-    quint32 taxId = 0;          // VAT code counted from 1
+    quint32 taxId = 0; // VAT code counted from 1
     quint32 paymentMethod = 0;
     double quantity = 0;
     double price = 0;
@@ -52,5 +52,5 @@ public:
     QString correctionDescription;
     QDateTime dateTime;
     QDate correctionDate;
-    QList<QSharedPointer<ShiftDocumentItem>> items;   // the document's last item first
+    QList<QSharedPointer<ShiftDocumentItem>> items; // the document's last item first
 };

@@ -44,8 +44,8 @@ bool typeOf(const Json& element, bool strict, int* type)
         return false;
     const Json& value = element.at("type");
     if (value.is_number_integer()) {
-        const qint64 n = value.is_number_unsigned() ? qint64(qMin<quint64>(value.get<quint64>(), INT_MAX))
-                                                    : value.get<qint64>();
+        const qint64 n =
+            value.is_number_unsigned() ? qint64(qMin<quint64>(value.get<quint64>(), INT_MAX)) : value.get<qint64>();
         if (n < INT_MIN || n > INT_MAX)
             return false;
         *type = int(n);
@@ -61,8 +61,7 @@ bool typeOf(const Json& element, bool strict, int* type)
 
 // Both readings of the documents reply: the strict one stops at the first element that is
 // not {"type": integer, "data": Base64 text}.
-bool parseDocuments(const QByteArray& response, bool strict, QList<QSharedPointer<ShiftDocument>>* out,
-                    QString* error)
+bool parseDocuments(const QByteArray& response, bool strict, QList<QSharedPointer<ShiftDocument>>* out, QString* error)
 {
     // A shift without documents comes back without any JSON text at all.
     if (response.isEmpty())
@@ -128,8 +127,8 @@ QList<QSharedPointer<ShiftDocument>> readShiftDocuments(const QByteArray& respon
     return list;
 }
 
-bool decodeShiftRecords(const BomShift& prototype, const QByteArray& response,
-                        QList<QSharedPointer<BomShift>>* shifts, QString* error)
+bool decodeShiftRecords(const BomShift& prototype, const QByteArray& response, QList<QSharedPointer<BomShift>>* shifts,
+                        QString* error)
 {
     QByteArray text;
     if (!stringOf(velmora::parseJson(response), "data", &text))
@@ -139,15 +138,14 @@ bool decodeShiftRecords(const BomShift& prototype, const QByteArray& response,
         return fail(error, QStringLiteral("Сменные записи в ответе ККТ повреждены"));
     const int size = prototype.recordSize();
     if (size <= 0 || records.size() % size != 0)
-        return fail(error, QStringLiteral("Ответ ККТ неполон: %1 байт не делятся на записи по %2 байт")
-                               .arg(records.size())
-                               .arg(size));
+        return fail(
+            error,
+            QStringLiteral("Ответ ККТ неполон: %1 байт не делятся на записи по %2 байт").arg(records.size()).arg(size));
     *shifts = readShiftRecords(prototype, records);
     return true;
 }
 
-bool decodeShiftDocuments(const QByteArray& response, QList<QSharedPointer<ShiftDocument>>* documents,
-                          QString* error)
+bool decodeShiftDocuments(const QByteArray& response, QList<QSharedPointer<ShiftDocument>>* documents, QString* error)
 {
     QList<QSharedPointer<ShiftDocument>> list;
     if (!parseDocuments(response, true, &list, error))

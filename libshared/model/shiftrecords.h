@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+
 #include <functional>
 
 // The two shift replies of the device: the shift-totals records (command 12, {"data": Base64})
@@ -27,7 +28,6 @@ QList<QSharedPointer<ShiftDocument>> readShiftDocuments(const QByteArray& respon
 // its Base64 does not decode or the records' bytes do not end on a record boundary; the
 // list is then left untouched. An empty documents reply (a shift without documents) holds
 // no documents and is whole.
-bool decodeShiftRecords(const BomShift& prototype, const QByteArray& response,
-                        QList<QSharedPointer<BomShift>>* shifts, QString* error);
-bool decodeShiftDocuments(const QByteArray& response, QList<QSharedPointer<ShiftDocument>>* documents,
-                          QString* error);
+bool decodeShiftRecords(const BomShift& prototype, const QByteArray& response, QList<QSharedPointer<BomShift>>* shifts,
+                        QString* error);
+bool decodeShiftDocuments(const QByteArray& response, QList<QSharedPointer<ShiftDocument>>* documents, QString* error);

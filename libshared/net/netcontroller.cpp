@@ -185,8 +185,7 @@ NetQueryApiReadGoods* NetController::apiReadGoods(quint16 firstId, quint16 count
     return wire(new NetQueryApiReadGoods(firstId, count));
 }
 
-NetQueryReadShiftDocuments* NetController::readShiftDocuments(quint16 shift, quint32 firstAddress,
-                                                              quint32 lastAddress)
+NetQueryReadShiftDocuments* NetController::readShiftDocuments(quint16 shift, quint32 firstAddress, quint32 lastAddress)
 {
     return wire(new NetQueryReadShiftDocuments(shift, firstAddress, lastAddress));
 }

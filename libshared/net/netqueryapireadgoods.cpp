@@ -1,6 +1,5 @@
 #include "netqueryapireadgoods.h"
 
-#include <core/codepages.h>
 #include "core/packet.h"
 #include "core/packetreply.h"
 #include "core/tags.h"
@@ -8,6 +7,8 @@
 #include "core/tlvparser.h"
 
 #include <QTextCodec>
+
+#include <core/codepages.h>
 
 NetQueryApiReadGoods::NetQueryApiReadGoods(quint16 firstId, quint16 wanted, QObject* parent)
     : NetQuery(parent), nextId(firstId), count(wanted)
@@ -33,7 +34,7 @@ Json NetQueryApiReadGoods::entryToJson(const QByteArray& entry)
     parser.setJsonField(object, tags::Barcode);
     parser.setJsonField(object, tags::Unit, cp1251);
     for (quint16 tag :
-        {tags::UnitId, tags::Price, tags::Excise, tags::DeptId, tags::ItemAttr, tags::ItemAttrExt, tags::Country})
+         {tags::UnitId, tags::Price, tags::Excise, tags::DeptId, tags::ItemAttr, tags::ItemAttrExt, tags::Country})
         parser.setJsonField(object, tag);
     return object;
 }

@@ -5,8 +5,7 @@
 #include "core/tags.h"
 #include "core/tlvfieldcodec.h"
 
-NetQuerySetDateTime::NetQuerySetDateTime(const QDateTime& moment, QObject* parent)
-    : NetQuery(parent), dateTime(moment)
+NetQuerySetDateTime::NetQuerySetDateTime(const QDateTime& moment, QObject* parent) : NetQuery(parent), dateTime(moment)
 {
 }
 

@@ -3,8 +3,7 @@
 #include "core/tags.h"
 #include "core/tlvparser.h"
 
-NetQueryWriteGoods::NetQueryWriteGoods(quint16 count, QObject* parent)
-    : NetQueryPagedWrite(parent), goodsCount(count)
+NetQueryWriteGoods::NetQueryWriteGoods(quint16 count, QObject* parent) : NetQueryPagedWrite(parent), goodsCount(count)
 {
 }
 

@@ -10,10 +10,10 @@ QString ShiftDocumentsCsv::header()
 QString ShiftDocumentsCsv::documentColumns(const ShiftDocument& document, const ShiftCsvFormat& format)
 {
     const QDateTime& when = document.dateTime;
-    return ShiftCsvFormat::joined({QString::number(document.shiftId), QString::number(document.type),
-                                   QString::number(document.number), format.date(when.isValid() ? when.date() : QDate()),
-                                   ShiftCsvFormat::time(when.isValid() ? when.time() : QTime()),
-                                   QString::number(uint(document.taxcode))});
+    return ShiftCsvFormat::joined(
+        {QString::number(document.shiftId), QString::number(document.type), QString::number(document.number),
+         format.date(when.isValid() ? when.date() : QDate()),
+         ShiftCsvFormat::time(when.isValid() ? when.time() : QTime()), QString::number(uint(document.taxcode))});
 }
 
 QString ShiftDocumentsCsv::row(const ShiftDocument& document, const ShiftCsvFormat& format)
@@ -24,8 +24,7 @@ QString ShiftDocumentsCsv::row(const ShiftDocument& document, const ShiftCsvForm
                                    format.money(document.prepay), format.money(document.otherpay)});
 }
 
-QStringList ShiftDocumentsCsv::rows(const QList<QSharedPointer<ShiftDocument>>& documents,
-                                    const ShiftCsvFormat& format)
+QStringList ShiftDocumentsCsv::rows(const QList<QSharedPointer<ShiftDocument>>& documents, const ShiftCsvFormat& format)
 {
     QStringList out;
     for (const auto& document : documents)

@@ -42,8 +42,8 @@ QStringList ShiftItemsCsv::rows(const QList<QSharedPointer<ShiftDocument>>& docu
     return out;
 }
 
-bool ShiftItemsCsv::write(const QString& path, const QList<QSharedPointer<ShiftDocument>>& documents,
-                          const BomVat& vat, QString* errorText, const QLocale& locale)
+bool ShiftItemsCsv::write(const QString& path, const QList<QSharedPointer<ShiftDocument>>& documents, const BomVat& vat,
+                          QString* errorText, const QLocale& locale)
 {
     const ShiftCsvFormat format(locale);
     return writeShiftCsvFile(path, header(), rows(documents, vat, format), errorText);

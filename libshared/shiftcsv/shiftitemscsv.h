@@ -21,6 +21,6 @@ public:
     static QStringList rows(const ShiftDocument& document, const BomVat& vat, const ShiftCsvFormat& format);
     static QStringList rows(const QList<QSharedPointer<ShiftDocument>>& documents, const BomVat& vat,
                             const ShiftCsvFormat& format);
-    static bool write(const QString& path, const QList<QSharedPointer<ShiftDocument>>& documents,
-                      const BomVat& vat, QString* errorText = nullptr, const QLocale& locale = QLocale::system());
+    static bool write(const QString& path, const QList<QSharedPointer<ShiftDocument>>& documents, const BomVat& vat,
+                      QString* errorText = nullptr, const QLocale& locale = QLocale::system());
 };

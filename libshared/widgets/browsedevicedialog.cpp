@@ -14,7 +14,7 @@
 namespace {
 // Lets the dialog appear before the search blocks it behind the busy dialog.
 constexpr int SearchDelayMs = 50;
-}
+} // namespace
 
 BrowseDeviceDialog::BrowseDeviceDialog(QWidget* parent)
     : QDialog(parent), refreshButton(nullptr), model(new BrowseTableModel(this))
@@ -65,8 +65,7 @@ void BrowseDeviceDialog::setupTable()
     // then is the thread told to end, which deletes the locator. A cancelled search still
     // fills the table as long as this dialog exists; the delivery dies with it.
     connect(locator, &DeviceLocator::finished, progress, &QWidget::close);
-    connect(locator, &DeviceLocator::finished, this,
-            [this, locator] { browseComplete(locator->devices); });
+    connect(locator, &DeviceLocator::finished, this, [this, locator] { browseComplete(locator->devices); });
     connect(locator, &DeviceLocator::finished, thread, &QThread::quit);
 
     thread->start();

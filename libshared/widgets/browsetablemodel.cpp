@@ -18,8 +18,7 @@ int BrowseTableModel::columnCount(const QModelIndex&) const
 
 QVariant BrowseTableModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0
-        || index.row() >= devices.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0 || index.row() >= devices.size())
         return QVariant();
     const DeviceLocator::DeviceInfo& device = devices.at(index.row());
     switch (index.column()) {

@@ -35,8 +35,7 @@ QVariant CheckBoxProxyModel::headerData(int section, Qt::Orientation orientation
     return QIdentityProxyModel::headerData(section, orientation, role);
 }
 
-bool CheckBoxProxyModel::setHeaderData(int section, Qt::Orientation orientation,
-                                       const QVariant& value, int role)
+bool CheckBoxProxyModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
     if (orientation != Qt::Vertical)
         return QIdentityProxyModel::setHeaderData(section, orientation, value, role);

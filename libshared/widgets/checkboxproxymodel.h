@@ -15,8 +15,7 @@ class CheckBoxProxyModel : public QIdentityProxyModel
 public:
     explicit CheckBoxProxyModel(int keyColumn, QObject* parent = nullptr);
 
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
 

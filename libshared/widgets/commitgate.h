@@ -49,8 +49,7 @@ public:
     // Any other way into the window that reads its tables (a button of a page, say): the
     // signal of sender runs slot after the commit.
     template <class Sender, class Signal, class Receiver>
-    QMetaObject::Connection connect(const Sender* sender, Signal signal, Receiver* receiver,
-                                    void (Receiver::*slot)())
+    QMetaObject::Connection connect(const Sender* sender, Signal signal, Receiver* receiver, void (Receiver::*slot)())
     {
         return QObject::connect(sender, signal, receiver, [this, receiver, slot] {
             commit();

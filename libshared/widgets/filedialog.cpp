@@ -7,8 +7,7 @@
 
 namespace {
 
-struct State
-{
+struct State {
     QMutex mutex;
     QList<QStringList> answers;
     QList<FileDialog::Asked> asked;
@@ -21,8 +20,7 @@ State& state()
 }
 
 // In a test run: records the question and hands out the queued answer.
-QStringList answerFromQueue(FileDialog::Kind kind, const QString& caption, const QString& dir,
-                            const QString& filter)
+QStringList answerFromQueue(FileDialog::Kind kind, const QString& caption, const QString& dir, const QString& filter)
 {
     State& s = state();
     QMutexLocker lock(&s.mutex);
@@ -44,17 +42,16 @@ QString first(const QStringList& paths)
 
 } // namespace
 
-QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
-    const QString& filter, QString* selectedFilter, QFileDialog::Options options)
+QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                    QString* selectedFilter, QFileDialog::Options options)
 {
     if (MessageBox::testMode())
         return first(answerFromQueue(OpenFile, caption, dir, filter));
     return QFileDialog::getOpenFileName(parent, caption, dir, filter, selectedFilter, options);
 }
 
-QStringList FileDialog::getOpenFileNames(QWidget* parent, const QString& caption,
-    const QString& dir, const QString& filter, QString* selectedFilter,
-    QFileDialog::Options options)
+QStringList FileDialog::getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                         const QString& filter, QString* selectedFilter, QFileDialog::Options options)
 {
     if (MessageBox::testMode()) {
         QStringList paths = answerFromQueue(OpenFiles, caption, dir, filter);
@@ -64,16 +61,16 @@ QStringList FileDialog::getOpenFileNames(QWidget* parent, const QString& caption
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter, selectedFilter, options);
 }
 
-QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-    const QString& filter, QString* selectedFilter, QFileDialog::Options options)
+QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                                    QString* selectedFilter, QFileDialog::Options options)
 {
     if (MessageBox::testMode())
         return first(answerFromQueue(SaveFile, caption, dir, filter));
     return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter, options);
 }
 
-QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption,
-    const QString& dir, QFileDialog::Options options)
+QString FileDialog::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir,
+                                         QFileDialog::Options options)
 {
     if (MessageBox::testMode())
         return first(answerFromQueue(Directory, caption, dir, QString()));

@@ -14,26 +14,24 @@ class FileDialog
 public:
     enum Kind { OpenFile, OpenFiles, SaveFile, Directory };
 
-    struct Asked
-    {
+    struct Asked {
         Kind kind = OpenFile;
         QString caption;
         QString dir;
         QString filter;
     };
 
-    static QString getOpenFileName(QWidget* parent, const QString& caption,
-        const QString& dir = QString(), const QString& filter = QString(),
-        QString* selectedFilter = nullptr, QFileDialog::Options options = QFileDialog::Options());
-    static QStringList getOpenFileNames(QWidget* parent, const QString& caption,
-        const QString& dir = QString(), const QString& filter = QString(),
-        QString* selectedFilter = nullptr, QFileDialog::Options options = QFileDialog::Options());
-    static QString getSaveFileName(QWidget* parent, const QString& caption,
-        const QString& dir = QString(), const QString& filter = QString(),
-        QString* selectedFilter = nullptr, QFileDialog::Options options = QFileDialog::Options());
-    static QString getExistingDirectory(QWidget* parent, const QString& caption,
-        const QString& dir = QString(),
-        QFileDialog::Options options = QFileDialog::ShowDirsOnly);
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
+                                   const QString& filter = QString(), QString* selectedFilter = nullptr,
+                                   QFileDialog::Options options = QFileDialog::Options());
+    static QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir = QString(),
+                                        const QString& filter = QString(), QString* selectedFilter = nullptr,
+                                        QFileDialog::Options options = QFileDialog::Options());
+    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir = QString(),
+                                   const QString& filter = QString(), QString* selectedFilter = nullptr,
+                                   QFileDialog::Options options = QFileDialog::Options());
+    static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir = QString(),
+                                        QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
     // --- for tests ---
     // Queues the answer to the next dialog: a path, several paths, or "" for a cancel.

@@ -7,8 +7,7 @@
 
 namespace {
 
-struct State
-{
+struct State {
     QMutex mutex;
     QList<MessageBox::Answer> answers;
     // What runs while the box of the same place in answers is open; null for most.
@@ -64,9 +63,9 @@ MessageBox::Answer showOnScreen(const MessageBox::Request& request)
     return answer;
 }
 
-QMessageBox::StandardButton standardBox(QMessageBox::Icon icon, QWidget* parent,
-    const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
-    QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton standardBox(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
 {
     MessageBox::Request request;
     request.icon = icon;
@@ -87,8 +86,8 @@ MessageBox::Answer MessageBox::ask(const Request& request)
         State& s = state();
         QMutexLocker lock(&s.mutex);
         if (s.answers.isEmpty())
-            qFatal("Message box without a queued answer: \"%s\" / \"%s\"",
-                   qUtf8Printable(request.title), qUtf8Printable(request.text));
+            qFatal("Message box without a queued answer: \"%s\" / \"%s\"", qUtf8Printable(request.title),
+                   qUtf8Printable(request.text));
         shown.answer = s.answers.takeFirst();
         const std::function<void()> during = s.whileOpen.takeFirst();
         s.shown << shown;
@@ -102,36 +101,36 @@ MessageBox::Answer MessageBox::ask(const Request& request)
     return shown.answer;
 }
 
-QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& title,
-    const QString& text, QMessageBox::StandardButtons buttons,
-    QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton MessageBox::critical(QWidget* parent, const QString& title, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton)
 {
     return standardBox(QMessageBox::Critical, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& title,
-    const QString& text, QMessageBox::StandardButtons buttons,
-    QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton MessageBox::warning(QWidget* parent, const QString& title, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
 {
     return standardBox(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& title,
-    const QString& text, QMessageBox::StandardButtons buttons,
-    QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& title, const QString& text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
 {
     return standardBox(QMessageBox::Information, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString& title,
-    const QString& text, QMessageBox::StandardButtons buttons,
-    QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton MessageBox::question(QWidget* parent, const QString& title, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton)
 {
     return standardBox(QMessageBox::Question, parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton MessageBox::plain(QWidget* parent, const QString& title,
-    const QString& text, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton MessageBox::plain(QWidget* parent, const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons)
 {
     return standardBox(QMessageBox::NoIcon, parent, title, text, buttons, QMessageBox::NoButton);
 }

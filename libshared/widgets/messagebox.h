@@ -18,14 +18,12 @@ class MessageBox
 {
 public:
     // A button of the caller's own text; the answer names it by its index in the request.
-    struct Button
-    {
+    struct Button {
         QString text;
         QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
     };
 
-    struct Request
-    {
+    struct Request {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QWidget* parent = nullptr;
         QString title;
@@ -41,15 +39,13 @@ public:
 
     // The button that ended the box: a standard one, or a custom one by index; both unset
     // when the box was closed without a button.
-    struct Answer
-    {
+    struct Answer {
         QMessageBox::StandardButton button = QMessageBox::NoButton;
         int custom = -1;
     };
 
     // One box as a test sees it.
-    struct Shown
-    {
+    struct Shown {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;
         QString text;
@@ -60,22 +56,22 @@ public:
         Answer answer;
     };
 
-    static QMessageBox::StandardButton critical(QWidget* parent, const QString& title,
-        const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    static QMessageBox::StandardButton warning(QWidget* parent, const QString& title,
-        const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    static QMessageBox::StandardButton information(QWidget* parent, const QString& title,
-        const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    static QMessageBox::StandardButton question(QWidget* parent, const QString& title,
-        const QString& text,
-        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
+                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text,
+                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                                QMessageBox::StandardButtons buttons = QMessageBox::Yes
+                                                                                       | QMessageBox::No,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     // A box without an icon.
-    static QMessageBox::StandardButton plain(QWidget* parent, const QString& title,
-        const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static QMessageBox::StandardButton plain(QWidget* parent, const QString& title, const QString& text,
+                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     // Any other box: custom buttons, informative text, rich text.
     static Answer ask(const Request& request);
 

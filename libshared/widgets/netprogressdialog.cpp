@@ -2,8 +2,7 @@
 
 #include <QProgressBar>
 
-NetProgressDialog::NetProgressDialog(QWidget* parent, bool noCancel)
-    : ProgressDialog(parent, busyFlags(), !noCancel)
+NetProgressDialog::NetProgressDialog(QWidget* parent, bool noCancel) : ProgressDialog(parent, busyFlags(), !noCancel)
 {
     bar->setAlignment(Qt::AlignCenter);
 }

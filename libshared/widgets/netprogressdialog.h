@@ -11,7 +11,7 @@ class NetProgressDialog : public ProgressDialog
 public:
     explicit NetProgressDialog(QWidget* parent = nullptr, bool noCancel = false);
 
-    int expiryMs = 0;           // > 0: close this long after exec() starts and emit timeout()
+    int expiryMs = 0; // > 0: close this long after exec() starts and emit timeout()
 
     void setTextVisible(bool visible);
 

@@ -9,7 +9,8 @@ void commitOpenEditors(QWidget* root)
         return;
     const QList<QAbstractItemView*> views = root->findChildren<QAbstractItemView*>();
     for (QAbstractItemView* view : views) {
-        const QList<QWidget*> children = view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<QWidget*> children =
+            view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget* editor : children) {
             // An editor covers its cell; a widget the view does not hold for that cell is
             // none of its editors.

@@ -6,9 +6,7 @@
 #include <QTimer>
 
 ProgressDialog::ProgressDialog(QWidget* parent, Qt::WindowFlags flags, bool cancellable)
-    : QProgressDialog(parent, flags),
-      bar(new QProgressBar(this)),
-      expiryTimer(new QTimer(this))
+    : QProgressDialog(parent, flags), bar(new QProgressBar(this)), expiryTimer(new QTimer(this))
 {
     VLOG_FUNC();
     if (!cancellable)

@@ -18,10 +18,7 @@ class ProgressDialog : public QProgressDialog
 
 public:
     // A title bar without close, minimise or system-menu buttons.
-    static constexpr Qt::WindowFlags busyFlags()
-    {
-        return Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-    }
+    static constexpr Qt::WindowFlags busyFlags() { return Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint; }
 
     ProgressDialog(QWidget* parent, Qt::WindowFlags flags, bool cancellable);
     ~ProgressDialog() override;
@@ -36,8 +33,8 @@ public:
     // at but through the two calls.
     void execUntil(const std::function<bool()>& ended, const std::function<void()>& stop);
 
-    QString connectedLabel;     // label once the connection is up; empty keeps the label
-    int timeoutSeconds = 0;     // > 0: close this long after exec() starts and emit timeout()
+    QString connectedLabel; // label once the connection is up; empty keeps the label
+    int timeoutSeconds = 0; // > 0: close this long after exec() starts and emit timeout()
     QProgressBar* bar;
 
 signals:

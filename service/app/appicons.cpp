@@ -1,4 +1,5 @@
 #include "appicons.h"
+
 #include "goods/clienttablewindow.h"
 
 #include <QtGlobal>

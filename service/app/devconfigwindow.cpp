@@ -57,8 +57,7 @@ static void initConfigWindowIcons()
     initGoodsIcons();
 }
 
-DevConfigWindow::DevConfigWindow(QWidget* parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags)
+DevConfigWindow::DevConfigWindow(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     initConfigWindowIcons();
 
@@ -267,7 +266,8 @@ void DevConfigWindow::saveLocal()
         MessageBox::critical(this, windowTitle(), QStringLiteral("Ошибка сохранения профиля в базе данных"));
         return;
     }
-    profileLabel->setText(QStringLiteral("Архивный профиль от ") + QLocale::system().toString(now, QLocale::ShortFormat));
+    profileLabel->setText(QStringLiteral("Архивный профиль от ")
+                          + QLocale::system().toString(now, QLocale::ShortFormat));
 }
 
 void DevConfigWindow::onExport()
@@ -362,9 +362,9 @@ void DevConfigWindow::loadFromDevice()
     QString address = card->ipAddr();
     if (!reachability::answers(address, echo)) {
         for (;;) {
-            address = InputIpDialog::getAddress(this, title,
-                                                QStringLiteral("ККТ по адресу %1 не доступен. Введите адрес:").arg(address),
-                                                QString(), QString());
+            address = InputIpDialog::getAddress(
+                this, title, QStringLiteral("ККТ по адресу %1 не доступен. Введите адрес:").arg(address), QString(),
+                QString());
             if (address.isEmpty()) {
                 MessageBox::warning(this, title,
                                     reachability::text(reachability::Notice::NotAvailable, card->ipAddr()));
@@ -420,10 +420,11 @@ void DevConfigWindow::saveToDevice()
     if (!reachability::check(this, title, card->ipAddr(), NetworkSettings::echo()))
         return;
     if (!card->hasProfile()
-        && MessageBox::question(this, title,
-                                QStringLiteral("Нет сохраненного профиля для ККТ. Вы уверены, что хотите выгрузить профиль "
-                                   "настроек по умолчанию? (все данные в ККТ возможно будут потеряны)"))
-            != QMessageBox::Yes)
+        && MessageBox::question(
+               this, title,
+               QStringLiteral("Нет сохраненного профиля для ККТ. Вы уверены, что хотите выгрузить профиль "
+                              "настроек по умолчанию? (все данные в ККТ возможно будут потеряны)"))
+               != QMessageBox::Yes)
         return;
     QByteArray image;
     if (!storeParams(image)) {
@@ -464,7 +465,8 @@ void DevConfigWindow::registerDevice()
     if (!card)
         return;
     if (state != ProfileRead) {
-        MessageBox::critical(this, windowTitle(), QStringLiteral("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!"));
+        MessageBox::critical(this, windowTitle(),
+                             QStringLiteral("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!"));
         return;
     }
     std::unique_ptr<DeviceParams> params;
@@ -473,9 +475,10 @@ void DevConfigWindow::registerDevice()
         return;
     const RegistrationData registration(card->state(), true);
     if (registration.devContext & RegistrationData::AF_SHIFT_OPEN) {
-        MessageBox::critical(this, windowTitle(),
-                             QStringLiteral("Смена не закрыта! Закройте смену перед перерегистрацией!\nЕсли вы уверены, что "
-                                "смена на ККТ закрыта - перечитайте данные из ККТ перед перерегистрацией"));
+        MessageBox::critical(
+            this, windowTitle(),
+            QStringLiteral("Смена не закрыта! Закройте смену перед перерегистрацией!\nЕсли вы уверены, что "
+                           "смена на ККТ закрыта - перечитайте данные из ККТ перед перерегистрацией"));
         return;
     }
     const DeviceVersion& v = card->version;

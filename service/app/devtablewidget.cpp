@@ -44,13 +44,17 @@ DevTableWidget::DevTableWidget(QWidget* parent) : QWidget(parent)
     const struct {
         const char* column;
         const char* header;
-    } headers[] = {{"serial", "Заводской номер"}, {"ipaddr", "IP адрес"}, {"version", "Версия ПО"},
-                   {"org_id", "Организация"}, {"comment", "Комментарий"}};
+    } headers[] = {{"serial", "Заводской номер"},
+                   {"ipaddr", "IP адрес"},
+                   {"version", "Версия ПО"},
+                   {"org_id", "Организация"},
+                   {"comment", "Комментарий"}};
     for (const auto& h : headers)
         sourceModel->setHeaderData(sourceModel->fieldIndex(QLatin1String(h.column)), Qt::Horizontal,
                                    QString::fromUtf8(h.header), Qt::EditRole);
     orgColumn = sourceModel->fieldIndex(QStringLiteral("org_id"));
-    sourceModel->setRelation(orgColumn, QSqlRelation(QStringLiteral("org"), QStringLiteral("id"), QStringLiteral("name")));
+    sourceModel->setRelation(orgColumn,
+                             QSqlRelation(QStringLiteral("org"), QStringLiteral("id"), QStringLiteral("name")));
     sourceModel->setFilter(orgFilter(orgId));
 
     proxy = new TableProxyModel(true, this);
@@ -139,7 +143,8 @@ void DevTableWidget::removeDevice()
     if (!selectedValue(QStringLiteral("serial"), serial))
         return;
     const int row = tableView->selectionModel()->selectedRows().first().row();
-    if (MessageBox::question(this, windowTitle(), QStringLiteral("Удалить карточку ККТ зав.номер %1").arg(serial.toString()))
+    if (MessageBox::question(this, windowTitle(),
+                             QStringLiteral("Удалить карточку ККТ зав.номер %1").arg(serial.toString()))
         != QMessageBox::Yes)
         return;
     cardtable::removeRow(this, sourceModel, row, QStringLiteral("Ошибка базы данных: карточка ККТ не удалена."));
@@ -149,9 +154,9 @@ QString DevTableWidget::inputSerial()
 {
     for (;;) {
         bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Заводской номер ККТ"),
-                                                   QStringLiteral("Введите заводской номер ККТ:"),
-                                                   QLineEdit::Normal, QString(), &ok);
+        const QString text =
+            QInputDialog::getText(this, QStringLiteral("Заводской номер ККТ"),
+                                  QStringLiteral("Введите заводской номер ККТ:"), QLineEdit::Normal, QString(), &ok);
         if (!ok)
             return QString();
         if (!text.trimmed().isEmpty())
@@ -173,7 +178,8 @@ void DevTableWidget::cloneDevice()
     existing.setSerial(serial);
     existing.select();
     if (existing.state == PerObject::Synced) {
-        MessageBox::critical(this, windowTitle(), QStringLiteral("Заводской номер ККТ %1 уже используется").arg(serial));
+        MessageBox::critical(this, windowTitle(),
+                             QStringLiteral("Заводской номер ККТ %1 уже используется").arg(serial));
         return;
     }
 

@@ -260,8 +260,8 @@ void DevWindow::onChangeComment(QString)
         return;
     const QString title = QStringLiteral("Задать комментарий");
     bool ok = false;
-    const QString comment = QInputDialog::getText(this, title, QStringLiteral("Комментарий:"), QLineEdit::Normal,
-                                                  card->comment(), &ok);
+    const QString comment =
+        QInputDialog::getText(this, title, QStringLiteral("Комментарий:"), QLineEdit::Normal, card->comment(), &ok);
     if (!ok)
         return;
     card->setComment(comment);

@@ -15,15 +15,13 @@ constexpr int InnLength = 12;
 
 } // namespace
 
-void addOrganizationFields(QWidget* parent, QFormLayout* form, QLineEdit*& nameEdit,
-                           QLineEdit*& innEdit)
+void addOrganizationFields(QWidget* parent, QFormLayout* form, QLineEdit*& nameEdit, QLineEdit*& innEdit)
 {
     nameEdit = new QLineEdit(parent);
     nameEdit->setMaxLength(NameLength);
     innEdit = new QLineEdit(parent);
     innEdit->setMaxLength(InnLength);
-    innEdit->setMaximumWidth(QFontMetrics(innEdit->font()).horizontalAdvance(QLatin1Char('0'))
-                             * (InnLength + 2));
+    innEdit->setMaximumWidth(QFontMetrics(innEdit->font()).horizontalAdvance(QLatin1Char('0')) * (InnLength + 2));
     form->setLabelAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("Наименование:"), nameEdit);
     form->addRow(QStringLiteral("ИНН:"), innEdit);

@@ -20,13 +20,12 @@ QString organizationInputError(const QString& name, const QString& inn)
     return QString();
 }
 
-QString organizationRemovalQuestion(const QString& name, const QString& inn,
-                                    const QStringList& deviceSerials)
+QString organizationRemovalQuestion(const QString& name, const QString& inn, const QStringList& deviceSerials)
 {
     QString devices;
     if (!deviceSerials.isEmpty()) {
         devices = QStringLiteral("К карточке организации привязаны ККТ зав.номер(а) ")
-            + deviceSerials.mid(0, ListedSerials).join(QLatin1Char(','));
+                  + deviceSerials.mid(0, ListedSerials).join(QLatin1Char(','));
         if (deviceSerials.size() > ListedSerials)
             devices += QStringLiteral(" и еще %1 ККТ.\n").arg(deviceSerials.size() - ListedSerials);
         else

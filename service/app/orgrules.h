@@ -13,5 +13,4 @@ QString organizationInputError(const QString& name, const QString& inn);
 
 // The question asked before an organisation card is deleted, naming at most five of the
 // factory numbers of its devices and counting the rest.
-QString organizationRemovalQuestion(const QString& name, const QString& inn,
-                                    const QStringList& deviceSerials);
+QString organizationRemovalQuestion(const QString& name, const QString& inn, const QStringList& deviceSerials);

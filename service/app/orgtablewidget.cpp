@@ -50,8 +50,7 @@ OrgTableWidget::OrgTableWidget(QWidget* parent) : QWidget(parent)
     sourceModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     sourceModel->setHeaderData(sourceModel->fieldIndex(QStringLiteral("name")), Qt::Horizontal,
                                QStringLiteral("Наименование"));
-    sourceModel->setHeaderData(sourceModel->fieldIndex(QStringLiteral("inn")), Qt::Horizontal,
-                               QStringLiteral("ИНН"));
+    sourceModel->setHeaderData(sourceModel->fieldIndex(QStringLiteral("inn")), Qt::Horizontal, QStringLiteral("ИНН"));
 
     // Cards are edited in their own window only; a cell edited in place would sit in the
     // model unsaved.
@@ -65,10 +64,12 @@ OrgTableWidget::OrgTableWidget(QWidget* parent) : QWidget(parent)
             &OrgTableWidget::changeOrganization);
 
     QToolBar* toolBar = cardtable::placeWithBar(this, tableView);
-    connect(toolBar->addAction(QIcon(QStringLiteral(":/icons/add_new")), QStringLiteral("Создать карточку организации")),
-            &QAction::triggered, this, &OrgTableWidget::addOrganization);
-    connect(toolBar->addAction(QIcon(QStringLiteral(":/icons/delete_old")), QStringLiteral("Удалить карточку организации")),
-            &QAction::triggered, this, &OrgTableWidget::removeOrganization);
+    connect(
+        toolBar->addAction(QIcon(QStringLiteral(":/icons/add_new")), QStringLiteral("Создать карточку организации")),
+        &QAction::triggered, this, &OrgTableWidget::addOrganization);
+    connect(
+        toolBar->addAction(QIcon(QStringLiteral(":/icons/delete_old")), QStringLiteral("Удалить карточку организации")),
+        &QAction::triggered, this, &OrgTableWidget::removeOrganization);
 }
 
 void OrgTableWidget::changeOrganization(QModelIndex current, QModelIndex)
@@ -86,8 +87,9 @@ void OrgTableWidget::addOrganization()
 {
     RegisterOrgDialog dialog;
     const QWidget* main = window();
-    dialog.move(main->pos() + QPoint(qRound(main->width() * 0.5 - dialog.width() * 0.5),
-                                     qRound(main->height() * 0.5 - dialog.height() * 0.5)));
+    dialog.move(main->pos()
+                + QPoint(qRound(main->width() * 0.5 - dialog.width() * 0.5),
+                         qRound(main->height() * 0.5 - dialog.height() * 0.5)));
     if (dialog.exec() == QDialog::Accepted)
         sourceModel->select();
 }
@@ -127,12 +129,13 @@ void OrgTableWidget::removeOrganization()
     // since the user would be asked without knowing what goes with it.
     QStringList serials;
     if (!deviceSerials(record.value(QStringLiteral("id")).toLongLong(), serials)) {
-        MessageBox::critical(this, windowTitle(),
-                             QStringLiteral("Не удалось прочитать список ККТ организации <%1>. Карточка не удалена.").arg(name));
+        MessageBox::critical(
+            this, windowTitle(),
+            QStringLiteral("Не удалось прочитать список ККТ организации <%1>. Карточка не удалена.").arg(name));
         return;
     }
-    if (MessageBox::question(this, windowTitle(), organizationRemovalQuestion(name, inn, serials))
-        != QMessageBox::Yes)
+    if (MessageBox::question(this, windowTitle(), organizationRemovalQuestion(name, inn, serials)) != QMessageBox::Yes)
         return;
-    cardtable::removeRow(this, sourceModel, row, QStringLiteral("Ошибка базы данных: карточка организации не удалена."));
+    cardtable::removeRow(this, sourceModel, row,
+                         QStringLiteral("Ошибка базы данных: карточка организации не удалена."));
 }

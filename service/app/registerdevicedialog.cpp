@@ -174,7 +174,8 @@ bool RegisterDeviceDialog::alreadyRegistered(const QString& serial)
     existing.select();
     if (existing.state != PerObject::Synced)
         return false;
-    MessageBox::warning(this, windowTitle(), QStringLiteral("ККТ с заводским номером %1 уже зарегистрирован").arg(serial));
+    MessageBox::warning(this, windowTitle(),
+                        QStringLiteral("ККТ с заводским номером %1 уже зарегистрирован").arg(serial));
     return true;
 }
 

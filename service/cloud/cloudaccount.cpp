@@ -1,9 +1,9 @@
 #include "cloudaccount.h"
 
-using nlohmann::json;
-using cloudjson::text;
-using cloudjson::putChange;
 using cloudjson::joinNonEmpty;
+using cloudjson::putChange;
+using cloudjson::text;
+using nlohmann::json;
 
 CloudUserName::CloudUserName(const json& value)
 {

@@ -1,9 +1,9 @@
 #include "cloudaddress.h"
 
-using nlohmann::json;
-using cloudjson::text;
-using cloudjson::putChange;
 using cloudjson::joinNonEmpty;
+using cloudjson::putChange;
+using cloudjson::text;
+using nlohmann::json;
 
 CloudAddress::CloudAddress(const json& value)
 {

@@ -68,7 +68,8 @@ void CloudController::setServer(const QString& scheme, const QString& host)
     serverHost = host;
     if (scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
         VLOG_WARNING(QStringLiteral("cloud requests go to %1 without encryption: logins and "
-                                    "passwords travel unencrypted").arg(host));
+                                    "passwords travel unencrypted")
+                         .arg(host));
     }
 }
 
@@ -80,8 +81,8 @@ void CloudController::setCredentials(const QString& login, const QString& passwo
     manager->clearConnectionCache();
 }
 
-CloudQueryInterface* CloudController::make(Verb verb, const QString& path, const QString& query,
-                                           const QByteArray& body, Auth auth)
+CloudQueryInterface* CloudController::make(Verb verb, const QString& path, const QString& query, const QByteArray& body,
+                                           Auth auth)
 {
     CloudQueryInterface* request = nullptr;
     switch (verb) {
@@ -115,8 +116,7 @@ CloudQueryInterface* CloudController::creating(CloudQueryInterface* request)
     return request;
 }
 
-CloudQueryInterface* CloudController::patch(const QString& path, const QByteArray& body,
-                                            const QString& query)
+CloudQueryInterface* CloudController::patch(const QString& path, const QByteArray& body, const QString& query)
 {
     return make(Verb::Patch, path, query, body);
 }
@@ -279,14 +279,12 @@ CloudQueryInterface* CloudController::inviteToOrganisation(qint64 id, const QByt
 
 CloudQueryInterface* CloudController::getAllInvites(qint64 id, int expand)
 {
-    return patch(withId("/api/organisation/%1/get_all_invites", id), "{}",
-                 cloudExpandQuery(expand));
+    return patch(withId("/api/organisation/%1/get_all_invites", id), "{}", cloudExpandQuery(expand));
 }
 
 CloudQueryInterface* CloudController::getActiveInvites(qint64 id, int expand)
 {
-    return patch(withId("/api/organisation/%1/get_active_invites", id), "{}",
-                 cloudExpandQuery(expand));
+    return patch(withId("/api/organisation/%1/get_active_invites", id), "{}", cloudExpandQuery(expand));
 }
 
 CloudQueryInterface* CloudController::revokeInvite(qint64 id, const QByteArray& body)

@@ -65,8 +65,7 @@ public:
 
     // Both credentials as one value, so that a sign-in that fails can put the previous
     // ones back. Kept in memory only; never written to a log or a file.
-    struct Credentials
-    {
+    struct Credentials {
         QString login;
         QString password;
     };
@@ -140,8 +139,7 @@ private:
                               const QByteArray& body = QByteArray(), Auth auth = Auth::Basic);
     // A request that creates something, which is never sent again blindly (CloudQueryInterface::creates).
     static CloudQueryInterface* creating(CloudQueryInterface* request);
-    CloudQueryInterface* patch(const QString& path, const QByteArray& body = "{}",
-                               const QString& query = QString());
+    CloudQueryInterface* patch(const QString& path, const QByteArray& body = "{}", const QString& query = QString());
 
     QString serverScheme;
     QString serverHost;

@@ -51,29 +51,24 @@ QString jsonString(const json& object, const char* key)
 qint64 jsonId(const json& object, const char* key)
 {
     if (!object.is_object()) {
-        throw json::type_error::create(305,
-            std::string("cannot use operator[] with a string argument with ") + object.type_name(),
-            &object);
+        throw json::type_error::create(
+            305, std::string("cannot use operator[] with a string argument with ") + object.type_name(), &object);
     }
     const json& value = object.at(key);
     // The library would read a boolean as 0 or 1; an id never is one.
     if (!value.is_number()) {
-        throw json::type_error::create(302,
-            std::string("type must be number, but is ") + value.type_name(), &value);
+        throw json::type_error::create(302, std::string("type must be number, but is ") + value.type_name(), &value);
     }
     if (value.is_number_float()) {
         const double number = std::trunc(value.get<double>());
         // 2^63 itself does not fit; every double below it in magnitude does.
         if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) {
-            throw json::out_of_range::create(406,
-                std::string("number overflow reading \"") + key + "\"", &value);
+            throw json::out_of_range::create(406, std::string("number overflow reading \"") + key + "\"", &value);
         }
         return static_cast<qint64>(number);
     }
-    if (value.is_number_unsigned()
-        && value.get<json::number_unsigned_t>() > json::number_unsigned_t(INT64_MAX)) {
-        throw json::out_of_range::create(406,
-            std::string("number overflow reading \"") + key + "\"", &value);
+    if (value.is_number_unsigned() && value.get<json::number_unsigned_t>() > json::number_unsigned_t(INT64_MAX)) {
+        throw json::out_of_range::create(406, std::string("number overflow reading \"") + key + "\"", &value);
     }
     return value.get<qint64>();
 }

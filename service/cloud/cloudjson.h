@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
 #include <nlohmann/json.hpp>
 
 // The cloud service exchanges accounts, organisations, devices and addresses as JSON

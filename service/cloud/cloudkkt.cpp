@@ -1,7 +1,7 @@
 #include "cloudkkt.h"
 
-using nlohmann::json;
 using cloudjson::text;
+using nlohmann::json;
 
 CloudKkt::CloudKkt(const json& value)
 {

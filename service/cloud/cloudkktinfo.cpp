@@ -1,7 +1,7 @@
 #include "cloudkktinfo.h"
 
-using nlohmann::json;
 using cloudjson::parseStored;
+using nlohmann::json;
 
 CloudKktInfo::CloudKktInfo(const json& value)
 {

@@ -27,8 +27,7 @@ std::vector<Record> readList(const QByteArray& text)
 {
     const Json list = Json::parse(text.constData(), text.constData() + text.size());
     if (!list.is_array()) {
-        throw Json::type_error::create(302,
-            std::string("type must be array, but is ") + list.type_name(), &list);
+        throw Json::type_error::create(302, std::string("type must be array, but is ") + list.type_name(), &list);
     }
     std::vector<Record> records;
     records.reserve(list.size());
@@ -83,8 +82,8 @@ bool saved(PerObject& row, QSqlError* error)
 // stays; a new one is inserted; only a row the list no longer has is deleted, on "local" with
 // what hangs on it. Of two elements with one id the first counts.
 template <class Row, class Table, class Cloud>
-bool reloadTable(const std::vector<Cloud>& list, void (*setValues)(Row&, const Cloud&),
-                 const QString& connection, QSqlError* error)
+bool reloadTable(const std::vector<Cloud>& list, void (*setValues)(Row&, const Cloud&), const QString& connection,
+                 QSqlError* error)
 {
     QHash<qint64, const Cloud*> listed;
     for (const Cloud& element : list) {

@@ -1,8 +1,8 @@
 #include "cloudorganisation.h"
 
-using nlohmann::json;
-using cloudjson::text;
 using cloudjson::parseStored;
+using cloudjson::text;
+using nlohmann::json;
 
 CloudOrganisationInfo::CloudOrganisationInfo(const json& value)
 {

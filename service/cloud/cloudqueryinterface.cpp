@@ -20,8 +20,7 @@ CloudQueryInterface::~CloudQueryInterface()
     }
 }
 
-void CloudQueryInterface::setUrl(const QString& scheme, const QString& host, const QString& path,
-                                 const QString& query)
+void CloudQueryInterface::setUrl(const QString& scheme, const QString& host, const QString& path, const QString& query)
 {
     requestUrl.clear();
     requestUrl.setScheme(scheme);

@@ -28,8 +28,7 @@ public:
 
     // Scheme, host and path; the query only when not empty, so that a URL without one has
     // no "?". `host` may carry a port ("host:port").
-    void setUrl(const QString& scheme, const QString& host, const QString& path,
-                const QString& query);
+    void setUrl(const QString& scheme, const QString& host, const QString& path, const QString& query);
     // "Basic " and the Base64 of "login:password" in UTF-8.
     void setAuthorization(const QString& login, const QString& password);
     void setBody(const QByteArray& data) { requestBody = data; }

@@ -18,8 +18,7 @@ void CloudQueryRunner::logFailure(const char* what, const QString& url, int stat
     VLOG_DEBUG(QStringLiteral("response: %1").arg(QString::fromUtf8(response)));
 }
 
-CloudQueryRunner::Failure CloudQueryRunner::failure(int networkError, int statusCode,
-                                                    const QByteArray& response)
+CloudQueryRunner::Failure CloudQueryRunner::failure(int networkError, int statusCode, const QByteArray& response)
 {
     switch (statusCode) {
     case 500:
@@ -76,8 +75,7 @@ void CloudQueryRunner::run(CloudQueryInterface* request)
     connect(request, &CloudQueryInterface::connected, this, &CloudQueryRunner::connected);
     connect(request, &CloudQueryInterface::finished, this, [this, request]() {
         if (request->networkError() != 0) {
-            logFailure("query", request->url().query(), request->statusCode(),
-                       request->response());
+            logFailure("query", request->url().query(), request->statusCode(), request->response());
         }
         complete(request);
     });
@@ -111,7 +109,6 @@ QDateTime cloudDateTime(const QString& text)
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return QDateTime();
-    const QString shortened = match.captured(1) + QLatin1Char('.') + match.captured(2).left(3)
-        + match.captured(3);
+    const QString shortened = match.captured(1) + QLatin1Char('.') + match.captured(2).left(3) + match.captured(3);
     return QDateTime::fromString(shortened, Qt::ISODateWithMs);
 }

@@ -26,8 +26,7 @@ public:
     // The report of a failed request: the HTTP status (0 when there was none) and the text
     // of the fixed table. Server texts enter only through the member "error" of a JSON
     // error body.
-    struct Failure
-    {
+    struct Failure {
         int code = 0;
         QString text;
         // A request that creates something ended without an answer in time: whether the

@@ -52,7 +52,7 @@ const Title TypeTitles[] = {
 };
 
 const Title StateTitles[] = {
-    {"created", "создана"},   {"ready", "ожидает"},     {"started", "выполняется"},
+    {"created", "создана"},     {"ready", "ожидает"},    {"started", "выполняется"},
     {"completed", "выполнена"}, {"failed", "провалена"}, {"cancelled", "отменена"},
 };
 
@@ -71,7 +71,7 @@ QString cloudTaskStateTitle(const QString& state)
 bool cloudTaskStateIsFinal(const QString& state)
 {
     return state == QLatin1String("completed") || state == QLatin1String("failed")
-        || state == QLatin1String("cancelled");
+           || state == QLatin1String("cancelled");
 }
 
 QString cloudBadReplyText()
@@ -81,8 +81,7 @@ QString cloudBadReplyText()
 
 void readCloudTasks(const QByteArray& json, QList<CloudTaskPtr>& tasks)
 {
-    const nlohmann::json reply = nlohmann::json::parse(json.constData(),
-                                                       json.constData() + json.size());
+    const nlohmann::json reply = nlohmann::json::parse(json.constData(), json.constData() + json.size());
     for (const nlohmann::json& element : reply) {
         auto task = CloudTaskPtr::create();
         task->read(element);

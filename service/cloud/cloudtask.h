@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+
 #include <nlohmann/json.hpp>
 
 // One device task as the cloud service reports it: read or write the device's
@@ -26,7 +27,7 @@ public:
     qint64 id = 0;
     QString taskType;
     QString taskState;
-    QDateTime createdTs;    // invalid when absent or not a server timestamp
+    QDateTime createdTs; // invalid when absent or not a server timestamp
     QDateTime modifiedTs;
 };
 

@@ -8,8 +8,7 @@ BarcodeItemDelegate::BarcodeItemDelegate(int maxLength, bool allowEmpty, QObject
     setPattern(QStringLiteral("^$|^\\d{8}$|^\\d{12}$|^\\d{13}$|^\\d{14}$"));
 }
 
-void BarcodeItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index,
-                                    const QString& text) const
+void BarcodeItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const
 {
     // The check digit decides. A refused code is dropped silently: the issue list reports
     // problems, not the editor.

@@ -15,16 +15,14 @@ QRect CheckBoxItemDelegate::indicatorRect(const QRect& cell)
     const QStyleOptionButton button;
     const QRect indicator = QApplication::style()->subElementRect(QStyle::SE_CheckBoxIndicator, &button);
     return QRect(cell.left() + cell.width() / 2 - indicator.width() / 2,
-                 cell.top() + cell.height() / 2 - indicator.height() / 2, indicator.width(),
-                 indicator.height());
+                 cell.top() + cell.height() / 2 - indicator.height() / 2, indicator.width(), indicator.height());
 }
 
-void CheckBoxItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
+void CheckBoxItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionButton button;
-    button.state = QStyle::State_Enabled
-        | (index.data(Qt::DisplayRole).toBool() ? QStyle::State_On : QStyle::State_Off);
+    button.state =
+        QStyle::State_Enabled | (index.data(Qt::DisplayRole).toBool() ? QStyle::State_On : QStyle::State_Off);
     button.rect = indicatorRect(option.rect);
     QApplication::style()->drawControl(QStyle::CE_CheckBox, &button, painter, nullptr);
 }
@@ -43,8 +41,7 @@ void CheckBoxItemDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
         box->setChecked(index.data(Qt::EditRole).toBool());
 }
 
-void CheckBoxItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                        const QModelIndex& index) const
+void CheckBoxItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     if (auto* box = qobject_cast<QCheckBox*>(editor))
         model->setData(index, box->isChecked(), Qt::EditRole);
@@ -57,8 +54,8 @@ void CheckBoxItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOpt
     editor->setGeometry(option.rect);
 }
 
-bool CheckBoxItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                       const QStyleOptionViewItem& option, const QModelIndex& index)
+bool CheckBoxItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index)
 {
     const Qt::ItemFlags flags = model->flags(index);
     if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))

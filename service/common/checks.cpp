@@ -1,6 +1,7 @@
 #include "checks.h"
 
 #include <QByteArray>
+
 #include <cstdlib>
 #include <cstring>
 

@@ -22,8 +22,7 @@ void ChoiceItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     }
 }
 
-void ChoiceItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                      const QModelIndex& index) const
+void ChoiceItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (!combo || combo->currentIndex() < 0)

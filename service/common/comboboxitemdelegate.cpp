@@ -2,16 +2,12 @@
 
 #include <QComboBox>
 
-ComboBoxItemDelegate::ComboBoxItemDelegate(const QStringList& items, int offset, bool showText,
-                                           QObject* parent)
+ComboBoxItemDelegate::ComboBoxItemDelegate(const QStringList& items, int offset, bool showText, QObject* parent)
     : ChoiceItemDelegate(parent), items(items), offset(offset), showText(showText)
 {
 }
 
-ComboBoxItemDelegate::ComboBoxItemDelegate(QObject* parent)
-    : ChoiceItemDelegate(parent), offset(0), showText(false)
-{
-}
+ComboBoxItemDelegate::ComboBoxItemDelegate(QObject* parent) : ChoiceItemDelegate(parent), offset(0), showText(false) {}
 
 void ComboBoxItemDelegate::addItems(QComboBox* combo) const
 {

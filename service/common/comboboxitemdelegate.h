@@ -10,8 +10,7 @@ class ComboBoxItemDelegate : public ChoiceItemDelegate
     Q_OBJECT
 
 public:
-    ComboBoxItemDelegate(const QStringList& items, int offset, bool showText,
-                         QObject* parent = nullptr);
+    ComboBoxItemDelegate(const QStringList& items, int offset, bool showText, QObject* parent = nullptr);
     explicit ComboBoxItemDelegate(QObject* parent = nullptr);
 
     QString displayText(const QVariant& value, const QLocale& locale) const override;

@@ -23,8 +23,8 @@ using CsvReader = io::CSVReader<ColumnCount, io::trim_chars<' '>, io::double_quo
 template <unsigned ColumnCount>
 std::unique_ptr<CsvReader<ColumnCount>> openCsv(const QString& fileName, const QByteArray& data)
 {
-    return std::make_unique<CsvReader<ColumnCount>>(
-        fileName.toUtf8().toStdString(), std::unique_ptr<io::ByteSourceBase>(new QCsvSource(data)));
+    return std::make_unique<CsvReader<ColumnCount>>(fileName.toUtf8().toStdString(),
+                                                    std::unique_ptr<io::ByteSourceBase>(new QCsvSource(data)));
 }
 
 // Reads the header line: every named column once, in any order, compared exactly; other
@@ -44,8 +44,7 @@ void readCsvHeader(CsvReader<ColumnCount>& reader, Names... names)
 // with a malformed line anywhere gives an exception and no rows, never a part of the file.
 // Texts read as std::string (UTF-8), numbers as int or double.
 template <class... Fields, class... Names>
-std::vector<std::tuple<Fields...>> readCsvRows(const QString& fileName, const QByteArray& data,
-                                               Names... names)
+std::vector<std::tuple<Fields...>> readCsvRows(const QString& fileName, const QByteArray& data, Names... names)
 {
     constexpr unsigned count = sizeof...(Fields);
     static_assert(sizeof...(Names) == count, "one column name per field");

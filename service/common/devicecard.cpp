@@ -97,8 +97,7 @@ std::unique_ptr<DeviceCard> DeviceCard::fromVersion(const QString& version)
     return std::make_unique<DeviceCard>(device.release());
 }
 
-DeviceCard::DeviceCard(BomDevice* device)
-    : device(device), profile(new BomProfile(device->connection))
+DeviceCard::DeviceCard(BomDevice* device) : device(device), profile(new BomProfile(device->connection))
 {
     profile->setDevId(device->id());
     if (device->state != PerObject::New)
@@ -298,8 +297,7 @@ void DeviceCard::reloadDevice()
 
 std::unique_ptr<DeviceParams> DeviceCard::createParams() const
 {
-    const bool modelExists = (version.major == 2 && version.minor >= 54)
-        || (version.major == 3 && version.minor <= 65);
+    const bool modelExists = (version.major == 2 && version.minor >= 54) || (version.major == 3 && version.minor <= 65);
     if (!modelExists)
         return nullptr;
     return std::make_unique<DeviceParams>(version, nullptr);

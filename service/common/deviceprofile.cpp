@@ -30,8 +30,8 @@ void DeviceProfile::remove(const QString& name)
     app.settings->endGroup();
 }
 
-void DeviceProfile::save(const QString& name, const QString& version, uint goodsCap,
-                         const QByteArray& params, const QByteArray& system)
+void DeviceProfile::save(const QString& name, const QString& version, uint goodsCap, const QByteArray& params,
+                         const QByteArray& system)
 {
     AppSettings app;
     app.settings->beginGroup(kProfiles);
@@ -44,8 +44,7 @@ void DeviceProfile::save(const QString& name, const QString& version, uint goods
     app.settings->endGroup();
 }
 
-void DeviceProfile::load(const QString& name, QString& version, int& goodsCap, QByteArray& params,
-                         QByteArray& system)
+void DeviceProfile::load(const QString& name, QString& version, int& goodsCap, QByteArray& params, QByteArray& system)
 {
     AppSettings app;
     app.settings->beginGroup(kProfiles);

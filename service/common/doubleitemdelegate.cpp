@@ -56,8 +56,7 @@ void DoubleItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index
         spin->showValue(roundHalfAway(index.data(Qt::EditRole).toDouble(), decimals));
 }
 
-void DoubleItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                      const QModelIndex& index) const
+void DoubleItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* spin = dynamic_cast<AmountSpinBox*>(editor);
     if (!spin || !spin->changed)
@@ -67,7 +66,7 @@ void DoubleItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
 }
 
 void DoubleItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
+                                              const QModelIndex& index) const
 {
     Q_UNUSED(index)
     editor->setGeometry(option.rect);

@@ -8,8 +8,7 @@ InnItemDelegate::InnItemDelegate(bool allowEmpty, QObject* parent)
     setPattern(QStringLiteral("^\\d{10}$|^\\d{12}$"));
 }
 
-void InnItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index,
-                                const QString& text) const
+void InnItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const
 {
     // Either country's rule: the tables do not know which country the number is of.
     const QByteArray latin = text.toLatin1();

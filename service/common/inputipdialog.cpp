@@ -13,15 +13,13 @@
 
 namespace {
 
-const char* const kAddressPattern =
-    "^(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.){3}"
-    "([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5]):[0-9]{1,5}$";
+const char* const kAddressPattern = "^(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.){3}"
+                                    "([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5]):[0-9]{1,5}$";
 
 bool isCompleteHost(const QString& host)
 {
-    static const QRegularExpression ipv4(QStringLiteral(
-        "^(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.){3}"
-        "([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])$"));
+    static const QRegularExpression ipv4(QStringLiteral("^(([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])\\.){3}"
+                                                        "([0-9]|[1-9][0-9]|1[0-9]{2}|2[0-4][0-9]|25[0-5])$"));
     static const QRegularExpression digitsAndDots(QStringLiteral("^[0-9.]*$"));
     static const QRegularExpression hostName(QStringLiteral(
         "^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
@@ -35,12 +33,11 @@ bool isCompleteHost(const QString& host)
 
 } // namespace
 
-InputIpDialog::InputIpDialog(QWidget* parent)
-    : QDialog(parent), label(new QLabel(this)), edit(new QLineEdit(this))
+InputIpDialog::InputIpDialog(QWidget* parent) : QDialog(parent), label(new QLabel(this)), edit(new QLineEdit(this))
 {
     setAttribute(Qt::WA_QuitOnClose, false);
-    edit->setValidator(new QRegExpValidator(
-        QRegExp(QString::fromLatin1(kAddressPattern), Qt::CaseSensitive, QRegExp::RegExp), edit));
+    edit->setValidator(
+        new QRegExpValidator(QRegExp(QString::fromLatin1(kAddressPattern), Qt::CaseSensitive, QRegExp::RegExp), edit));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &InputIpDialog::validate);
@@ -56,21 +53,19 @@ void InputIpDialog::validate()
 {
     const DeviceAddress::Written<QString> written = DeviceAddress::splitWritten(edit->text());
     if (written.portRefused) {
-        MessageBox::critical(this, QStringLiteral("Проверка IP адреса"),
-                             QStringLiteral("Некорректный номер порта"));
+        MessageBox::critical(this, QStringLiteral("Проверка IP адреса"), QStringLiteral("Некорректный номер порта"));
         return;
     }
     // The validator lets a half-typed address through; only a whole one is confirmed.
     if (!isCompleteHost(written.host)) {
-        MessageBox::critical(this, QStringLiteral("Проверка IP адреса"),
-                             QStringLiteral("Некорректный адрес ККТ"));
+        MessageBox::critical(this, QStringLiteral("Проверка IP адреса"), QStringLiteral("Некорректный адрес ККТ"));
         return;
     }
     accept();
 }
 
-QString InputIpDialog::getAddress(QWidget* parent, const QString& title, const QString& label,
-                                  const QString& text, const QString& placeholder)
+QString InputIpDialog::getAddress(QWidget* parent, const QString& title, const QString& label, const QString& text,
+                                  const QString& placeholder)
 {
     InputIpDialog dialog(parent);
     dialog.setWindowTitle(title);

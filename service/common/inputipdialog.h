@@ -15,8 +15,8 @@ public:
     explicit InputIpDialog(QWidget* parent = nullptr);
 
     // The edited text when the dialog was accepted, a null QString otherwise.
-    static QString getAddress(QWidget* parent, const QString& title, const QString& label,
-                              const QString& text, const QString& placeholder);
+    static QString getAddress(QWidget* parent, const QString& title, const QString& label, const QString& text,
+                              const QString& placeholder);
 
     QLabel* label;
     QLineEdit* edit;

@@ -5,8 +5,7 @@ IntcodeItemDelegate::IntcodeItemDelegate(QObject* parent) : LineEditItemDelegate
     setPattern(QStringLiteral("^\\d{1,5}$"));
 }
 
-void IntcodeItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index,
-                                    const QString& text) const
+void IntcodeItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const
 {
     // A table that refuses the new code (a repeated key in the database) gets its old one
     // back instead of a half-edited row.

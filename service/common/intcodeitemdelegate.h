@@ -11,6 +11,5 @@ public:
     explicit IntcodeItemDelegate(QObject* parent = nullptr);
 
 protected:
-    void writeText(QAbstractItemModel* model, const QModelIndex& index,
-                   const QString& text) const override;
+    void writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const override;
 };

@@ -31,10 +31,7 @@ void showCell(QAbstractItemView* view, int row, int column)
 
 } // namespace
 
-IssueItem::IssueItem(int level, QListWidget* list)
-    : QListWidgetItem(list, QListWidgetItem::Type), level(level)
-{
-}
+IssueItem::IssueItem(int level, QListWidget* list) : QListWidgetItem(list, QListWidgetItem::Type), level(level) {}
 
 IssueItem::IssueItem(const QString& text, int level, QListWidget* list)
     : QListWidgetItem(text, list, QListWidgetItem::Type), level(level)
@@ -63,14 +60,13 @@ QVariant IssueItem::data(int role) const
     return QListWidgetItem::data(role);
 }
 
-GoodsIssueItem::GoodsIssueItem(QAbstractItemView* view, int row, int column, int level,
-                               QListWidget* list)
+GoodsIssueItem::GoodsIssueItem(QAbstractItemView* view, int row, int column, int level, QListWidget* list)
     : IssueItem(level, list), view(view), row(row), column(column)
 {
 }
 
-GoodsIssueItem::GoodsIssueItem(QAbstractItemView* view, int row, int column, const QString& text,
-                               int level, QListWidget* list)
+GoodsIssueItem::GoodsIssueItem(QAbstractItemView* view, int row, int column, const QString& text, int level,
+                               QListWidget* list)
     : IssueItem(text, level, list), view(view), row(row), column(column)
 {
 }
@@ -80,30 +76,26 @@ void GoodsIssueItem::show()
     showCell(view, row, column);
 }
 
-DeviceIssueItem::DeviceIssueItem(QTabWidget* tabs, QWidget* page, QWidget* field, int level,
-                                 QListWidget* list)
+DeviceIssueItem::DeviceIssueItem(QTabWidget* tabs, QWidget* page, QWidget* field, int level, QListWidget* list)
     : IssueItem(level, list), tabs(tabs), page(page), field(field), view(nullptr), row(-1), column(-1)
 {
 }
 
-DeviceIssueItem::DeviceIssueItem(QTabWidget* tabs, QWidget* page, QWidget* field,
+DeviceIssueItem::DeviceIssueItem(QTabWidget* tabs, QWidget* page, QWidget* field, const QString& text, int level,
+                                 QListWidget* list)
+    : IssueItem(text, level, list), tabs(tabs), page(page), field(field), view(nullptr), row(-1), column(-1)
+{
+}
+
+DeviceIssueItem::DeviceIssueItem(QTabWidget* tabs, QWidget* page, QAbstractItemView* view, int row, int column,
+                                 int level, QListWidget* list)
+    : IssueItem(level, list), tabs(tabs), page(page), field(nullptr), view(view), row(row), column(column)
+{
+}
+
+DeviceIssueItem::DeviceIssueItem(QTabWidget* tabs, QWidget* page, QAbstractItemView* view, int row, int column,
                                  const QString& text, int level, QListWidget* list)
-    : IssueItem(text, level, list), tabs(tabs), page(page), field(field), view(nullptr), row(-1),
-      column(-1)
-{
-}
-
-DeviceIssueItem::DeviceIssueItem(QTabWidget* tabs, QWidget* page, QAbstractItemView* view, int row,
-                                 int column, int level, QListWidget* list)
-    : IssueItem(level, list), tabs(tabs), page(page), field(nullptr), view(view), row(row),
-      column(column)
-{
-}
-
-DeviceIssueItem::DeviceIssueItem(QTabWidget* tabs, QWidget* page, QAbstractItemView* view, int row,
-                                 int column, const QString& text, int level, QListWidget* list)
-    : IssueItem(text, level, list), tabs(tabs), page(page), field(nullptr), view(view), row(row),
-      column(column)
+    : IssueItem(text, level, list), tabs(tabs), page(page), field(nullptr), view(view), row(row), column(column)
 {
 }
 

@@ -29,8 +29,7 @@ public:
 class GoodsIssueItem : public IssueItem
 {
 public:
-    GoodsIssueItem(QAbstractItemView* view, int row, int column, int level,
-                   QListWidget* list = nullptr);
+    GoodsIssueItem(QAbstractItemView* view, int row, int column, int level, QListWidget* list = nullptr);
     GoodsIssueItem(QAbstractItemView* view, int row, int column, const QString& text, int level,
                    QListWidget* list = nullptr);
 
@@ -45,14 +44,13 @@ public:
 class DeviceIssueItem : public IssueItem
 {
 public:
-    DeviceIssueItem(QTabWidget* tabs, QWidget* page, QWidget* field, int level,
+    DeviceIssueItem(QTabWidget* tabs, QWidget* page, QWidget* field, int level, QListWidget* list = nullptr);
+    DeviceIssueItem(QTabWidget* tabs, QWidget* page, QWidget* field, const QString& text, int level,
                     QListWidget* list = nullptr);
-    DeviceIssueItem(QTabWidget* tabs, QWidget* page, QWidget* field, const QString& text,
+    DeviceIssueItem(QTabWidget* tabs, QWidget* page, QAbstractItemView* view, int row, int column, int level,
+                    QListWidget* list = nullptr);
+    DeviceIssueItem(QTabWidget* tabs, QWidget* page, QAbstractItemView* view, int row, int column, const QString& text,
                     int level, QListWidget* list = nullptr);
-    DeviceIssueItem(QTabWidget* tabs, QWidget* page, QAbstractItemView* view, int row, int column,
-                    int level, QListWidget* list = nullptr);
-    DeviceIssueItem(QTabWidget* tabs, QWidget* page, QAbstractItemView* view, int row, int column,
-                    const QString& text, int level, QListWidget* list = nullptr);
 
     void show() override;
 

@@ -33,8 +33,7 @@ void LineEditItemDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
         edit->setText(index.data(Qt::EditRole).toString());
 }
 
-void LineEditItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                        const QModelIndex& index) const
+void LineEditItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     writeText(model, index, edit ? edit->text() : QString());

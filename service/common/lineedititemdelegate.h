@@ -15,11 +15,9 @@ class LineEditItemDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
@@ -33,8 +31,7 @@ protected:
     void setPattern(const QString& pattern);
 
     // The committed text (empty when the editor is not a line edit).
-    virtual void writeText(QAbstractItemModel* model, const QModelIndex& index,
-                           const QString& text) const = 0;
+    virtual void writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const = 0;
 
 private:
     int maxLength;

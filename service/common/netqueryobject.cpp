@@ -44,9 +44,8 @@ void NetQueryObject::run(NetQuery* query, QWidget* parent, const QString& title,
             query->stop();
         });
     }
-    connect(query, &NetQuery::cancelled, this, [owner, title]() {
-        MessageBox::warning(owner, title, QStringLiteral("Операция прервана"));
-    });
+    connect(query, &NetQuery::cancelled, this,
+            [owner, title]() { MessageBox::warning(owner, title, QStringLiteral("Операция прервана")); });
     connect(query, &NetQuery::cancelled, this, &NetQueryObject::cancelled);
     connect(query, &NetQuery::cancelled, query, &QObject::deleteLater);
     connect(query, &NetQuery::cancelled, this, &QObject::deleteLater);

@@ -1,8 +1,6 @@
 #include "sqlitetablemodel.h"
 
-SqliteTableModel::SqliteTableModel(QObject* parent, const QSqlDatabase& db) : QSqlTableModel(parent, db)
-{
-}
+SqliteTableModel::SqliteTableModel(QObject* parent, const QSqlDatabase& db) : QSqlTableModel(parent, db) {}
 
 void SqliteTableModel::fetchAll()
 {

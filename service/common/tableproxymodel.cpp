@@ -2,10 +2,7 @@
 
 #include <QFont>
 
-TableProxyModel::TableProxyModel(bool readOnly, QObject* parent)
-    : QIdentityProxyModel(parent), readOnly(readOnly)
-{
-}
+TableProxyModel::TableProxyModel(bool readOnly, QObject* parent) : QIdentityProxyModel(parent), readOnly(readOnly) {}
 
 QFont TableProxyModel::tableFont()
 {

@@ -9,10 +9,9 @@ namespace {
 constexpr quint8 kOfferedTaxSystems = 0x37;
 } // namespace
 
-TaxcodeItemDelegate::TaxcodeItemDelegate(int major, int minor, int build, int country,
-                                         int ffdVersion, quint8 taxSystems, QObject* parent)
-    : ChoiceItemDelegate(parent),
-      config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
+TaxcodeItemDelegate::TaxcodeItemDelegate(int major, int minor, int build, int country, int ffdVersion,
+                                         quint8 taxSystems, QObject* parent)
+    : ChoiceItemDelegate(parent), config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
 {
     names << QStringLiteral("НЕ УСТАНОВЛЕНО");
     codes << 0;

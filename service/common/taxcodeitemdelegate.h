@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+
 #include <memory>
 
 class BomConfig;
@@ -14,8 +15,8 @@ class TaxcodeItemDelegate : public ChoiceItemDelegate
     Q_OBJECT
 
 public:
-    TaxcodeItemDelegate(int major, int minor, int build, int country, int ffdVersion,
-                        quint8 taxSystems, QObject* parent = nullptr);
+    TaxcodeItemDelegate(int major, int minor, int build, int country, int ffdVersion, quint8 taxSystems,
+                        QObject* parent = nullptr);
     ~TaxcodeItemDelegate() override;
 
     QString displayText(const QVariant& value, const QLocale& locale) const override;

@@ -106,11 +106,12 @@ DecodedText decodeTextFile(const QByteArray& raw)
         return out;
     }
     if (utf8Mark || utf8Line) {
-        return refused(firstBroken,
-                       refusal(firstBroken, utf8Mark ? "текст не в кодировке UTF-8, хотя файл начинается с метки UTF-8. "
-                                                       "Сохраните файл целиком в одной кодировке (UTF-8 или Windows-1251)."
-                                                     : "текст не в кодировке UTF-8, хотя другие строки файла в UTF-8. "
-                                                       "Сохраните файл целиком в одной кодировке (UTF-8 или Windows-1251)."));
+        return refused(
+            firstBroken,
+            refusal(firstBroken, utf8Mark ? "текст не в кодировке UTF-8, хотя файл начинается с метки UTF-8. "
+                                            "Сохраните файл целиком в одной кодировке (UTF-8 или Windows-1251)."
+                                          : "текст не в кодировке UTF-8, хотя другие строки файла в UTF-8. "
+                                            "Сохраните файл целиком в одной кодировке (UTF-8 или Windows-1251)."));
     }
     out.utf8 = codepages::windows1251()->toUnicode(raw).toUtf8();
     return out;

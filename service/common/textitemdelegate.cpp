@@ -5,8 +5,7 @@ TextItemDelegate::TextItemDelegate(int maxLength, bool allowEmpty, QObject* pare
 {
 }
 
-void TextItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index,
-                                 const QString& text) const
+void TextItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const
 {
     if (text.isEmpty() && !allowEmpty)
         return;

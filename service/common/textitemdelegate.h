@@ -11,8 +11,7 @@ public:
     TextItemDelegate(int maxLength, bool allowEmpty, QObject* parent = nullptr);
 
 protected:
-    void writeText(QAbstractItemModel* model, const QModelIndex& index,
-                   const QString& text) const override;
+    void writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const override;
 
 private:
     bool allowEmpty;

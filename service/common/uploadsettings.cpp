@@ -4,8 +4,8 @@
 
 bool UploadSettings::rebootAfterUploadConfig()
 {
-    return AppSettings::value(QStringLiteral("upload-settings"), QStringLiteral("reboot-after-upload-config"),
-                              true).toBool();
+    return AppSettings::value(QStringLiteral("upload-settings"), QStringLiteral("reboot-after-upload-config"), true)
+        .toBool();
 }
 
 void UploadSettings::setRebootAfterUploadConfig(bool reboot)

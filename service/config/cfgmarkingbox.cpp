@@ -60,16 +60,46 @@ void CfgMarkingBox::forgetRows()
     measuredUnitCombo = nullptr;
 }
 
-bool CfgMarkingBox::noDirectory() const { return checked(noDirectoryCheck); }
-void CfgMarkingBox::setNoDirectory(bool on) { setChecked(noDirectoryCheck, on); }
-bool CfgMarkingBox::mrp() const { return checked(mrpCheck); }
-void CfgMarkingBox::setMrp(bool on) { setChecked(mrpCheck, on); }
-bool CfgMarkingBox::queryFn() const { return checked(queryFnCheck); }
-void CfgMarkingBox::setQueryFn(bool on) { setChecked(queryFnCheck, on); }
-bool CfgMarkingBox::queryCz() const { return checked(queryCzCheck); }
-void CfgMarkingBox::setQueryCz(bool on) { setChecked(queryCzCheck, on); }
-bool CfgMarkingBox::measuredGoods() const { return checked(measuredGoodsCheck); }
-void CfgMarkingBox::setMeasuredGoods(bool on) { setChecked(measuredGoodsCheck, on); }
+bool CfgMarkingBox::noDirectory() const
+{
+    return checked(noDirectoryCheck);
+}
+void CfgMarkingBox::setNoDirectory(bool on)
+{
+    setChecked(noDirectoryCheck, on);
+}
+bool CfgMarkingBox::mrp() const
+{
+    return checked(mrpCheck);
+}
+void CfgMarkingBox::setMrp(bool on)
+{
+    setChecked(mrpCheck, on);
+}
+bool CfgMarkingBox::queryFn() const
+{
+    return checked(queryFnCheck);
+}
+void CfgMarkingBox::setQueryFn(bool on)
+{
+    setChecked(queryFnCheck, on);
+}
+bool CfgMarkingBox::queryCz() const
+{
+    return checked(queryCzCheck);
+}
+void CfgMarkingBox::setQueryCz(bool on)
+{
+    setChecked(queryCzCheck, on);
+}
+bool CfgMarkingBox::measuredGoods() const
+{
+    return checked(measuredGoodsCheck);
+}
+void CfgMarkingBox::setMeasuredGoods(bool on)
+{
+    setChecked(measuredGoodsCheck, on);
+}
 
 int CfgMarkingBox::measuredUnit() const
 {

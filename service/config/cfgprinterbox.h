@@ -22,7 +22,7 @@ public:
 
     QSpinBox* densitySpin = nullptr;
     QCheckBox* smallFontCheck = nullptr;
-    QCheckBox* shortReceiptCheck = nullptr;   // null without the short receipt
+    QCheckBox* shortReceiptCheck = nullptr; // null without the short receipt
 
 protected:
     void buildRows() override;

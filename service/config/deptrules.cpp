@@ -48,7 +48,8 @@ PageIssues issues(const QList<DeptItem>& rows, int defaultIndex, quint8 taxSyste
     if (taxSystems != 0)
         for (int row = 0; row < rows.size(); ++row)
             if (!taxFits(rows.at(row).tax, taxSystems))
-                out.append(PageIssue::cell(row, DeptTableModel::Tax, 3, QString::fromUtf8("СНО содержит некорректное значение")));
+                out.append(PageIssue::cell(row, DeptTableModel::Tax, 3,
+                                           QString::fromUtf8("СНО содержит некорректное значение")));
     return out;
 }
 

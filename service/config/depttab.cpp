@@ -62,12 +62,13 @@ void DeptTab::loadPage(DeviceParams* params)
 
     const BomConfig& b = *config;
     model->setDepartments(b.major, b.minor, b.build, b.country, b.ffdVersion, rows);
-    setColumnEditors(view, {
-        {DeptTableModel::Name, new TextItemDelegate(12, false)},
-        {DeptTableModel::Vat, new ComboBoxItemDelegate(model->vatNames(), 1, false)},
-        {DeptTableModel::Tax, new TaxcodeItemDelegate(b.major, b.minor, b.build, b.country, b.ffdVersion,
-                                                      params->registration.taxcode)},
-    });
+    setColumnEditors(view,
+                     {
+                         {DeptTableModel::Name, new TextItemDelegate(12, false)},
+                         {DeptTableModel::Vat, new ComboBoxItemDelegate(model->vatNames(), 1, false)},
+                         {DeptTableModel::Tax, new TaxcodeItemDelegate(b.major, b.minor, b.build, b.country,
+                                                                       b.ffdVersion, params->registration.taxcode)},
+                     });
 }
 
 void DeptTab::storePage(DeviceParams* params)

@@ -12,8 +12,8 @@
 // One department as the departments table edits it.
 struct DeptItem {
     QString name;
-    int vat = 0;   // 1-based VAT code of the model, 0 none
-    int tax = 0;   // one tax-system bit, 0 none
+    int vat = 0; // 1-based VAT code of the model, 0 none
+    int tax = 0; // one tax-system bit, 0 none
 };
 
 // The departments table: name, VAT rate, tax system.

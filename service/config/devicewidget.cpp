@@ -92,8 +92,8 @@ void DeviceWidget::addIssue(IssueWidget* issues, QWidget* field, const QString& 
         issues->addIssue(new DeviceIssueItem(tabs, this, field, text, level));
 }
 
-void DeviceWidget::addIssue(IssueWidget* issues, QAbstractItemView* view, int row, int column,
-                            const QString& text, int level)
+void DeviceWidget::addIssue(IssueWidget* issues, QAbstractItemView* view, int row, int column, const QString& text,
+                            int level)
 {
     if (issues)
         issues->addIssue(new DeviceIssueItem(tabs, this, view, row, column, text, level));

@@ -70,8 +70,7 @@ protected:
 
     // Adds an issue on one of the page's controls, or on a cell of one of its tables.
     void addIssue(IssueWidget* issues, QWidget* field, const QString& text, int level);
-    void addIssue(IssueWidget* issues, QAbstractItemView* view, int row, int column, const QString& text,
-                  int level);
+    void addIssue(IssueWidget* issues, QAbstractItemView* view, int row, int column, const QString& text, int level);
     // Adds the issues found by a page's checks: a cell issue goes to view, a control issue
     // to the widget that target names.
     void addIssues(IssueWidget* issues, const PageIssues& found, QAbstractItemView* view,

@@ -16,8 +16,8 @@ class QWidget;
 namespace directoryimport {
 
 enum class Kind {
-    Ofd,    // table "ofd": columns inn, url, port, name, site
-    Oism,   // table "oism": columns name, url, port
+    Ofd,  // table "ofd": columns inn, url, port, name, site
+    Oism, // table "oism": columns name, url, port
 };
 
 // The folder the list files are read from: the program's own folder, unless setListFolder

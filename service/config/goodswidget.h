@@ -46,12 +46,12 @@ public:
     QComboBox* deptCombo;
     QComboBox* subjectCombo;
     QComboBox* basisCombo;
-    QComboBox* unitCombo = nullptr;    // null without a unit
+    QComboBox* unitCombo = nullptr; // null without a unit
     QLineEdit* codeEdit;
     QLineEdit* barcodeEdit;
     QLineEdit* nameEdit;
     QLineEdit* priceEdit;
-    QLineEdit* exciseEdit = nullptr;   // null without excise
+    QLineEdit* exciseEdit = nullptr; // null without excise
     QStringList subjectKinds15;
     QStringList subjectKinds16;
 

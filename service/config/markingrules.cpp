@@ -66,9 +66,9 @@ PageIssues goodsTemplateIssues(const GoodsTemplate& g, int build)
         add(3, "Штрихкод содержит некорректное значение");
     if (g.deptPosition < 0 || g.deptPosition + 1 > 16)
         add(3, "Некорректный номер отдела");
-    const bool badKind = isSubKindBuild(build)
-                         && ((g.subject == 15 && (g.basis < 1 || g.basis > 25))
-                             || (g.subject == 16 && (g.basis < 26 || g.basis > 31)));
+    const bool badKind =
+        isSubKindBuild(build)
+        && ((g.subject == 15 && (g.basis < 1 || g.basis > 25)) || (g.subject == 16 && (g.basis < 26 || g.basis > 31)));
     if (g.subject < 1 || g.subject > 19 || badKind)
         add(3, "Некорректный признак товара");
     return out;

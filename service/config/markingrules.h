@@ -9,9 +9,9 @@ struct GoodsTemplate {
     QString name;
     QString code;
     QString barcode;
-    int deptPosition = -1;   // position in the department list, -1 none
-    int subject = -1;        // item subject, -1 none
-    int basis = 0;           // basis code
+    int deptPosition = -1; // position in the department list, -1 none
+    int subject = -1;      // item subject, -1 none
+    int basis = 0;         // basis code
 };
 
 // The basis ("Основание") of an item subject. Builds above 74 keep the position of the

@@ -150,8 +150,8 @@ void OfdTab53::loadPage(DeviceParams* params)
 void OfdTab53::fillContext(ValidationContext& ctx)
 {
     const QString inn = regWidget->innEdit->text();
-    ctx.ofdInnPresent = config->innCheck(inn.toLatin1().constData(), false)
-                        && inn.count(QLatin1Char('0')) != inn.size();
+    ctx.ofdInnPresent =
+        config->innCheck(inn.toLatin1().constData(), false) && inn.count(QLatin1Char('0')) != inn.size();
 }
 
 void OfdTab53::validate(IssueWidget* issues, const ValidationContext& ctx)

@@ -23,8 +23,7 @@ public:
     void rebuild(int major, int minor, int build, int country, int ffdVersion);
 
 protected:
-    OptionBox(const QString& title, int major, int minor, int build, int country, int ffdVersion,
-              QWidget* parent);
+    OptionBox(const QString& title, int major, int minor, int build, int country, int ffdVersion, QWidget* parent);
 
     // Adds the rows for the current bundle; the subclass's constructor calls it once.
     virtual void buildRows() = 0;

@@ -117,9 +117,8 @@ void OrgTab53::editTextChanged(QString text)
     for (int i = 0; i < ranges.size(); ++i) {
         QTextCharFormat format;
         format.setBackground(QBrush(i % 2 == 0 ? QColor(Qt::white) : QColor(224, 224, 224), Qt::SolidPattern));
-        attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat,
-                                                       ranges[i].first - edit->cursorPosition(),
-                                                       ranges[i].second, format));
+        attributes.append(QInputMethodEvent::Attribute(
+            QInputMethodEvent::TextFormat, ranges[i].first - edit->cursorPosition(), ranges[i].second, format));
     }
     QInputMethodEvent event(QString(), attributes);
     QCoreApplication::sendEvent(edit, &event);

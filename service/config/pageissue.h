@@ -6,9 +6,9 @@
 // One problem found by a page's checks, before the page turns it into an entry of the issue
 // list: a control of the page (named by the page's own target numbers) or a table cell.
 struct PageIssue {
-    int level = 0;            // 1 information, 2 warning, 3 critical
+    int level = 0; // 1 information, 2 warning, 3 critical
     QString text;
-    int target = -1;          // the page's control; -1 for a table cell
+    int target = -1; // the page's control; -1 for a table cell
     int row = -1;
     int column = -1;
 

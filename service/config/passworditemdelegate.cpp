@@ -2,10 +2,7 @@
 
 #include <QLineEdit>
 
-PasswordItemDelegate::PasswordItemDelegate(int maxLength, QObject* parent)
-    : LineEditItemDelegate(maxLength, parent)
-{
-}
+PasswordItemDelegate::PasswordItemDelegate(int maxLength, QObject* parent) : LineEditItemDelegate(maxLength, parent) {}
 
 QWidget* PasswordItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const
@@ -15,8 +12,7 @@ QWidget* PasswordItemDelegate::createEditor(QWidget* parent, const QStyleOptionV
     return edit;
 }
 
-void PasswordItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index,
-                                     const QString& text) const
+void PasswordItemDelegate::writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const
 {
     model->setData(index, text, Qt::EditRole);
 }

@@ -11,10 +11,8 @@ class PasswordItemDelegate : public LineEditItemDelegate
 public:
     PasswordItemDelegate(int maxLength, QObject* parent = nullptr);
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
-    void writeText(QAbstractItemModel* model, const QModelIndex& index,
-                   const QString& text) const override;
+    void writeText(QAbstractItemModel* model, const QModelIndex& index, const QString& text) const override;
 };

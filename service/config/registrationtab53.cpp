@@ -35,8 +35,7 @@ QToolButton* bigButton(QWidget* parent, const QString& icon, const char* text)
 
 } // namespace
 
-RegistrationTab53::RegistrationTab53(int major, int minor, int build, int country, int ffdVersion,
-                                     QWidget* parent)
+RegistrationTab53::RegistrationTab53(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
     : DeviceWidget(major, minor, build, country, ffdVersion, parent)
 {
     initResources();

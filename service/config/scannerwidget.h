@@ -31,7 +31,7 @@ public:
 
     QSpinBox* codeSizeSpin = nullptr;
     QLineEdit* weightPrefixEdit = nullptr;
-    QCheckBox* bufferedInputCheck = nullptr;   // null without buffered input
+    QCheckBox* bufferedInputCheck = nullptr; // null without buffered input
 
 protected:
     void buildRows() override;

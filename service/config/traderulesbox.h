@@ -24,7 +24,7 @@ public:
     QLineEdit* maxQuantityEdit = nullptr;
     QCheckBox* autoCollectionCheck = nullptr;
     QCheckBox* priceEditCheck = nullptr;
-    QCheckBox* ticketModeCheck = nullptr;   // null before minor 57
+    QCheckBox* ticketModeCheck = nullptr; // null before minor 57
 
 protected:
     void buildRows() override;

@@ -96,7 +96,8 @@ PageIssues issues(const UserTableModel53& model, int defaultRow, const BomConfig
         out.append(PageIssue::control(DefaultCashierCombo, 3, QString::fromUtf8("Не установлен кассир по умолчанию")));
     } else if (!rows.at(defaultRow).active) {
         out.append(PageIssue::control(
-            UserTable, 2, QString::fromUtf8("Пользователь по умолчанию (%1) не активен").arg(rows.at(defaultRow).name)));
+            UserTable, 2,
+            QString::fromUtf8("Пользователь по умолчанию (%1) не активен").arg(rows.at(defaultRow).name)));
     }
 
     QSet<QString> seen;

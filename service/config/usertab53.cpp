@@ -52,13 +52,13 @@ void UserTab53::loadPage(DeviceParams* params)
         positions.append(params->positions->name(i));
     model->setUsers(rows, positions);
     setColumnEditors(view, {
-        {UserTableModel53::Name, new TextItemDelegate(14, false)},
-        {UserTableModel53::Code, new BarcodeItemDelegate(13, true)},
-        {UserTableModel53::Inn, new InnItemDelegate(true)},
-        {UserTableModel53::Password, new PasswordItemDelegate(6)},
-        {UserTableModel53::Position, new ComboBoxItemDelegate(model->positionNames(), 1, false)},
-        {UserTableModel53::Active, new CheckBoxItemDelegate},
-    });
+                               {UserTableModel53::Name, new TextItemDelegate(14, false)},
+                               {UserTableModel53::Code, new BarcodeItemDelegate(13, true)},
+                               {UserTableModel53::Inn, new InnItemDelegate(true)},
+                               {UserTableModel53::Password, new PasswordItemDelegate(6)},
+                               {UserTableModel53::Position, new ComboBoxItemDelegate(model->positionNames(), 1, false)},
+                               {UserTableModel53::Active, new CheckBoxItemDelegate},
+                           });
 }
 
 void UserTab53::storePage(DeviceParams* params)

@@ -11,7 +11,7 @@ struct UserItem {
     QString code;
     QString inn;
     QString fullName;
-    QString password;   // kept only to be stored back; never shown
+    QString password; // kept only to be stored back; never shown
     int role = 0;
     int position = 0;
     bool active = false;

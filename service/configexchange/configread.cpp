@@ -96,8 +96,8 @@ bool ConfigRead::parseDeviceReply(const QByteArray& reply, QString* refusal)
     if (hasState)
         card.setState(*deviceState);
     // A device that sent no page sent no configuration: that is no profile to hold.
-    const QByteArray image = hasConfig ? QByteArray::fromBase64(QByteArray::fromStdString(config->get<std::string>()))
-                                       : QByteArray();
+    const QByteArray image =
+        hasConfig ? QByteArray::fromBase64(QByteArray::fromStdString(config->get<std::string>())) : QByteArray();
     if (!image.isEmpty()) {
         card.setConfig(image, Clock::now(), 0);
         imageTaken = true;

@@ -20,9 +20,8 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
-#include <csv.h>
-
 #include <algorithm>
+#include <csv.h>
 
 namespace {
 
@@ -173,7 +172,8 @@ bool AbstractClientWidget::settlePendingEdits()
     const QString reason = model->lastError().text();
     const auto answer = MessageBox::question(
         this, windowTitle(),
-        QStringLiteral("Изменения в таблице не удалось записать: %1\nОтменить эти изменения и продолжить?").arg(reason));
+        QStringLiteral("Изменения в таблице не удалось записать: %1\nОтменить эти изменения и продолжить?")
+            .arg(reason));
     if (answer != QMessageBox::Yes)
         return false;
     model->revertAll();
@@ -299,6 +299,7 @@ void AbstractClientWidget::loadCsv()
     }
     model->select();
     if (errors > 0)
-        MessageBox::warning(this, windowTitle(),
-                            QStringLiteral("Строки с ошибками были игнорированы при импорте. (Ошибок: %1)").arg(errors));
+        MessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("Строки с ошибками были игнорированы при импорте. (Ошибок: %1)").arg(errors));
 }

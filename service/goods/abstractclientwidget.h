@@ -55,10 +55,9 @@ protected slots:
 
 protected:
     // The texts and the statements of a page's shared flows.
-    struct Directory
-    {
+    struct Directory {
         QString table;
-        QString removeQuestion;    // %1: the number of checked rows
+        QString removeQuestion; // %1: the number of checked rows
         QString removeAllQuestion;
         QString failureTitle;
         QString failureText;
@@ -74,8 +73,7 @@ protected:
 
     // Puts the page's model under the checks and shows shown (the checks, or a proxy over
     // them) in the view; the first sort loads the table.
-    void setUpModel(QSqlTableModel* tableModel, const Directory& directory,
-                    QAbstractProxyModel* shown = nullptr);
+    void setUpModel(QSqlTableModel* tableModel, const Directory& directory, QAbstractProxyModel* shown = nullptr);
 
     void removeChecked();
     void removeEverything();

@@ -15,8 +15,7 @@
 
 namespace {
 
-struct TextField
-{
+struct TextField {
     const char* label;
     int maxLength;
     QVariant (BomAgent::*get)() const;

@@ -12,7 +12,8 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
-AgentTableWidget::AgentTableWidget(QWidget* parent) : AbstractClientWidget(parent), readOnly(new ReadOnlyProxyModel(this))
+AgentTableWidget::AgentTableWidget(QWidget* parent)
+    : AbstractClientWidget(parent), readOnly(new ReadOnlyProxyModel(this))
 {
     auto* agents = new QSqlTableModel(this, velmora::db::database());
     agents->setTable(QStringLiteral("agents"));
@@ -47,7 +48,8 @@ AgentTableWidget::AgentTableWidget(QWidget* parent) : AbstractClientWidget(paren
     readOnly->readOnlyColumns = {column("agent_type"), column("name_op"), column("inn_op"), column("address_op")};
     setUpModel(agents, directory, readOnly);
 
-    for (const char* hidden : {"phone_trop", "phone_prop", "phone_pa", "action_pa", "name_ship", "phone_ship", "inn_ship"})
+    for (const char* hidden :
+         {"phone_trop", "phone_prop", "phone_pa", "action_pa", "name_ship", "phone_ship", "inn_ship"})
         tableView()->setColumnHidden(column(hidden), true);
     tableView()->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 

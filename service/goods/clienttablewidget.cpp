@@ -65,8 +65,9 @@ bool ClientTableWidget::validateContacts()
         if (!loadRecord(client, id))
             continue;
         if (!isValidContact(client.contacts().toString())) {
-            MessageBox::critical(this, QStringLiteral("Проверка данных контрагента"),
-                                 QStringLiteral("Контакты для контрагента %1 некорректны").arg(client.name().toString()));
+            MessageBox::critical(
+                this, QStringLiteral("Проверка данных контрагента"),
+                QStringLiteral("Контакты для контрагента %1 некорректны").arg(client.name().toString()));
             return false;
         }
     }

@@ -23,7 +23,9 @@ void initDirectoryIcons()
 }
 
 ClientTableWindow::ClientTableWindow(QWidget* parent, Qt::WindowFlags flags)
-    : QMainWindow(parent, flags), clients(new ClientTableWidget), agents(new AgentTableWidget),
+    : QMainWindow(parent, flags),
+      clients(new ClientTableWidget),
+      agents(new AgentTableWidget),
       tabWidget(new QTabWidget(this))
 {
     initDirectoryIcons();

@@ -32,10 +32,9 @@ CsvParserBase::CsvParserBase(QObject* parent) : QObject(parent) {}
 
 QSharedPointer<CsvParserBase> CsvParserBase::create(const QString& header)
 {
-    const goods::CsvHeaderNames names =
-        goods::findCsvColumns(header, {CsvColumn::Name, CsvColumn::Intcode, CsvColumn::Barcode, CsvColumn::Price,
-                                       CsvColumn::Dept, CsvColumn::Tag, CsvColumn::Unit, CsvColumn::Excise,
-                                       CsvColumn::Okei, CsvColumn::Country});
+    const goods::CsvHeaderNames names = goods::findCsvColumns(
+        header, {CsvColumn::Name, CsvColumn::Intcode, CsvColumn::Barcode, CsvColumn::Price, CsvColumn::Dept,
+                 CsvColumn::Tag, CsvColumn::Unit, CsvColumn::Excise, CsvColumn::Okei, CsvColumn::Country});
     if (!goods::hasRequiredColumns(names))
         return {};
     const auto n = [&names](CsvColumn column) { return names[size_t(column)]; };
@@ -70,7 +69,8 @@ void CsvParserBase::cancel()
 goods::CsvHeaderNames CsvParserBase::requiredNames() const
 {
     goods::CsvHeaderNames names;
-    for (CsvColumn column : {CsvColumn::Name, CsvColumn::Intcode, CsvColumn::Barcode, CsvColumn::Price, CsvColumn::Dept})
+    for (CsvColumn column :
+         {CsvColumn::Name, CsvColumn::Intcode, CsvColumn::Barcode, CsvColumn::Price, CsvColumn::Dept})
         names[size_t(column)] = columnNames[size_t(column)];
     return names;
 }
@@ -175,8 +175,8 @@ void CsvParserV2::import(const QString& fileName, const QByteArray& data, QSqlTa
 }
 
 CsvParserV3::CsvParserV3(const QByteArray& name, const QByteArray& intcode, const QByteArray& barcode,
-                         const QByteArray& price, const QByteArray& dept, const QByteArray& tag,
-                         const QByteArray& unit, QObject* parent)
+                         const QByteArray& price, const QByteArray& dept, const QByteArray& tag, const QByteArray& unit,
+                         QObject* parent)
     : CsvParserBase(parent)
 {
     columnNames = {name, intcode, barcode, price, dept, tag, unit, {}, {}};
@@ -192,8 +192,8 @@ void CsvParserV3::import(const QString& fileName, const QByteArray& data, QSqlTa
 }
 
 CsvParserV4::CsvParserV4(const QByteArray& name, const QByteArray& intcode, const QByteArray& barcode,
-                         const QByteArray& price, const QByteArray& dept, const QByteArray& tag,
-                         const QByteArray& unit, const QByteArray& excise, QObject* parent)
+                         const QByteArray& price, const QByteArray& dept, const QByteArray& tag, const QByteArray& unit,
+                         const QByteArray& excise, QObject* parent)
     : CsvParserBase(parent)
 {
     columnNames = {name, intcode, barcode, price, dept, tag, unit, excise, {}};
@@ -210,9 +210,8 @@ void CsvParserV4::import(const QString& fileName, const QByteArray& data, QSqlTa
 }
 
 CsvParserV5::CsvParserV5(const QByteArray& name, const QByteArray& intcode, const QByteArray& barcode,
-                         const QByteArray& price, const QByteArray& dept, const QByteArray& tag,
-                         const QByteArray& okei, const QByteArray& excise, const QByteArray& country,
-                         QObject* parent)
+                         const QByteArray& price, const QByteArray& dept, const QByteArray& tag, const QByteArray& okei,
+                         const QByteArray& excise, const QByteArray& country, QObject* parent)
     : CsvParserBase(parent)
 {
     columnNames = {name, intcode, barcode, price, dept, tag, okei, excise, country};
@@ -226,6 +225,6 @@ void CsvParserV5::import(const QString& fileName, const QByteArray& data, QSqlTa
     names[size_t(CsvColumn::Okei)] = columnNames[6];
     names[size_t(CsvColumn::Excise)] = columnNames[7];
     names[size_t(CsvColumn::Country)] = columnNames[8];
-    importRows(columnNames[8].isEmpty() ? CsvLayout::TagOkeiExcise : CsvLayout::TagOkeiExciseCountry, names,
-               fileName, data, model, devId, stopOnError);
+    importRows(columnNames[8].isEmpty() ? CsvLayout::TagOkeiExcise : CsvLayout::TagOkeiExciseCountry, names, fileName,
+               data, model, devId, stopOnError);
 }

@@ -30,10 +30,9 @@ QString fromStd(const std::string& text)
 const QStringList& agentColumns()
 {
     static const QStringList names{
-        QStringLiteral("agent"),    QStringLiteral("op_name"),   QStringLiteral("op_inn"),
-        QStringLiteral("op_addr"),  QStringLiteral("op_phone"),  QStringLiteral("pr_phone"),
-        QStringLiteral("pa_phone"), QStringLiteral("pa_action"), QStringLiteral("s_name"),
-        QStringLiteral("s_phone"),  QStringLiteral("s_inn"),
+        QStringLiteral("agent"),    QStringLiteral("op_name"),  QStringLiteral("op_inn"),   QStringLiteral("op_addr"),
+        QStringLiteral("op_phone"), QStringLiteral("pr_phone"), QStringLiteral("pa_phone"), QStringLiteral("pa_action"),
+        QStringLiteral("s_name"),   QStringLiteral("s_phone"),  QStringLiteral("s_inn"),
     };
     return names;
 }
@@ -55,8 +54,8 @@ DirectoryRow agentRow(const Tuple& fields, std::index_sequence<I...>)
 template <class... Texts, class Names>
 QList<DirectoryRow> readAgentRows(const QString& fileName, const QByteArray& text, const Names& names)
 {
-    const auto rows = std::apply(
-        [&](const auto&... name) { return readCsvRows<int, Texts...>(fileName, text, name...); }, names);
+    const auto rows =
+        std::apply([&](const auto&... name) { return readCsvRows<int, Texts...>(fileName, text, name...); }, names);
     QList<DirectoryRow> result;
     result.reserve(int(rows.size()));
     for (const auto& fields : rows)
@@ -164,8 +163,8 @@ bool readAgentsCsv(const QString& fileName, const QByteArray& file, QList<Direct
 bool readClientsCsv(const QString& fileName, const QByteArray& file, QList<DirectoryRow>* rows)
 {
     const QByteArray text = directoryCsvText(file);
-    const QStringList columns = matchCsvColumns(csvHeaderFields(text), {QStringLiteral("name"), QStringLiteral("inn"),
-                                                                        QStringLiteral("contacts")});
+    const QStringList columns = matchCsvColumns(
+        csvHeaderFields(text), {QStringLiteral("name"), QStringLiteral("inn"), QStringLiteral("contacts")});
     if (columns.contains(QString()))
         return false;
     const auto read = readCsvRows<std::string, std::string, std::string>(

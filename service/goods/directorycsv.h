@@ -37,7 +37,7 @@ QString clientCsvLine(const BomClient& client);
 QByteArray directoryCsvFile(const QString& header, const QStringList& lines);
 
 // Read every data row of a file (bytes as stored). False when a required column is missing;
-// a malformed row, or text that does not decode, throws the CSV library's io::error::base. Nothing is returned unless the
-// whole file reads.
+// a malformed row, or text that does not decode, throws the CSV library's io::error::base. Nothing is returned unless
+// the whole file reads.
 bool readAgentsCsv(const QString& fileName, const QByteArray& file, QList<DirectoryRow>* rows);
 bool readClientsCsv(const QString& fileName, const QByteArray& file, QList<DirectoryRow>* rows);

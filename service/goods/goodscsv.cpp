@@ -21,8 +21,8 @@ namespace goods {
 
 namespace {
 
-const char* const ColumnNames[] = {"name",    "intcode", "barcode", "price",   "dept", "tag",
-                                   "unit",    "unit_id", "excise",  "country", "okei"};
+const char* const ColumnNames[] = {"name", "intcode", "barcode", "price",   "dept", "tag",
+                                   "unit", "unit_id", "excise",  "country", "okei"};
 static_assert(std::size(ColumnNames) == size_t(CsvColumn::Count), "one name per column");
 
 QString number(double value, const QLocale& locale)
@@ -38,7 +38,7 @@ QString plainField(const QString& value)
 {
     static const QString special = QStringLiteral(";\"\r\n");
     const bool quote = std::any_of(value.cbegin(), value.cend(), [](QChar c) { return special.contains(c); })
-                    || value.startsWith(QLatin1Char(' ')) || value.endsWith(QLatin1Char(' '));
+                       || value.startsWith(QLatin1Char(' ')) || value.endsWith(QLatin1Char(' '));
     return quote ? csvQuote(value) : value;
 }
 
@@ -96,35 +96,32 @@ private:
 
 template <unsigned Count, class Read>
 std::unique_ptr<CsvGoodsRows::Source> source(const QString& fileName, const QByteArray& data,
-                                             const CsvHeaderNames& names,
-                                             const std::array<CsvColumn, Count>& columns, Read read)
+                                             const CsvHeaderNames& names, const std::array<CsvColumn, Count>& columns,
+                                             Read read)
 {
     return std::make_unique<LayoutSource<Count, Read>>(fileName, data, names, columns, read);
 }
 
 using C = CsvColumn;
 
-std::unique_ptr<CsvGoodsRows::Source> makeSource(CsvLayout layout, const CsvHeaderNames& names,
-                                                 const QString& fileName, const QByteArray& data)
+std::unique_ptr<CsvGoodsRows::Source> makeSource(CsvLayout layout, const CsvHeaderNames& names, const QString& fileName,
+                                                 const QByteArray& data)
 {
     switch (layout) {
     case CsvLayout::Basic:
         return source<5>(fileName, data, names, {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept},
                          [](auto& r, Fields& f) { return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept); });
     case CsvLayout::Tag:
-        return source<6>(fileName, data, names, {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag},
-                         [](auto& r, Fields& f) {
-                             return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag);
-                         });
+        return source<6>(
+            fileName, data, names, {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag},
+            [](auto& r, Fields& f) { return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag); });
     case CsvLayout::TagUnit:
-        return source<7>(fileName, data, names,
-                         {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::Unit},
+        return source<7>(fileName, data, names, {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::Unit},
                          [](auto& r, Fields& f) {
                              return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unit);
                          });
     case CsvLayout::TagUnitId:
-        return source<7>(fileName, data, names,
-                         {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::UnitId},
+        return source<7>(fileName, data, names, {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::UnitId},
                          [](auto& r, Fields& f) {
                              return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unitId);
                          });
@@ -132,31 +129,27 @@ std::unique_ptr<CsvGoodsRows::Source> makeSource(CsvLayout layout, const CsvHead
         return source<8>(fileName, data, names,
                          {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::Unit, C::Excise},
                          [](auto& r, Fields& f) {
-                             return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unit,
-                                               f.excise);
+                             return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unit, f.excise);
                          });
     case CsvLayout::TagUnitIdExciseCountry:
         return source<9>(fileName, data, names,
-                         {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::UnitId, C::Excise,
-                          C::Country},
+                         {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::UnitId, C::Excise, C::Country},
                          [](auto& r, Fields& f) {
-                             return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unitId,
-                                               f.excise, f.country);
+                             return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unitId, f.excise,
+                                               f.country);
                          });
     case CsvLayout::TagOkeiExciseCountry:
         return source<9>(fileName, data, names,
-                         {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::Okei, C::Excise,
-                          C::Country},
+                         {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::Okei, C::Excise, C::Country},
                          [](auto& r, Fields& f) {
-                             return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unit,
-                                               f.excise, f.country);
+                             return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unit, f.excise,
+                                               f.country);
                          });
     case CsvLayout::TagOkeiExcise:
         return source<8>(fileName, data, names,
                          {C::Name, C::Intcode, C::Barcode, C::Price, C::Dept, C::Tag, C::Okei, C::Excise},
                          [](auto& r, Fields& f) {
-                             return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unit,
-                                               f.excise);
+                             return r.read_row(f.name, f.intcode, f.barcode, f.price, f.dept, f.tag, f.unit, f.excise);
                          });
     }
     return nullptr;
@@ -169,15 +162,9 @@ QByteArray goodsCsvText(const QList<GoodsRow>& rows, const QLocale& locale)
     QString text = QStringLiteral("name;intcode;barcode;price;dept;tag;unit_id;excise;country\n");
     for (const GoodsRow& row : rows) {
         // Numbers are written signed, as the reader takes them back.
-        text += QStringList{csvQuote(row.name),
-                            plainField(row.intcode),
-                            plainField(row.barcode),
-                            number(row.price, locale),
-                            QString::number(row.deptId),
-                            QString::number(row.goodsTag),
-                            QString::number(row.unitId),
-                            number(row.excise, locale),
-                            QString::number(row.country)}
+        text += QStringList{csvQuote(row.name),          plainField(row.intcode),     plainField(row.barcode),
+                            number(row.price, locale),   QString::number(row.deptId), QString::number(row.goodsTag),
+                            QString::number(row.unitId), number(row.excise, locale),  QString::number(row.country)}
                     .join(QLatin1Char(';'));
         text += QLatin1Char('\n');
     }

@@ -53,14 +53,14 @@ bool hasRequiredColumns(const CsvHeaderNames& names);
 
 // The column sets a reader reads, after name, intcode, barcode, price and dept.
 enum class CsvLayout {
-    Basic,                // none; every item subject is 1
-    Tag,                  // tag
-    TagUnit,              // tag, unit (text)
-    TagUnitId,            // tag, unit_id
-    TagUnitExcise,        // tag, unit (text), excise
+    Basic,                  // none; every item subject is 1
+    Tag,                    // tag
+    TagUnit,                // tag, unit (text)
+    TagUnitId,              // tag, unit_id
+    TagUnitExcise,          // tag, unit (text), excise
     TagUnitIdExciseCountry, // tag, unit_id, excise, country
-    TagOkeiExciseCountry, // tag, okei (unit text), excise, country
-    TagOkeiExcise,        // tag, okei (unit text), excise
+    TagOkeiExciseCountry,   // tag, okei (unit text), excise, country
+    TagOkeiExcise,          // tag, okei (unit text), excise
 };
 
 // The reader the goods window picks for the columns of a header that has the required ones.

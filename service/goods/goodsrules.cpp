@@ -32,8 +32,12 @@ bool onlyDigits(const QString& text)
 // an earlier version is shown as 0.00 and sent as 0).
 struct Values {
     explicit Values(const GoodsRow& row)
-        : intcode(row.intcode.trimmed()), name(row.name.trimmed()), barcode(row.barcode.trimmed()),
-          price(roundHalfAway(row.price, 2)), excise(roundHalfAway(row.excise, 2)), row(row)
+        : intcode(row.intcode.trimmed()),
+          name(row.name.trimmed()),
+          barcode(row.barcode.trimmed()),
+          price(roundHalfAway(row.price, 2)),
+          excise(roundHalfAway(row.excise, 2)),
+          row(row)
     {
     }
     QString intcode;
@@ -56,7 +60,8 @@ struct Values {
     // units than the limit needs encoding to be measured.
     bool nameBeyondTheDevice() const
     {
-        return name.size() > MaxDeviceTextBytes && codepages::windows1251()->fromUnicode(name).size() > MaxDeviceTextBytes;
+        return name.size() > MaxDeviceTextBytes
+               && codepages::windows1251()->fromUnicode(name).size() > MaxDeviceTextBytes;
     }
 };
 

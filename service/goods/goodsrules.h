@@ -21,8 +21,8 @@ constexpr double MaxAmount = 42000000;
 constexpr int MaxDeviceTextBytes = 0xFFFF;
 
 struct CheckContext {
-    int build = 0;           // firmware build
-    int departmentCount = 0; // the largest valid department number
+    int build = 0;            // firmware build
+    int departmentCount = 0;  // the largest valid department number
     bool exciseRules = false; // the model has the excise column
     bool exciseMode = false;  // the fiscal drive sells excisable goods
     // The barcodes that two or more stored rows of the device share (repeatedBarcodes()),

@@ -10,9 +10,7 @@
 
 #include <sqlite3.h>
 
-GoodsTableModel::GoodsTableModel(QObject* parent, const QSqlDatabase& db) : SqliteTableModel(parent, db)
-{
-}
+GoodsTableModel::GoodsTableModel(QObject* parent, const QSqlDatabase& db) : SqliteTableModel(parent, db) {}
 
 bool GoodsTableModel::select()
 {
@@ -41,11 +39,16 @@ namespace {
 struct RowColumns {
     template <class Fields>
     explicit RowColumns(const Fields& fields)
-        : intcode(fields.indexOf(QStringLiteral("intcode"))), barcode(fields.indexOf(QStringLiteral("barcode"))),
-          name(fields.indexOf(QStringLiteral("name"))), unit(fields.indexOf(QStringLiteral("unit"))),
-          price(fields.indexOf(QStringLiteral("price"))), excise(fields.indexOf(QStringLiteral("excise"))),
-          unitId(fields.indexOf(QStringLiteral("unit_id"))), country(fields.indexOf(QStringLiteral("country"))),
-          deptId(fields.indexOf(QStringLiteral("dept_id"))), goodsTag(fields.indexOf(QStringLiteral("goods_tag")))
+        : intcode(fields.indexOf(QStringLiteral("intcode"))),
+          barcode(fields.indexOf(QStringLiteral("barcode"))),
+          name(fields.indexOf(QStringLiteral("name"))),
+          unit(fields.indexOf(QStringLiteral("unit"))),
+          price(fields.indexOf(QStringLiteral("price"))),
+          excise(fields.indexOf(QStringLiteral("excise"))),
+          unitId(fields.indexOf(QStringLiteral("unit_id"))),
+          country(fields.indexOf(QStringLiteral("country"))),
+          deptId(fields.indexOf(QStringLiteral("dept_id"))),
+          goodsTag(fields.indexOf(QStringLiteral("goods_tag")))
     {
     }
 

@@ -69,8 +69,10 @@ GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent)
         deviceActions.append(action);
         return action;
     };
-    add(":/icons/add_goods_40", "Добавить товар", &GoodsWindow::onAppendGoods)->setShortcut(QKeySequence(Qt::Key_Insert));
-    add(":/icons/clear_goods_40", "Удалить товар", &GoodsWindow::onRemoveGoods)->setShortcut(QKeySequence(Qt::Key_Delete));
+    add(":/icons/add_goods_40", "Добавить товар", &GoodsWindow::onAppendGoods)
+        ->setShortcut(QKeySequence(Qt::Key_Insert));
+    add(":/icons/clear_goods_40", "Удалить товар", &GoodsWindow::onRemoveGoods)
+        ->setShortcut(QKeySequence(Qt::Key_Delete));
     toolBar->addSeparator();
     add(":/icons/download", "Загрузка из ККТ", &GoodsWindow::onDeviceImport);
     add(":/icons/upload", "Выгрузка в ККТ", &GoodsWindow::onDeviceExport);
@@ -91,9 +93,9 @@ GoodsWindow::GoodsWindow(QWidget* parent) : QMainWindow(parent)
     model = new GoodsTableModel(this, velmora::db::database());
     model->setTable(QStringLiteral("goods"));
     const std::pair<const char*, const char*> captions[] = {
-        {"intcode", "Вн.код"}, {"barcode", "Штрихкод"}, {"name", "Наименование"}, {"unit_id", "Ед.изм."},
-        {"price", "Цена"},     {"excise", "Акциз"},     {"country", "Страна"},    {"dept_id", "Отдел"},
-        {"goods_tag", "Признак"},
+        {"intcode", "Вн.код"},  {"barcode", "Штрихкод"}, {"name", "Наименование"},
+        {"unit_id", "Ед.изм."}, {"price", "Цена"},       {"excise", "Акциз"},
+        {"country", "Страна"},  {"dept_id", "Отдел"},    {"goods_tag", "Признак"},
     };
     for (const auto& caption : captions)
         model->setHeaderData(model->fieldIndex(QString::fromLatin1(caption.first)), Qt::Horizontal,
@@ -243,8 +245,7 @@ void GoodsWindow::onDeleteAll()
     if (!card)
         return;
     const QString title = text("Удаление номенклатуры");
-    if (MessageBox::question(this, title, text("Удалить ВСЕ записи номенклатуры для ККТ?"))
-        != QMessageBox::Yes)
+    if (MessageBox::question(this, title, text("Удалить ВСЕ записи номенклатуры для ККТ?")) != QMessageBox::Yes)
         return;
     if (velmora::db::deleteGoodsByDevice(card->id()) != 0) {
         MessageBox::warning(this, title, text("Ошибка удаления номенклатуры"));

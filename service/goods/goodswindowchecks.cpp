@@ -1,10 +1,9 @@
 // The goods window's checks: the full check into the issue list and the row guard.
-#include "goodswindow.h"
-
 #include "common/issueitem.h"
 #include "common/issuewidget.h"
 #include "goodsrules.h"
 #include "goodstablemodel.h"
+#include "goodswindow.h"
 #include "widgets/messagebox.h"
 
 #include <QListWidget>
@@ -71,7 +70,8 @@ int GoodsWindow::askBadRow(int row, const QString& field, const QString& message
     request.icon = QMessageBox::Critical;
     request.parent = this;
     request.title = windowTitle();
-    request.text = message + QLatin1Char('\n') + QString::fromUtf8("Удалить некорретную строку или продолжить редактирование?");
+    request.text =
+        message + QLatin1Char('\n') + QString::fromUtf8("Удалить некорретную строку или продолжить редактирование?");
     request.buttons = QMessageBox::NoButton;
     // Neither button answers Escape or the close button: one of the two must be chosen.
     request.customButtons = {{QString::fromUtf8("Удалить строку")}, {QString::fromUtf8("Продолжить редактирование")}};

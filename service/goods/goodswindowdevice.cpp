@@ -1,13 +1,12 @@
 // The goods window's exchange with the device: import, export and the goods repair. The
 // window checks and asks; the procedures talk to the device and store what it sent; the
 // window shows their progress and their end.
-#include "goodswindow.h"
-
 #include "common/issuewidget.h"
 #include "common/networksettings.h"
 #include "goodsexchange/goodsdeviceexport.h"
 #include "goodsexchange/goodsdeviceimport.h"
 #include "goodstablemodel.h"
+#include "goodswindow.h"
 #include "widgets/messagebox.h"
 #include "widgets/progressdialog.h"
 #include "widgets/reachability.h"

@@ -1,11 +1,10 @@
 // The goods window's file actions: the goods of the device saved to a CSV file, and replaced
 // by the goods of one.
-#include "goodswindow.h"
-
 #include "core/logging.h"
 #include "core/wholefile.h"
 #include "goodscsv.h"
 #include "goodstablemodel.h"
+#include "goodswindow.h"
 #include "widgets/filedialog.h"
 #include "widgets/messagebox.h"
 
@@ -64,7 +63,8 @@ void GoodsWindow::onFileLoad()
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        MessageBox::critical(this, windowTitle(), text("Не удалось открыть файл %1:\n%2").arg(path, file.errorString()));
+        MessageBox::critical(this, windowTitle(),
+                             text("Не удалось открыть файл %1:\n%2").arg(path, file.errorString()));
         return;
     }
     const goods::CsvFileText data = goods::decodeGoodsCsv(file.readAll());
@@ -74,11 +74,10 @@ void GoodsWindow::onFileLoad()
         return;
     }
 
-    const goods::CsvHeaderNames names =
-        goods::findCsvColumns(data.header, {goods::CsvColumn::Name, goods::CsvColumn::Intcode, goods::CsvColumn::Barcode,
-                                            goods::CsvColumn::Price, goods::CsvColumn::Dept, goods::CsvColumn::Tag,
-                                            goods::CsvColumn::Unit, goods::CsvColumn::UnitId, goods::CsvColumn::Excise,
-                                            goods::CsvColumn::Country});
+    const goods::CsvHeaderNames names = goods::findCsvColumns(
+        data.header, {goods::CsvColumn::Name, goods::CsvColumn::Intcode, goods::CsvColumn::Barcode,
+                      goods::CsvColumn::Price, goods::CsvColumn::Dept, goods::CsvColumn::Tag, goods::CsvColumn::Unit,
+                      goods::CsvColumn::UnitId, goods::CsvColumn::Excise, goods::CsvColumn::Country});
     if (!goods::hasRequiredColumns(names)) {
         MessageBox::critical(this, windowTitle(), formatErrorText());
         return;
@@ -86,7 +85,8 @@ void GoodsWindow::onFileLoad()
 
     // The load replaces every row: edits not yet stored are stored first, or dropped when
     // the user agrees.
-    if (!submitPendingChanges(true) && !dropRefusedEdits(text("Несохранённые изменения будут потеряны. Загрузить файл?")))
+    if (!submitPendingChanges(true)
+        && !dropRefusedEdits(text("Несохранённые изменения будут потеряны. Загрузить файл?")))
         return;
 
     QProgressDialog progress(text("Загрузка номенклатуры из файла"), text("Прервать"), 1, data.lineFeeds, this);

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-
 #include <qrcodegen.hpp>
 
 class BomAgent;
@@ -44,15 +43,14 @@ QByteArray agentQrFields(const BomAgent& agent, bool* fit = nullptr);
 QByteArray clientQrFields(const BomClient& client, bool* fit = nullptr);
 
 // A record as the QR sheet shows it: its code's fields and the text lines beside the code.
-struct QrSheetEntry
-{
-    QString name;          // the record's name, for messages
+struct QrSheetEntry {
+    QString name; // the record's name, for messages
     QByteArray fields;
     qint16 containerTag = 0;
     bool fieldsFit = true; // false: a field was too long to be written
     bool hasTypeLine = false;
-    QString typeLine;      // the agents' "Вид агента: ..." line
-    QStringList lines;     // label and text of every non-empty field
+    QString typeLine;  // the agents' "Вид агента: ..." line
+    QStringList lines; // label and text of every non-empty field
 };
 
 QrSheetEntry agentQrEntry(const BomAgent& agent);

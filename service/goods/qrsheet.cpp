@@ -64,7 +64,8 @@ QList<QrPlacement> printQrSheet(QPrinter* printer, const QList<QrSheetEntry>& en
     if (!painter.begin(printer))
         return {};
     const QSize page = printer->pageLayout().paintRectPixels(printer->resolution()).size();
-    const QList<QrPlacement> placements = paintQrSheet(painter, page, [printer] { printer->newPage(); }, entries);
+    const QList<QrPlacement> placements = paintQrSheet(
+        painter, page, [printer] { printer->newPage(); }, entries);
     painter.end();
     return placements;
 }

@@ -13,8 +13,7 @@ class QPainter;
 class QPrinter;
 
 // Where one code of a QR sheet went.
-struct QrPlacement
-{
+struct QrPlacement {
     int page = 0;
     QRect image;
 };

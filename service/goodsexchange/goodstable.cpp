@@ -63,8 +63,8 @@ QSet<QString> repeatedBarcodes(const QList<GoodsRow>& rows)
 GoodsInserter::GoodsInserter(qint64 devId, GoodsColumns columns)
     : devId(devId), columns(columns), query(velmora::db::database())
 {
-    QStringList names{QStringLiteral("dev_id"), QStringLiteral("intcode"), QStringLiteral("barcode"),
-                      QStringLiteral("name"),   QStringLiteral("price"),   QStringLiteral("dept_id"),
+    QStringList names{QStringLiteral("dev_id"),   QStringLiteral("intcode"), QStringLiteral("barcode"),
+                      QStringLiteral("name"),     QStringLiteral("price"),   QStringLiteral("dept_id"),
                       QStringLiteral("goods_tag")};
     if (columns & GoodsColumn::Unit)
         names << QStringLiteral("unit");

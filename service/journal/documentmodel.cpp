@@ -57,16 +57,11 @@ QVariant DocumentModel::data(const QModelIndex& index, int role) const
 
 QVariant DocumentModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const QStringList headers{
-        QStringLiteral("Вн.код"),
-        QStringLiteral("Наименование"),
-        QStringLiteral("Отдел"),
-        QStringLiteral("Ставка НДС"),
-        QStringLiteral("Цена"),
-        QStringLiteral("Количество"),
-        QStringLiteral("Сумма"),
-        QStringLiteral("Скидка(наценка)"),
-        QStringLiteral("Итого")};
+    static const QStringList headers{QStringLiteral("Вн.код"), QStringLiteral("Наименование"),
+                                     QStringLiteral("Отдел"),  QStringLiteral("Ставка НДС"),
+                                     QStringLiteral("Цена"),   QStringLiteral("Количество"),
+                                     QStringLiteral("Сумма"),  QStringLiteral("Скидка(наценка)"),
+                                     QStringLiteral("Итого")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers.size())
         return QVariant();
     return headers.at(section);

@@ -5,15 +5,14 @@
 
 #include <QStringList>
 
-DocumentTableModel::DocumentTableModel(int major, int minor, int build, int country, int ffdVersion,
-                                       QObject* parent)
+DocumentTableModel::DocumentTableModel(int major, int minor, int build, int country, int ffdVersion, QObject* parent)
     : QAbstractTableModel(parent),
       typeNames({QStringLiteral("Открытие смены"), QStringLiteral("Закрытие смены"), QStringLiteral("Приход"),
                  QStringLiteral("Возврат прихода"), QStringLiteral("Внесение"), QStringLiteral("Выплата"),
                  QStringLiteral("Позиция чека"), QStringLiteral("reserved_1"), QStringLiteral("Отложенный чек"),
                  QStringLiteral("Расход"), QStringLiteral("Возврат расхода"), QStringLiteral("Х отчет"),
-                 QStringLiteral("Коррекция прихода"), QStringLiteral("Коррекция расхода"),
-                 QStringLiteral("reserved_3"), QStringLiteral("Наименование")}),
+                 QStringLiteral("Коррекция прихода"), QStringLiteral("Коррекция расхода"), QStringLiteral("reserved_3"),
+                 QStringLiteral("Наименование")}),
       bomConfig(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
 {
 }
@@ -55,8 +54,8 @@ QVariant DocumentTableModel::data(const QModelIndex& index, int role) const
         // taxSystem() is 0 when none of the six tax-system bits is set: index -1 names nothing.
         return doc->taxcode == 0 ? QString() : bomConfig->taxcode->name(uint(doc->taxSystem() - 1));
     case SumColumn:
-        return QString::number(doc->cash + doc->credit + doc->postpay + doc->prepay + doc->otherpay - doc->change,
-                               'f', 2);
+        return QString::number(doc->cash + doc->credit + doc->postpay + doc->prepay + doc->otherpay - doc->change, 'f',
+                               2);
     default:
         return QVariant();
     }
@@ -64,14 +63,9 @@ QVariant DocumentTableModel::data(const QModelIndex& index, int role) const
 
 QVariant DocumentTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const QStringList headers{
-        QStringLiteral("Номер"),
-        QStringLiteral("Вид"),
-        QStringLiteral("Смена"),
-        QStringLiteral("Дата"),
-        QStringLiteral("Кассир"),
-        QStringLiteral("СНО"),
-        QStringLiteral("Сумма")};
+    static const QStringList headers{QStringLiteral("Номер"), QStringLiteral("Вид"),    QStringLiteral("Смена"),
+                                     QStringLiteral("Дата"),  QStringLiteral("Кассир"), QStringLiteral("СНО"),
+                                     QStringLiteral("Сумма")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers.size())
         return QVariant();
     return headers.at(section);

@@ -74,7 +74,8 @@ void OperWindow::show(qlonglong id, QString serial, QString ipaddr)
     deviceId = id;
     serialNumber = serial;
     ipAddress = ipaddr;
-    setWindowTitle(serial.isEmpty() ? QStringLiteral("Журнал смен") : QStringLiteral("Журнал смен [ККТ %1]").arg(serial));
+    setWindowTitle(serial.isEmpty() ? QStringLiteral("Журнал смен")
+                                    : QStringLiteral("Журнал смен [ККТ %1]").arg(serial));
 }
 
 void OperWindow::show(qlonglong id, QString serial)

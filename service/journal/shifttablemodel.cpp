@@ -49,15 +49,10 @@ QVariant ShiftTableModel::data(const QModelIndex& index, int role) const
 
 QVariant ShiftTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const QStringList headers{
-        QStringLiteral("Номер смены"),
-        QStringLiteral("Дата закрытия"),
-        QStringLiteral("Всего документов"),
-        QStringLiteral("Наличных в кассе"),
-        QStringLiteral("Сумма прихода"),
-        QStringLiteral("Возврат прихода"),
-        QStringLiteral("Сумма расхода"),
-        QStringLiteral("Возврат расхода")};
+    static const QStringList headers{QStringLiteral("Номер смены"),      QStringLiteral("Дата закрытия"),
+                                     QStringLiteral("Всего документов"), QStringLiteral("Наличных в кассе"),
+                                     QStringLiteral("Сумма прихода"),    QStringLiteral("Возврат прихода"),
+                                     QStringLiteral("Сумма расхода"),    QStringLiteral("Возврат расхода")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers.size())
         return QVariant();
     return headers.at(section);

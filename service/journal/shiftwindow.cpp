@@ -93,9 +93,9 @@ QWidget* ShiftWindow::makeTotalsPage()
     }
     layout->addLayout(form);
 
-    const QString titles[GroupCount] = {QStringLiteral("Приход"),           QStringLiteral("Возврат прихода"),
-                                        QStringLiteral("Расход"),           QStringLiteral("Возврат расхода"),
-                                        QStringLiteral("Коррекция прихода"), QStringLiteral("Коррекция расхода")};
+    const QString titles[GroupCount] = {
+        QStringLiteral("Приход"),          QStringLiteral("Возврат прихода"),   QStringLiteral("Расход"),
+        QStringLiteral("Возврат расхода"), QStringLiteral("Коррекция прихода"), QStringLiteral("Коррекция расхода")};
     auto* groupsLayout = new QHBoxLayout;
     for (int group = 0; group < GroupCount; ++group) {
         groups[group] = new QGroupBox(titles[group], page);
@@ -163,16 +163,20 @@ void ShiftWindow::fillTotals(const BomShift& s)
         double pay[5];
     };
     const Operation operations[4] = {
-        {s.salesCount(), s.salesTotal(),
+        {s.salesCount(),
+         s.salesTotal(),
          {s.salesPaymentCash(), s.salesPaymentElectronic(), s.salesPaymentPostpay(), s.salesPaymentPrepay(),
           s.salesPaymentOther()}},
-        {s.salesReturnCount(), s.salesReturnTotal(),
+        {s.salesReturnCount(),
+         s.salesReturnTotal(),
          {s.salesReturnPaymentCash(), s.salesReturnPaymentElectronic(), s.salesReturnPaymentPostpay(),
           s.salesReturnPaymentPrepay(), s.salesReturnPaymentOther()}},
-        {s.purchasesCount(), s.purchasesTotal(),
+        {s.purchasesCount(),
+         s.purchasesTotal(),
          {s.purchasesPaymentCash(), s.purchasesPaymentElectronic(), s.purchasesPaymentPostpay(),
           s.purchasesPaymentPrepay(), s.purchasesPaymentOther()}},
-        {s.purchasesReturnCount(), s.purchasesReturnTotal(),
+        {s.purchasesReturnCount(),
+         s.purchasesReturnTotal(),
          {s.purchasesReturnPaymentCash(), s.purchasesReturnPaymentElectronic(), s.purchasesReturnPaymentPostpay(),
           s.purchasesReturnPaymentPrepay(), s.purchasesReturnPaymentOther()}},
     };
@@ -194,10 +198,14 @@ void ShiftWindow::fillTotals(const BomShift& s)
         double pay[5];
     };
     const Correction corrections[2] = {
-        {s.salesCorrectionCount(), s.salesCorrectionByOrderCount(), s.salesCorrectionTotal(),
+        {s.salesCorrectionCount(),
+         s.salesCorrectionByOrderCount(),
+         s.salesCorrectionTotal(),
          {s.salesCorrectionPaymentCash(), s.salesCorrectionPaymentElectronic(), s.salesCorrectionPaymentPostpay(),
           s.salesCorrectionPaymentPrepay(), s.salesCorrectionPaymentOther()}},
-        {s.purchasesCorrectionCount(), s.purchasesCorrectionByOrderCount(), s.purchasesCorrectionTotal(),
+        {s.purchasesCorrectionCount(),
+         s.purchasesCorrectionByOrderCount(),
+         s.purchasesCorrectionTotal(),
          {s.purchasesCorrectionPaymentCash(), s.purchasesCorrectionPaymentElectronic(),
           s.purchasesCorrectionPaymentPostpay(), s.purchasesCorrectionPaymentPrepay(),
           s.purchasesCorrectionPaymentOther()}},

@@ -29,11 +29,28 @@ class ShiftWindow : public QMainWindow
 
 public:
     // Rows of the totals form, in form order.
-    enum TotalRow { NumberRow, OpenedRow, ClosedRow, DocumentsRow, CashRow, DepositsRow, WithdrawalsRow,
-                    DiscountsRow, MarkupsRow, TotalRowCount };
+    enum TotalRow {
+        NumberRow,
+        OpenedRow,
+        ClosedRow,
+        DocumentsRow,
+        CashRow,
+        DepositsRow,
+        WithdrawalsRow,
+        DiscountsRow,
+        MarkupsRow,
+        TotalRowCount
+    };
     // Operation groups, in display order.
-    enum Group { SalesGroup, SalesReturnGroup, PurchasesGroup, PurchasesReturnGroup, SalesCorrectionGroup,
-                 PurchasesCorrectionGroup, GroupCount };
+    enum Group {
+        SalesGroup,
+        SalesReturnGroup,
+        PurchasesGroup,
+        PurchasesReturnGroup,
+        SalesCorrectionGroup,
+        PurchasesCorrectionGroup,
+        GroupCount
+    };
 
     ShiftWindow(int major, int minor, int build, int country, int ffdVersion, QWidget* parent = nullptr);
     ~ShiftWindow() override;

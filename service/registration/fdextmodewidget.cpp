@@ -7,8 +7,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-FdExtModeWidget::FdExtModeWidget(int major, int minor, int build, int country, int ffdVersion, QWidget* parent) :
-    QWidget(parent), config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
+FdExtModeWidget::FdExtModeWidget(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
+    : QWidget(parent), config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
 {
     auto* group = new QGroupBox(QStringLiteral("Расширенные режимы"), this);
     auto* boxLayout = new QVBoxLayout(group);

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-IconLabel::IconLabel(int iconPosition, QWidget* parent) :
-    QWidget(parent), label(new QLabel(this)), icon(new QLabel(this))
+IconLabel::IconLabel(int iconPosition, QWidget* parent)
+    : QWidget(parent), label(new QLabel(this)), icon(new QLabel(this))
 {
     label->setTextFormat(Qt::PlainText);
     icon->hide();

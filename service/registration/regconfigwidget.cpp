@@ -69,14 +69,14 @@ void setBits(const QList<QCheckBox*>& boxes, quint32 bits)
 
 } // namespace
 
-RegConfigWidget::RegConfigWidget(int major, int minor, int build, int country, int ffdVersion, QWidget* parent) :
-    QWidget(parent), config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
+RegConfigWidget::RegConfigWidget(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
+    : QWidget(parent), config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion))
 {
     QMap<int, QCheckBox*> boxes;
     QGroupBox* modeGroup = checkGroup(QStringLiteral("Режимы работы"), workModeNames(), 0x3F, this, boxes);
     workModes = boxes.values();
-    extModeWidget = new FdExtModeWidget(config->major, config->minor, config->build, config->country,
-                                        config->ffdVersion, this);
+    extModeWidget =
+        new FdExtModeWidget(config->major, config->minor, config->build, config->country, config->ffdVersion, this);
     QGroupBox* taxGroup = checkGroup(QStringLiteral("СНО"), taxSystemNames(), OfferedTaxSystems, this, taxSystems);
     auto* groups = new QHBoxLayout;
     groups->addWidget(modeGroup);

@@ -23,10 +23,10 @@ QString table(const QStringList& rows)
 
 } // namespace
 
-RegFinalWidget::RegFinalWidget(int major, int minor, int build, int country, int ffdVersion, QWidget* parent) :
-    QWidget(parent),
-    config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion)),
-    text(new QTextEdit(this))
+RegFinalWidget::RegFinalWidget(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
+    : QWidget(parent),
+      config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion)),
+      text(new QTextEdit(this))
 {
     text->setReadOnly(true);
     auto* back = new QPushButton(QStringLiteral("Назад"), this);
@@ -60,9 +60,8 @@ void RegFinalWidget::setData(DeviceParams* stored)
     render();
 }
 
-void RegFinalWidget::setSummary(uint fdMode, uint fdExtMode, uint taxcode, uint userNumber, uint agents,
-                                uint regReason, uint regReasonExt, const QString& regNumber,
-                                const QString& responsible)
+void RegFinalWidget::setSummary(uint fdMode, uint fdExtMode, uint taxcode, uint userNumber, uint agents, uint regReason,
+                                uint regReasonExt, const QString& regNumber, const QString& responsible)
 {
     summary.fdMode = fdMode;
     summary.fdExtMode = fdExtMode;
@@ -76,8 +75,7 @@ void RegFinalWidget::setSummary(uint fdMode, uint fdExtMode, uint taxcode, uint 
     const quint8 modes = config->fdExtMode->fromDevice(quint8(fdExtMode));
     parametersTable = table({
         tableRow(QStringLiteral("Режимы работы"), joinedNames(namesOfBits(workModeNames(), fdMode))),
-        tableRow(QStringLiteral("Расширенные режимы"),
-                 joinedNames(namesOfBits(config->fdExtMode->names(), modes))),
+        tableRow(QStringLiteral("Расширенные режимы"), joinedNames(namesOfBits(config->fdExtMode->names(), modes))),
         tableRow(QStringLiteral("СНО"), joinedNames(namesOfBits(taxSystemNames(), taxcode))),
         tableRow(QStringLiteral("Признаки агента"), joinedNames(namesOfBits(agentTypeNames(), agents))),
         tableRow(QStringLiteral("Ответственный"), responsible),

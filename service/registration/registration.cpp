@@ -26,16 +26,16 @@ const QString Title = QStringLiteral("Регистрация ККТ");
 
 } // namespace
 
-Registration::Registration(int major, int minor, int build, int country, int ffdVersion, QWidget* parent) :
-    QDialog(parent),
-    replyTimeoutMs(NetQuery::DefaultReplyTimeout),
-    config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion)),
-    stack(new QStackedWidget(this)),
-    intro(new RegIntroWidget(this)),
-    params(new RegConfigWidget(config->major, config->minor, config->build, config->country, config->ffdVersion,
-                               this)),
-    summary(new RegFinalWidget(config->major, config->minor, config->build, config->country, config->ffdVersion,
-                               this))
+Registration::Registration(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
+    : QDialog(parent),
+      replyTimeoutMs(NetQuery::DefaultReplyTimeout),
+      config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion)),
+      stack(new QStackedWidget(this)),
+      intro(new RegIntroWidget(this)),
+      params(
+          new RegConfigWidget(config->major, config->minor, config->build, config->country, config->ffdVersion, this)),
+      summary(
+          new RegFinalWidget(config->major, config->minor, config->build, config->country, config->ffdVersion, this))
 {
     stack->addWidget(intro);
     stack->addWidget(params);
@@ -168,7 +168,8 @@ bool Registration::mayQueueAgain()
     for (const CloudTaskPtr& task : qAsConst(tasks)) {
         if (task->taskType != QLatin1String("raw_registration"))
             continue;
-        if (!newest || (task->createdTs.isValid() && (!newest->createdTs.isValid() || newest->createdTs < task->createdTs))
+        if (!newest
+            || (task->createdTs.isValid() && (!newest->createdTs.isValid() || newest->createdTs < task->createdTs))
             || (task->createdTs == newest->createdTs && newest->id < task->id))
             newest = task;
     }

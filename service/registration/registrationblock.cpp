@@ -17,8 +17,8 @@ void appendText(QByteArray& out, const QString& text)
 QByteArray registrationBlock(const RegistrationParams& params, const QString& regNumber, const QString& inn)
 {
     QByteArray block;
-    for (const quint32 value : {params.regReason, params.taxcode, params.fdMode, params.fdExtMode, params.agents,
-                                params.userNumber})
+    for (const quint32 value :
+         {params.regReason, params.taxcode, params.fdMode, params.fdExtMode, params.agents, params.userNumber})
         block.append(char(quint8(value)));
     appendText(block, regNumber);
     appendText(block, inn);

@@ -5,15 +5,14 @@
 #include <QtGlobal>
 
 // The registration parameters as the parameters page collects them.
-struct RegistrationParams
-{
-    quint32 fdMode = 0;        // work-mode bits
-    quint32 fdExtMode = 0;     // extended modes in the device's bit layout
-    quint32 taxcode = 0;       // tax-system bits
-    quint32 userNumber = 0;    // responsible user counted from 1; 0 for none
-    quint32 agents = 0;        // agent-type bits
-    quint32 regReason = 0;     // RegReason code
-    quint32 regReasonExt = 0;  // reasons for the change of registration data (bit set)
+struct RegistrationParams {
+    quint32 fdMode = 0;       // work-mode bits
+    quint32 fdExtMode = 0;    // extended modes in the device's bit layout
+    quint32 taxcode = 0;      // tax-system bits
+    quint32 userNumber = 0;   // responsible user counted from 1; 0 for none
+    quint32 agents = 0;       // agent-type bits
+    quint32 regReason = 0;    // RegReason code
+    quint32 regReasonExt = 0; // reasons for the change of registration data (bit set)
 };
 
 // The registration block that both the device and the cloud receive: reason, tax systems,

@@ -23,15 +23,14 @@ const QString BoldLabel = QStringLiteral("QLabel { font-weight: bold; }");
 
 } // namespace
 
-RegistrationExpert::RegistrationExpert(int major, int minor, int build, int country, int ffdVersion,
-                                       QWidget* parent) :
-    QDialog(parent),
-    replyTimeoutMs(NetQuery::DefaultReplyTimeout),
-    config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion)),
-    regNumber(new QLineEdit(this)),
-    fdNumber(new QLineEdit(this)),
-    serial(new QLabel(this)),
-    inn(new IconLabel(1, this))
+RegistrationExpert::RegistrationExpert(int major, int minor, int build, int country, int ffdVersion, QWidget* parent)
+    : QDialog(parent),
+      replyTimeoutMs(NetQuery::DefaultReplyTimeout),
+      config(BomConfigFactory::instance()->create(major, minor, build, country, ffdVersion)),
+      regNumber(new QLineEdit(this)),
+      fdNumber(new QLineEdit(this)),
+      serial(new QLabel(this)),
+      inn(new IconLabel(1, this))
 {
     const bool kz = config->country == 1;
     serial->setTextFormat(Qt::PlainText);
@@ -46,8 +45,8 @@ RegistrationExpert::RegistrationExpert(int major, int minor, int build, int coun
     form->addRow(QStringLiteral("РНМ:"), regNumber);
     form->addRow(fdCaption, fdNumber);
 
-    write = new QPushButton(kz ? QStringLiteral(" РНМ и ИНМ выгрузить в ККТ ") : QStringLiteral(" РНМ и НФН выгрузить в ККТ "),
-                            this);
+    write = new QPushButton(
+        kz ? QStringLiteral(" РНМ и ИНМ выгрузить в ККТ ") : QStringLiteral(" РНМ и НФН выгрузить в ККТ "), this);
     connect(write, &QPushButton::clicked, this, &RegistrationExpert::validate);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     close->setDefault(true);
@@ -68,8 +67,7 @@ RegistrationExpert::RegistrationExpert(int major, int minor, int build, int coun
 RegistrationExpert::~RegistrationExpert() = default;
 
 void RegistrationExpert::setData(qint64 deviceId, const QString& serialNumber, const QString& orgInn,
-                                 const QString& storedInn, const RegistrationData& registration,
-                                 const QString& address)
+                                 const QString& storedInn, const RegistrationData& registration, const QString& address)
 {
     Q_UNUSED(deviceId)
     regNumber->setText(registration.regNumber);

@@ -29,9 +29,9 @@ ReasonChoice reasonChoice(quint16 devContext)
 const QVector<ExtReason>& extReasons()
 {
     // The gambling and lottery tooltips repeat one long wording on both sides of the change.
-    static const QString gambling = QStringLiteral(
-        "применять ККТ при приеме ставок и выплате денежных средств в виде выигрыша при осуществлении "
-        "деятельности по проведению азартных игр");
+    static const QString gambling =
+        QStringLiteral("применять ККТ при приеме ставок и выплате денежных средств в виде выигрыша при осуществлении "
+                       "деятельности по проведению азартных игр");
     static const QString lottery = QStringLiteral(
         "применять ККТ при приеме денежных средств при реализации лотерейных билетов, электронных лотерейных "
         "билетов, приеме лотерейных ставок и выплате денежных средств в виде выигрыша при осуществлении "

@@ -7,13 +7,12 @@
 #include <QtGlobal>
 
 // What the registration parameters page offers for a device in a given state.
-struct ReasonChoice
-{
+struct ReasonChoice {
     // What happens to the reasons-of-change field.
     enum ExtField { ExtUnchanged, ExtHidden, ExtShown };
 
-    QList<int> reasons;           // RegReason codes, in list order; empty: nothing to choose
-    bool numberEditable = false;  // only a first registration takes a new registration number
+    QList<int> reasons;          // RegReason codes, in list order; empty: nothing to choose
+    bool numberEditable = false; // only a first registration takes a new registration number
     ExtField extField = ExtUnchanged;
 };
 
@@ -21,8 +20,7 @@ struct ReasonChoice
 ReasonChoice reasonChoice(quint16 devContext);
 
 // One reason for a change of registration data: a bit of reg_reason_ext.
-struct ExtReason
-{
+struct ExtReason {
     int bit;
     QString text;
     QString toolTip;

@@ -15,10 +15,14 @@ QString text(const BomTextConv* conv, const char (&field)[N])
 const QStringList& introCaptions()
 {
     static const QStringList captions = {
-        QStringLiteral("Наименование организации:"), QStringLiteral("ИНН организации:"),
-        QStringLiteral("Адрес регистрации:"),        QStringLiteral("Место расчета:"),
-        QStringLiteral("Электронный адрес:"),        QStringLiteral("Наименование ОФД:"),
-        QStringLiteral("ИНН ОФД:"),                  QStringLiteral("Сайт проверки чеков:"),
+        QStringLiteral("Наименование организации:"),
+        QStringLiteral("ИНН организации:"),
+        QStringLiteral("Адрес регистрации:"),
+        QStringLiteral("Место расчета:"),
+        QStringLiteral("Электронный адрес:"),
+        QStringLiteral("Наименование ОФД:"),
+        QStringLiteral("ИНН ОФД:"),
+        QStringLiteral("Сайт проверки чеков:"),
         QStringLiteral("Сайт ФНС:"),
     };
     return captions;
@@ -27,10 +31,14 @@ const QStringList& introCaptions()
 const QStringList& summaryCaptions()
 {
     static const QStringList captions = {
-        QStringLiteral("Наименование организации"), QStringLiteral("ИНН организации"),
-        QStringLiteral("Адрес регистрации"),        QStringLiteral("Место расчета"),
-        QStringLiteral("Email"),                    QStringLiteral("Наименование ОФД"),
-        QStringLiteral("ИНН ОФД"),                  QStringLiteral("Сайт проверки чеков"),
+        QStringLiteral("Наименование организации"),
+        QStringLiteral("ИНН организации"),
+        QStringLiteral("Адрес регистрации"),
+        QStringLiteral("Место расчета"),
+        QStringLiteral("Email"),
+        QStringLiteral("Наименование ОФД"),
+        QStringLiteral("ИНН ОФД"),
+        QStringLiteral("Сайт проверки чеков"),
         QStringLiteral("Сайт ФНС"),
     };
     return captions;
@@ -39,16 +47,14 @@ const QStringList& summaryCaptions()
 QStringList organisationValues(const DeviceParams* params)
 {
     if (!params || !params->orgInfo || !params->ofdInfo)
-        return QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-                           QString()};
+        return QStringList{QString(), QString(), QString(), QString(), QString(),
+                           QString(), QString(), QString(), QString()};
     const DevOrgInfo& org = *params->orgInfo;
     const DevOfdInfo& ofd = *params->ofdInfo;
     return {
-        text(org.conv, org.orgName),       text(org.conv, org.orgInn),
-        text(org.conv, org.installAddress), text(org.conv, org.settlementPlace),
-        text(org.conv, org.orgEmail),      text(ofd.conv, ofd.ofdName),
-        text(ofd.conv, ofd.ofdInn),        text(ofd.conv, ofd.checkSite),
-        text(ofd.conv, ofd.taxSite),
+        text(org.conv, org.orgName),         text(org.conv, org.orgInn),    text(org.conv, org.installAddress),
+        text(org.conv, org.settlementPlace), text(org.conv, org.orgEmail),  text(ofd.conv, ofd.ofdName),
+        text(ofd.conv, ofd.ofdInn),          text(ofd.conv, ofd.checkSite), text(ofd.conv, ofd.taxSite),
     };
 }
 

@@ -3,9 +3,8 @@
 const QStringList& workModeNames()
 {
     static const QStringList names = {
-        QStringLiteral("ШИФРОВАНИЕ"),       QStringLiteral("АВТОНОМНЫЙ РЕЖИМ"),
-        QStringLiteral("АВТОМАТИЧ. РЕЖИМ"), QStringLiteral("ПРИМ.В СФЕРЕ УСЛУГ"),
-        QStringLiteral("РЕЖИМ БСО"),        QStringLiteral("ПРИМЕН. В ИНТЕРНЕТ"),
+        QStringLiteral("ШИФРОВАНИЕ"),         QStringLiteral("АВТОНОМНЫЙ РЕЖИМ"), QStringLiteral("АВТОМАТИЧ. РЕЖИМ"),
+        QStringLiteral("ПРИМ.В СФЕРЕ УСЛУГ"), QStringLiteral("РЕЖИМ БСО"),        QStringLiteral("ПРИМЕН. В ИНТЕРНЕТ"),
     };
     return names;
 }

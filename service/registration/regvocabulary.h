@@ -24,7 +24,7 @@ QString joinedNames(const QStringList& names);
 
 // The reason of a registration: the first byte of the registration block.
 enum RegReason : quint8 {
-    RegReasonFirst = 0,     // a first registration
+    RegReasonFirst = 0, // a first registration
     RegReasonFdChange = 1,
     RegReasonOfdChange = 2,
     RegReasonRequisites = 3,

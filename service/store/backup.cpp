@@ -164,8 +164,8 @@ int rotateBackups(const QString& appName)
 {
     VLOG_FUNC();
     const QString dir = backupDir(appName);
-    for (const QString& folder : {dir, dir + QStringLiteral("/weekly"), dir + QStringLiteral("/monthly"),
-                                  dir + QStringLiteral("/yearly")})
+    for (const QString& folder :
+         {dir, dir + QStringLiteral("/weekly"), dir + QStringLiteral("/monthly"), dir + QStringLiteral("/yearly")})
         velmora::db::removeAbandonedCopies(folder);
     const QDate today = Clock::today();
     if (today.dayOfWeek() != Qt::Monday)

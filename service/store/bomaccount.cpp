@@ -1,9 +1,6 @@
 #include "bomaccount.h"
 
-BomAccount::BomAccount(const QString& connection, QObject* parent)
-    : PerObject(connection, parent)
-{
-}
+BomAccount::BomAccount(const QString& connection, QObject* parent) : PerObject(connection, parent) {}
 
 QString BomAccount::findPassword(const QString& login, const QString& connection)
 {

@@ -1,6 +1,3 @@
 #include "bomagent.h"
 
-BomAgent::BomAgent(const QString& connection, QObject* parent)
-    : PerObject(connection, parent)
-{
-}
+BomAgent::BomAgent(const QString& connection, QObject* parent) : PerObject(connection, parent) {}

@@ -1,6 +1,3 @@
 #include "bomclient.h"
 
-BomClient::BomClient(const QString& connection, QObject* parent)
-    : PerObject(connection, parent)
-{
-}
+BomClient::BomClient(const QString& connection, QObject* parent) : PerObject(connection, parent) {}

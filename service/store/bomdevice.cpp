@@ -1,9 +1,6 @@
 #include "bomdevice.h"
 
-BomDevice::BomDevice(const QString& connection, QObject* parent)
-    : PerObject(connection, parent)
-{
-}
+BomDevice::BomDevice(const QString& connection, QObject* parent) : PerObject(connection, parent) {}
 
 QString BomDevice::tableName()
 {

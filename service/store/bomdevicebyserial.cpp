@@ -1,6 +1,3 @@
 #include "bomdevicebyserial.h"
 
-BomDeviceBySerial::BomDeviceBySerial(const QString& connection, QObject* parent)
-    : PerObject(connection, parent)
-{
-}
+BomDeviceBySerial::BomDeviceBySerial(const QString& connection, QObject* parent) : PerObject(connection, parent) {}

@@ -2,10 +2,7 @@
 
 #include "bomdevice.h"
 
-BomDeviceTable::BomDeviceTable(const QString& connection, QObject* parent)
-    : PerCollection(connection, parent)
-{
-}
+BomDeviceTable::BomDeviceTable(const QString& connection, QObject* parent) : PerCollection(connection, parent) {}
 
 QSharedPointer<PerObject> BomDeviceTable::newItem()
 {

@@ -136,10 +136,14 @@ bool BomManager::save(PerObject* object, const QString& connection)
 {
     perobjects::QueryObject query(connection);
     switch (object->state) {
-    case PerObject::Insert: return query.insertRow(object);
-    case PerObject::Update: return query.updateRow(object);
-    case PerObject::Delete: return query.deleteRow(object);
-    default: return false;
+    case PerObject::Insert:
+        return query.insertRow(object);
+    case PerObject::Update:
+        return query.updateRow(object);
+    case PerObject::Delete:
+        return query.deleteRow(object);
+    default:
+        return false;
     }
 }
 

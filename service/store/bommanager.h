@@ -67,8 +67,8 @@ public:
     // Registers the stored record classes of the service utility; later calls do nothing.
     void registerClasses();
 
-    void addMapping(const char* className, const char* table, const char* property, const char* column,
-                    int flags, int order = 0);
+    void addMapping(const char* className, const char* table, const char* property, const char* column, int flags,
+                    int order = 0);
     void addCollection(const char* collectionClass, const char* itemClass);
     // Links column (a ForeignFlag mapping of table) to ownerProperty of ownerClass. Both
     // mappings must be registered first; a link whose ends are not both found is not made.

@@ -1,6 +1,3 @@
 #include "bomofd.h"
 
-BomOfd::BomOfd(const QString& connection, QObject* parent)
-    : PerObject(connection, parent)
-{
-}
+BomOfd::BomOfd(const QString& connection, QObject* parent) : PerObject(connection, parent) {}

@@ -1,9 +1,6 @@
 #include "bomorganization.h"
 
-BomOrganization::BomOrganization(const QString& connection, QObject* parent)
-    : PerObject(connection, parent)
-{
-}
+BomOrganization::BomOrganization(const QString& connection, QObject* parent) : PerObject(connection, parent) {}
 
 QString BomOrganization::tableName()
 {

@@ -1,6 +1,5 @@
 #include "bomorganizationbyinn.h"
 
-BomOrganizationByInn::BomOrganizationByInn(const QString& connection, QObject* parent)
-    : PerObject(connection, parent)
+BomOrganizationByInn::BomOrganizationByInn(const QString& connection, QObject* parent) : PerObject(connection, parent)
 {
 }

@@ -1,6 +1,3 @@
 #include "bomprofile.h"
 
-BomProfile::BomProfile(const QString& connection, QObject* parent)
-    : PerObject(connection, parent)
-{
-}
+BomProfile::BomProfile(const QString& connection, QObject* parent) : PerObject(connection, parent) {}

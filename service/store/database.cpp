@@ -197,8 +197,8 @@ bool makePrivatePath(const QString& dir)
         return false;
     // The folder itself may have been made by someone else first (the log opens before the
     // store): it holds the store and its copies, so it is narrowed too.
-    const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-                                            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFileDevice::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if (QFile::permissions(path) & others)
         QFile::setPermissions(path, owner);
     return true;

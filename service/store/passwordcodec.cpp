@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QtEndian>
+
 #include <cstdlib>
 #include <cstring>
 

@@ -2,11 +2,7 @@
 
 #include "bommanager.h"
 
-PerCollection::PerCollection(const QString& connection, QObject* parent)
-    : QObject(parent)
-    , connection(connection)
-{
-}
+PerCollection::PerCollection(const QString& connection, QObject* parent) : QObject(parent), connection(connection) {}
 
 void PerCollection::clear()
 {

@@ -7,11 +7,7 @@
 #include <QPair>
 #include <QVector>
 
-PerObject::PerObject(const QString& connection, QObject* parent)
-    : QObject(parent)
-    , connection(connection)
-{
-}
+PerObject::PerObject(const QString& connection, QObject* parent) : QObject(parent), connection(connection) {}
 
 void PerObject::clear()
 {
@@ -46,9 +42,7 @@ bool PerObject::save()
     return BomManager::instance()->save(this, connection);
 }
 
-void PerObject::newOID()
-{
-}
+void PerObject::newOID() {}
 
 void PerObject::takeSequenceKey(QVariant& key, const char* table)
 {

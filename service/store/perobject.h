@@ -68,7 +68,7 @@ public:
     bool isChanged(int propertyIndex) const
     {
         return m_everyValueChanged
-            || (propertyIndex >= 0 && propertyIndex < 64 && (m_changed >> propertyIndex & 1) != 0);
+               || (propertyIndex >= 0 && propertyIndex < 64 && (m_changed >> propertyIndex & 1) != 0);
     }
     // The record matches its row again: no value awaits writing.
     void clearChanged()
@@ -125,15 +125,18 @@ private:
 // The class also names the property with Q_PROPERTY(QVariant Name READ getter WRITE setter),
 // Name being the getter's name with its first letter in upper case. The setter notes the
 // value as changed, so that the next update writes it.
-#define VELMORA_STORED_VALUE(getter, setter)                                                   \
-public:                                                                                        \
-    QVariant getter() const { return m_##getter; }                                             \
-    void setter(const QVariant& value)                                                         \
-    {                                                                                          \
-        static const int index = storedPropertyIndex(staticMetaObject, #getter);               \
-        assignValue(m_##getter, value);                                                        \
-        markChanged(index);                                                                    \
-    }                                                                                          \
-                                                                                               \
-private:                                                                                       \
+#define VELMORA_STORED_VALUE(getter, setter)                                                                           \
+public:                                                                                                                \
+    QVariant getter() const                                                                                            \
+    {                                                                                                                  \
+        return m_##getter;                                                                                             \
+    }                                                                                                                  \
+    void setter(const QVariant& value)                                                                                 \
+    {                                                                                                                  \
+        static const int index = storedPropertyIndex(staticMetaObject, #getter);                                       \
+        assignValue(m_##getter, value);                                                                                \
+        markChanged(index);                                                                                            \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
     QVariant m_##getter;

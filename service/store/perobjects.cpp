@@ -13,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QStringList>
+
 #include <algorithm>
 #include <memory>
 
@@ -117,8 +118,7 @@ QString deleteText(const MappingList& all)
 QString primaryKeysText(const MappingList& itemMappings, const MappingList& links)
 {
     return QStringLiteral("select %1 from %2 %3")
-        .arg(columnList(filterByFlags(itemMappings, BomManager::KeyFlag)), tableName(itemMappings),
-             whereClause(links));
+        .arg(columnList(filterByFlags(itemMappings, BomManager::KeyFlag)), tableName(itemMappings), whereClause(links));
 }
 
 namespace {
@@ -276,10 +276,7 @@ void perobjects::releaseStatements(const QString& connection)
     statements().byConnection.erase(it);
 }
 
-BomQuery::BomQuery(const QString& connection)
-    : m_connection(connection)
-{
-}
+BomQuery::BomQuery(const QString& connection) : m_connection(connection) {}
 
 const QString& BomQuery::connection() const
 {
@@ -329,7 +326,8 @@ bool BomQuery::prepare(const StatementText& statement)
     if (!fresh->query.prepare(text)) {
         const QSqlError error = fresh->query.lastError();
         m_prepareError.set(QSqlError(error.driverText(), error.databaseText(),
-                                     QSqlError::ErrorType(velmora::db::failureType(error, db)), error.nativeErrorCode()));
+                                     QSqlError::ErrorType(velmora::db::failureType(error, db)),
+                                     error.nativeErrorCode()));
         if (!slot)
             statements().byConnection[m_connection].remove(statement);
         return false;
@@ -396,8 +394,7 @@ namespace {
 class Savepoint
 {
 public:
-    explicit Savepoint(const QString& connection)
-        : db(QSqlDatabase::database(connection, true))
+    explicit Savepoint(const QString& connection) : db(QSqlDatabase::database(connection, true))
     {
         open = run("savepoint perobject_update");
     }
@@ -515,8 +512,7 @@ bool QueryObject::insertRow(PerObject* object)
 
 // An update or delete that found no row to change has not stored the record. sync moves
 // the record's state on success.
-bool QueryObject::changeRow(PerObject* object, const StatementText& statement, const QVector<Field>& bound,
-                            bool sync)
+bool QueryObject::changeRow(PerObject* object, const StatementText& statement, const QVector<Field>& bound, bool sync)
 {
     if (!run(object, statement, bound))
         return false;
@@ -559,8 +555,7 @@ bool QueryObject::updateRow(PerObject* object)
         }
     }
     query().finish();
-    if (written.size() > plan.keyFields.size()
-        && !changeRow(object, StatementText(updateText(written)), bound, false))
+    if (written.size() > plan.keyFields.size() && !changeRow(object, StatementText(updateText(written)), bound, false))
         return false;
     if (!savepoint.release()) {
         VLOG_DEBUG(savepoint.error().text());
@@ -597,7 +592,8 @@ bool itemMappings(const PerCollection* collection, MappingList& all, MappingList
         return false;
     all = manager->mappingsForClass(itemClass.constData());
     if (collection->owner) {
-        links = manager->foreignsForTable(tableName(all), QString::fromLatin1(collection->owner->metaObject()->className()));
+        links = manager->foreignsForTable(tableName(all),
+                                          QString::fromLatin1(collection->owner->metaObject()->className()));
         VLOG_DEBUG(QStringLiteral("links: %1").arg(links.size()));
     }
     return true;

@@ -56,11 +56,7 @@ struct StatementText {
     uint hash = 0;
 
     StatementText() = default;
-    explicit StatementText(const QString& statement)
-        : text(statement)
-        , hash(qHash(statement))
-    {
-    }
+    explicit StatementText(const QString& statement) : text(statement), hash(qHash(statement)) {}
     bool operator==(const StatementText& other) const { return hash == other.hash && text == other.text; }
 };
 

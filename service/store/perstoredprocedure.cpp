@@ -3,10 +3,7 @@
 #include "bommanager.h"
 #include "database.h"
 
-PerStoredProcedure::PerStoredProcedure(QObject* parent)
-    : QObject(parent)
-{
-}
+PerStoredProcedure::PerStoredProcedure(QObject* parent) : QObject(parent) {}
 
 void PerStoredProcedure::clear()
 {

@@ -5,8 +5,7 @@
 // conversions run the same texts.
 namespace velmora::db::schema {
 
-inline constexpr const char* Account =
-    "create table if not exists account(login text not null primary key, pwd text)";
+inline constexpr const char* Account = "create table if not exists account(login text not null primary key, pwd text)";
 inline constexpr const char* Org =
     "create table if not exists org(id integer primary key autoincrement, name text not null, "
     "inn text not null, info blob)";

@@ -278,7 +278,8 @@ int recreate(const QString& appName, const QString& path, StartupPrompt& prompt)
     return 0;
 }
 
-const char* const HeldAdvice = "БД не изменена. Закройте другие программы, работающие с БД, и запустите программу снова.";
+const char* const HeldAdvice =
+    "БД не изменена. Закройте другие программы, работающие с БД, и запустите программу снова.";
 
 // Another program holds the file: nothing is done with it, and the user learns why.
 int heldElsewhere(const QString& path, const QString& what, int rc, StartupPrompt& prompt)
@@ -305,17 +306,17 @@ int convert(const QString& appName, const QString& path, unsigned int version, S
     QString backupPath;
     if (const int rc = criticalBackup(appName, backupPath)) {
         velmora::db::releaseLocal();
-        prompt.tell(critical(QStringLiteral("Не удалось создать резервную копию БД в папке %1 перед конвертацией из версии %2 в %3 "
-                                            "(код %4).\nБД не изменена.")
-                                 .arg(shown(backupDir(appName)), from, to, QString::number(rc))));
+        prompt.tell(critical(
+            QStringLiteral("Не удалось создать резервную копию БД в папке %1 перед конвертацией из версии %2 в %3 "
+                           "(код %4).\nБД не изменена.")
+                .arg(shown(backupDir(appName)), from, to, QString::number(rc))));
         return rc;
     }
     int rc = 0;
     QString failed;
     for (const Step& step : Steps) {
         if (version >= step.from && version <= step.to && (rc = step.run()) != 0) {
-            failed = step.what ? QString::fromUtf8(step.what)
-                               : QStringLiteral("шаг %1").arg(int(&step - Steps) + 1);
+            failed = step.what ? QString::fromUtf8(step.what) : QStringLiteral("шаг %1").arg(int(&step - Steps) + 1);
             break;
         }
     }
@@ -336,7 +337,8 @@ int convert(const QString& appName, const QString& path, unsigned int version, S
     if (velmora::db::replaceFile(backupPath, path))
         text += QStringLiteral("БД восстановлена из резервной копии %1.").arg(shown(backupPath));
     else
-        text += QStringLiteral("Восстановить БД из резервной копии не удалось: файл %1 оставлен как есть.\nРезервная копия: %2")
+        text += QStringLiteral(
+                    "Восстановить БД из резервной копии не удалось: файл %1 оставлен как есть.\nРезервная копия: %2")
                     .arg(shown(path), shown(backupPath));
     prompt.tell(critical(text));
     return rc;
@@ -357,13 +359,15 @@ int prepare(const QString& appName, const QString& path, StartupPrompt& prompt)
         if (const int rc = velmora::db::holdLocalAlone(&error)) {
             const QString to = QString::number(velmora::db::SchemaVersion);
             if (velmora::db::lockedOut(error)) {
-                return heldElsewhere(path, QStringLiteral("конвертировать её из версии %1 в %2 нельзя")
-                                               .arg(QString::number(version), to),
-                                     rc, prompt);
+                return heldElsewhere(
+                    path,
+                    QStringLiteral("конвертировать её из версии %1 в %2 нельзя").arg(QString::number(version), to), rc,
+                    prompt);
             }
-            prompt.tell(critical(QStringLiteral("Не удалось получить монопольный доступ к БД %1 для конвертации из версии %2 "
-                                                "в %3 (код %4).\nБД не изменена.")
-                                     .arg(shown(path), QString::number(version), to, QString::number(rc))));
+            prompt.tell(
+                critical(QStringLiteral("Не удалось получить монопольный доступ к БД %1 для конвертации из версии %2 "
+                                        "в %3 (код %4).\nБД не изменена.")
+                             .arg(shown(path), QString::number(version), to, QString::number(rc))));
             return rc;
         }
         // Another instance may have converted it before this one got it.

@@ -44,8 +44,7 @@ int addOkpTable();
 bool replaceFile(const QString& src, const QString& dst);
 
 // One question or message of the start-up, for a box of its own without a parent window.
-struct StartupMessage
-{
+struct StartupMessage {
     // The box's icon; a plain box has none.
     enum class Level { Question, Warning, Critical, Plain };
 

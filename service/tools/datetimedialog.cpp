@@ -34,8 +34,8 @@ DateTimeDialog::DateTimeDialog(QWidget* parent) : QDialog(parent)
     form->addRow(refresh);
     form->addRow(QStringLiteral("Установить дату/время:"), dateTimeEdit);
 
-    QPushButton* setButton = layOutServiceDialog(this, form, QStringLiteral(" Установить дату/время на ККТ "),
-                                                 QStringLiteral("Закрыть"));
+    QPushButton* setButton =
+        layOutServiceDialog(this, form, QStringLiteral(" Установить дату/время на ККТ "), QStringLiteral("Закрыть"));
     connect(setButton, &QPushButton::clicked, this, &DateTimeDialog::validate);
 }
 

@@ -15,10 +15,10 @@ class DeviceLogo
 public:
     enum Result {
         Done = 0,
-        NotAnImage = -1,   // the file is not a readable image
-        BadFormat = -2,    // bad header, or a width the printer cannot take
-        TooLarge = -3,     // the packed form does not fit the device
-        BadData = -4,      // the data part does not hold width/8 x height bytes
+        NotAnImage = -1, // the file is not a readable image
+        BadFormat = -2,  // bad header, or a width the printer cannot take
+        TooLarge = -3,   // the packed form does not fit the device
+        BadData = -4,    // the data part does not hold width/8 x height bytes
     };
 
     static constexpr int HeaderSize = 8;
@@ -33,8 +33,8 @@ public:
     quint16 width = 0;
     quint16 height = 0;
     quint16 flags = 0;
-    QByteArray bitmap;   // the raw bitmap whenever a logo is held
-    QByteArray packed;   // the packed data part when flags bit 0 is set
+    QByteArray bitmap; // the raw bitmap whenever a logo is held
+    QByteArray packed; // the packed data part when flags bit 0 is set
 
     DeviceLogo() = default;
     void clear();

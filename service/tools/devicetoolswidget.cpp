@@ -68,8 +68,8 @@ void DeviceToolsWidget::setDevice(qlonglong deviceId)
 void DeviceToolsWidget::placeButtons()
 {
     if (!placed) {
-        for (QPushButton* b : {firmwareButton, resetButton, fdStateButton, dateTimeButton, closeShiftButton,
-                               closeArchiveButton})
+        for (QPushButton* b :
+             {firmwareButton, resetButton, fdStateButton, dateTimeButton, closeShiftButton, closeArchiveButton})
             column->addWidget(b);
         column->addStretch(1);
         placed = true;

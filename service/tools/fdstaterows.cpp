@@ -71,7 +71,7 @@ QList<FdStateRow> fdStateRows(const QByteArray& reply)
     rows[4].value = date(tags::FdExpired);
     rows[5].value = number(tags::FdFlags);
     rows[6].value = archiveClosed ? na : number(tags::ShiftId);
-    rows[7].value = archiveClosed ? na
+    rows[7].value = archiveClosed                                         ? na
                     : codec.value<int>(state, tags::FdShiftState, 0) != 0 ? QStringLiteral("открыта")
                                                                           : QStringLiteral("закрыта");
     rows[8].value = archiveClosed ? na : number(tags::ShiftDocNumber);

@@ -8,7 +8,7 @@
 // JSON reply of the fiscal-drive state query.
 struct FdStateRow {
     QString label;
-    QString value;   // empty when the drive's phase leaves the row out
+    QString value; // empty when the drive's phase leaves the row out
 };
 
 // Always fourteen rows in display order. A null or unreadable reply leaves every value

@@ -217,8 +217,9 @@ QByteArray FirmwareTools::reloadFirmware()
     }
     if (result == FirmwareImage::Changed || !firmwarerules::suits(firmwareImage, identity)) {
         clearFirmwareChoice();
-        MessageBox::critical(this, windowTitle(),
-                             QStringLiteral("Выбранный файл прошивки изменился или не подходит для ККТ. Выполните поиск заново"));
+        MessageBox::critical(
+            this, windowTitle(),
+            QStringLiteral("Выбранный файл прошивки изменился или не подходит для ККТ. Выполните поиск заново"));
         return QByteArray();
     }
     return image;
@@ -234,8 +235,9 @@ QByteArray FirmwareTools::reloadBoot()
     }
     if (result == FirmwareImage::Changed || !firmwarerules::bootNewer(bootImage, identity)) {
         clearBootChoice();
-        MessageBox::critical(this, windowTitle(),
-                             QStringLiteral("Выбранный файл загрузчика изменился или не подходит для ККТ. Выберите его заново"));
+        MessageBox::critical(
+            this, windowTitle(),
+            QStringLiteral("Выбранный файл загрузчика изменился или не подходит для ККТ. Выберите его заново"));
         return QByteArray();
     }
     return image;
@@ -290,7 +292,6 @@ void FirmwareTools::onUpdateBoot()
     const QByteArray image = reloadBoot();
     if (image.isEmpty())
         return;
-    runUpload(controller.updateBoot(image), QStringLiteral("Обновление загрузчика"), [this]() {
-        MessageBox::information(this, windowTitle(), QStringLiteral("Обновление завершено"));
-    });
+    runUpload(controller.updateBoot(image), QStringLiteral("Обновление загрузчика"),
+              [this]() { MessageBox::information(this, windowTitle(), QStringLiteral("Обновление завершено")); });
 }

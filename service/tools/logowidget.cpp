@@ -33,12 +33,12 @@ static void initToolsResources()
     Q_INIT_RESOURCE(tools);
 }
 
-LogoWidget::LogoWidget(QWidget* parent)
-    : QWidget(parent), profile(new BomProfile(velmora::db::connectionName(), this))
+LogoWidget::LogoWidget(QWidget* parent) : QWidget(parent), profile(new BomProfile(velmora::db::connectionName(), this))
 {
     initToolsResources();
     auto* hint = new QLabel(
-        QStringLiteral("Изображение для логотипа должно быть в черно-белой палитре (1 бит) и ширина должна быть кратна 8"),
+        QStringLiteral(
+            "Изображение для логотипа должно быть в черно-белой палитре (1 бит) и ширина должна быть кратна 8"),
         this);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("font: italic"));

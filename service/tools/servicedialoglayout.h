@@ -10,5 +10,4 @@ class QPushButton;
 // left and the dismissing button on the right, which is the default one so that Enter never
 // starts a device operation. The dismissing button rejects the dialog; the action button is
 // returned for the caller to connect.
-QPushButton* layOutServiceDialog(QDialog* dialog, QFormLayout* form, const QString& action,
-                                 const QString& dismiss);
+QPushButton* layOutServiceDialog(QDialog* dialog, QFormLayout* form, const QString& action, const QString& dismiss);

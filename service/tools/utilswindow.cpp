@@ -37,7 +37,8 @@ void UtilsWindow::show(qlonglong deviceId, QString deviceSerial, QString deviceU
     url = deviceUrl;
     logo->setDevice(id, serial, url);
     toolsPage->setDevice(id);
-    setWindowTitle(serial.isEmpty() ? QStringLiteral("Инструменты") : QStringLiteral("Инструменты [ККТ %1]").arg(serial));
+    setWindowTitle(serial.isEmpty() ? QStringLiteral("Инструменты")
+                                    : QStringLiteral("Инструменты [ККТ %1]").arg(serial));
 }
 
 void UtilsWindow::show(qlonglong deviceId, QString deviceSerial)

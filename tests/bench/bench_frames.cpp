@@ -9,13 +9,12 @@
 #include "core/tlvdictionary.h"
 #include "core/tlvparser.h"
 
-#include <benchmark/benchmark.h>
-#include <zlib.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 

@@ -16,16 +16,16 @@
 #include <QListWidget>
 #include <QSqlQuery>
 #include <QSqlTableModel>
-#include <QTemporaryDir>
 #include <QStringList>
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <csv.h>
-#include <sqlite3.h>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <csv.h>
 #include <limits>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -38,8 +38,8 @@ constexpr int Rounds = 5;
 constexpr qint64 DeviceId = 1;
 
 const std::initializer_list<goods::CsvColumn> Columns = {
-    goods::CsvColumn::Name,  goods::CsvColumn::Intcode, goods::CsvColumn::Barcode, goods::CsvColumn::Price,
-    goods::CsvColumn::Dept,  goods::CsvColumn::Tag,     goods::CsvColumn::Unit,    goods::CsvColumn::UnitId,
+    goods::CsvColumn::Name,   goods::CsvColumn::Intcode, goods::CsvColumn::Barcode, goods::CsvColumn::Price,
+    goods::CsvColumn::Dept,   goods::CsvColumn::Tag,     goods::CsvColumn::Unit,    goods::CsvColumn::UnitId,
     goods::CsvColumn::Excise, goods::CsvColumn::Country};
 
 struct Bench {
@@ -71,7 +71,8 @@ struct Bench {
         velmora::db::init(database);
         velmora::db::useLocal();
         QSqlQuery(velmora::db::database()).exec("insert into org(id, name, inn) values (1, 'o', '1')");
-        QSqlQuery(velmora::db::database()).exec("insert into device(id, serial, version, org_id) values (1, 's', '3.64.120', 1)");
+        QSqlQuery(velmora::db::database())
+            .exec("insert into device(id, serial, version, org_id) values (1, 's', '3.64.120', 1)");
         // The same constraints as the program's connection.
         sqlite3_open_v2(QFile::encodeName(database).constData(), &bare, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(bare, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
@@ -118,11 +119,11 @@ int bareLoad(double* ms = nullptr)
     sqlite3* db = bench().bare;
     sqlite3_stmt* insert = nullptr;
     bool ok = sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK
-           && sqlite3_prepare_v2(db,
-                                 "insert into goods (dev_id, intcode, barcode, name, price, dept_id, goods_tag, "
-                                 "unit_id, excise, country) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                 -1, &insert, nullptr)
-                  == SQLITE_OK;
+              && sqlite3_prepare_v2(db,
+                                    "insert into goods (dev_id, intcode, barcode, name, price, dept_id, goods_tag, "
+                                    "unit_id, excise, country) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                    -1, &insert, nullptr)
+                     == SQLITE_OK;
     while (ok && in.read_row(name, intcode, barcode, price, dept, tag, unitId, excise, country)) {
         sqlite3_bind_int64(insert, 1, 1);
         sqlite3_bind_text(insert, 2, intcode.data(), int(intcode.size()), SQLITE_TRANSIENT);

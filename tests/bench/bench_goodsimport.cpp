@@ -19,9 +19,9 @@
 #include <QEventLoop>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -88,7 +88,8 @@ struct Bench {
         velmora::db::init(dir.path() + QStringLiteral("/goods.db"));
         velmora::db::useLocal();
         QSqlQuery(velmora::db::database()).exec("insert into org(id, name, inn) values (1, 'o', '1')");
-        QSqlQuery(velmora::db::database()).exec("insert into device(id, serial, version, org_id) values (1, 's', '2.55.60', 1)");
+        QSqlQuery(velmora::db::database())
+            .exec("insert into device(id, serial, version, org_id) values (1, 's', '2.55.60', 1)");
     }
     ~Bench() { velmora::db::close(); }
 };

@@ -4,13 +4,11 @@
 #include "fakeregister.h"
 #include "velmora3.h"
 
-#include <core/packet.h>
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <chrono>
+#include <core/packet.h>
 #include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -28,8 +26,8 @@ struct Fixture {
     Fixture()
     {
         fake.start();
-        const QByteArray body = faketlv::text(6, "0001234567") + faketlv::u16(1, 0x3040)
-                                + faketlv::u16(2, 120) + faketlv::u16(3, 2);
+        const QByteArray body =
+            faketlv::text(6, "0001234567") + faketlv::u16(1, 0x3040) + faketlv::u16(2, 120) + faketlv::u16(3, 2);
         fake.setHandler(1, [body](const FakeRequest&) { return FakeReply::ok(body); });
         // A registered device's state: numbers, and names in the device code page.
         const QByteArray state = faketlv::u16(23, 3) + faketlv::u8(26, 1) + faketlv::u8(27, 1)

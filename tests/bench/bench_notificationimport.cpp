@@ -26,9 +26,9 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
@@ -171,7 +171,8 @@ int bareLoop(Device& device, const QString& folder, double* ms)
         if (::write(file, record.constData(), size_t(record.size())) != record.size() || ::fdatasync(file) != 0)
             break;
         const quint16 crc = quint16(quint8(record.at(2)) | (quint8(record.at(3)) << 8));
-        if (ask(port, 410, tlvBody(tags::FirstUnconfNotify, n.first, 4) + tlvBody(tags::Crc16, crc, 2), &status).isNull()
+        if (ask(port, 410, tlvBody(tags::FirstUnconfNotify, n.first, 4) + tlvBody(tags::Crc16, crc, 2), &status)
+                .isNull()
             || status != 0)
             break;
         ++confirmed;

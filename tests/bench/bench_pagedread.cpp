@@ -18,9 +18,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <map>

@@ -11,15 +11,14 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <limits>
 #include <ctime>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 
 namespace {
@@ -122,17 +121,20 @@ struct Store {
         velmora::db::init(dir.path() + "/layer.db");
         velmora::db::useLocal();
         QSqlQuery(velmora::db::database()).exec("insert into org(id, name, inn) values (1, 'o', '1')");
-        QSqlQuery(velmora::db::database()).exec("insert into device(id, serial, version, org_id) values (1, 's', '3.64.1', 1)");
+        QSqlQuery(velmora::db::database())
+            .exec("insert into device(id, serial, version, org_id) values (1, 's', '3.64.1', 1)");
 
         const QByteArray barePath = QFile::encodeName(dir.path() + "/bare.db");
         sqlite3_open_v2(barePath.constData(), &bare, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         sqlite3_exec(bare, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         QSqlQuery schema(velmora::db::database());
-        schema.exec("select sql from sqlite_master where type='table' and name in ('org','device','goods') order by rowid");
+        schema.exec(
+            "select sql from sqlite_master where type='table' and name in ('org','device','goods') order by rowid");
         while (schema.next())
             sqlite3_exec(bare, schema.value(0).toByteArray().constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(bare, "insert into org(id, name, inn) values (1, 'o', '1'); "
-                           "insert into device(id, serial, version, org_id) values (1, 's', '3.64.1', 1)",
+        sqlite3_exec(bare,
+                     "insert into org(id, name, inn) values (1, 'o', '1'); "
+                     "insert into device(id, serial, version, org_id) values (1, 's', '3.64.1', 1)",
                      nullptr, nullptr, nullptr);
     }
     ~Store()
@@ -193,9 +195,10 @@ bool insertThroughQuery()
     bool ok = db.transaction();
     {
         QSqlQuery query(db);
-        ok = ok && query.prepare("insert into goods (dev_id,intcode,barcode,name,unit,unit_id,price,excise,country,"
-                                 "dept_id,goods_tag) values (:dev_id, :intcode, :barcode, :name, :unit, :unit_id, "
-                                 ":price, :excise, :country, :dept_id, :goods_tag)");
+        ok = ok
+             && query.prepare("insert into goods (dev_id,intcode,barcode,name,unit,unit_id,price,excise,country,"
+                              "dept_id,goods_tag) values (:dev_id, :intcode, :barcode, :name, :unit, :unit_id, "
+                              ":price, :excise, :country, :dept_id, :goods_tag)");
         const QString names[] = {":dev_id", ":intcode", ":barcode", ":name",    ":unit",     ":unit_id",
                                  ":price",  ":excise",  ":country", ":dept_id", ":goods_tag"};
         for (int i = 0; i < Rows && ok; ++i) {
@@ -225,7 +228,8 @@ bool insertBare()
     bool ok = sqlite3_prepare_v2(db,
                                  "insert into goods (dev_id,intcode,barcode,name,unit,unit_id,price,excise,country,"
                                  "dept_id,goods_tag) values (?,?,?,?,?,?,?,?,?,?,?)",
-                                 -1, &stmt, nullptr) == SQLITE_OK;
+                                 -1, &stmt, nullptr)
+              == SQLITE_OK;
     for (int i = 0; i < Rows && ok; ++i) {
         const Row row(i);
         sqlite3_bind_int64(stmt, 1, 1);

@@ -2,8 +2,6 @@
 
 // Runs the real velmoracmd against the standalone fake register on a loopback port.
 
-#include <nlohmann/json.hpp>
-
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -12,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace cmdprocess {
 
@@ -40,7 +39,7 @@ private:
 struct Result {
     bool started = false;
     int exitCode = -1;
-    QStringList lines;   // standard output, decoded as UTF-8, without the final empty line
+    QStringList lines; // standard output, decoded as UTF-8, without the final empty line
     QString errors;
 };
 

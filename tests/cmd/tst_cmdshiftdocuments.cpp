@@ -33,8 +33,8 @@ Json script()
         d.number = quint32(i + 1);
         d.shift = quint16(s.number);
         d.when = s.opened;
-        documents.push_back({{"address", s.first}, {"type", 1}, {"size", 50},
-                             {"base64", document(d).toBase64().toStdString()}});
+        documents.push_back(
+            {{"address", s.first}, {"type", 1}, {"size", 50}, {"base64", document(d).toBase64().toStdString()}});
     }
     const Json info = Json::array({{{"tag", 1}, {"u16", 0x2037}}, {{"tag", 2}, {"u16", 60}}, {{"tag", 3}, {"u16", 0}}});
     return {{"replies", Json::array({{{"command", 1}, {"repeat", true}, {"body", info}}})},

@@ -1,7 +1,7 @@
 // The console tool's firmware image checks and its choice among the images of a folder.
 
-#include "cmdfixtures.h"
 #include "cmd/firmwarechoice.h"
+#include "cmdfixtures.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -104,11 +104,12 @@ void TestFirmwareImage::fits()
 
 void TestFirmwareImage::choice_data()
 {
-    QTest::addColumn<QList<Image>>("images");   // written as 1.bin, 2.bin, ...
-    QTest::addColumn<int>("chosen");            // 0: none
+    QTest::addColumn<QList<Image>>("images"); // written as 1.bin, 2.bin, ...
+    QTest::addColumn<int>("chosen");          // 0: none
     QTest::newRow("higher build wins") << QList<Image>{firmware(0x2040, 60), firmware(0x2040, 70)} << 2;
     QTest::newRow("higher build wins, other order") << QList<Image>{firmware(0x2040, 70), firmware(0x2040, 60)} << 1;
-    QTest::newRow("higher version beats higher build") << QList<Image>{firmware(0x2041, 60), firmware(0x2040, 900)} << 1;
+    QTest::newRow("higher version beats higher build")
+        << QList<Image>{firmware(0x2041, 60), firmware(0x2040, 900)} << 1;
     QTest::newRow("higher version beats higher build, other order")
         << QList<Image>{firmware(0x2040, 900), firmware(0x2041, 60)} << 2;
     QTest::newRow("nothing fits") << QList<Image>{firmware(0x2037, 52), firmware(0x2050, 90, 1)} << 0;

@@ -36,7 +36,8 @@ void TestShiftRecords::keepsValidRecordsInOrder()
     a.number = 9;
     erased.number = -1;
     b.number = 2;
-    const QByteArray data = cmdfixtures::legacyRecord(a) + cmdfixtures::legacyRecord(erased) + cmdfixtures::legacyRecord(b);
+    const QByteArray data =
+        cmdfixtures::legacyRecord(a) + cmdfixtures::legacyRecord(erased) + cmdfixtures::legacyRecord(b);
     QList<int> seen;
     const auto list = readShiftRecords(BomShiftLegacy(), data, [&seen](const BomShift& s) { seen << s.number(); });
     QCOMPARE(list.size(), 2);

@@ -11,17 +11,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <optional>
-
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cmdfixtures;
 using cmdprocess::FakeProcess;
-using imagefixtures::firmware;
 using cmdprocess::Json;
 using cmdprocess::Result;
+using imagefixtures::firmware;
 
 namespace {
 
@@ -29,7 +28,8 @@ const QChar nbsp(0x00A0);
 
 Json infoReply(quint16 version, quint16 build, quint16 flags, std::optional<int> bank = std::nullopt)
 {
-    Json body = Json::array({{{"tag", 1}, {"u16", version}}, {{"tag", 2}, {"u16", build}}, {{"tag", 3}, {"u16", flags}}});
+    Json body =
+        Json::array({{{"tag", 1}, {"u16", version}}, {{"tag", 2}, {"u16", build}}, {{"tag", 3}, {"u16", flags}}});
     if (bank)
         body.push_back({{"tag", 54}, {"u8", *bank}});
     return {{"command", 1}, {"repeat", true}, {"body", body}};
@@ -63,7 +63,7 @@ QList<Shift> deviceShifts()
     s3.cash = raw(12345.6);
     s3.sales = raw(1234.5);
     s3.salesReturn = raw(5.5);
-    s3.purchases = 99;   // below a hundredth: cut to 0.00
+    s3.purchases = 99; // below a hundredth: cut to 0.00
     s3.purchasesReturn = raw(1000000);
     Shift s8;
     s8.number = 8;
@@ -248,12 +248,18 @@ void TestVelmoraCmd::helpAndNothingSent_data()
     QTest::newRow("empty serial") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QString(), QStringLiteral("list")};
     QTest::newRow("no address") << QStringList{sn, QStringLiteral("1"), QStringLiteral("list")};
     QTest::newRow("no command") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1")};
-    QTest::newRow("capitals") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"), QStringLiteral("LIST")};
-    QTest::newRow("unknown word") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"), QStringLiteral("show")};
-    QTest::newRow("get alone") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"), QStringLiteral("get")};
-    QTest::newRow("get 0") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"), QStringLiteral("get"), QStringLiteral("0")};
-    QTest::newRow("get word") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"), QStringLiteral("get"), QStringLiteral("abc")};
-    QTest::newRow("update alone") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"), QStringLiteral("-proxy"), QStringLiteral("update")};
+    QTest::newRow("capitals") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"),
+                                             QStringLiteral("LIST")};
+    QTest::newRow("unknown word") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"),
+                                                 QStringLiteral("show")};
+    QTest::newRow("get alone") << QStringList{ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"),
+                                              QStringLiteral("get")};
+    QTest::newRow("get 0") << QStringList{
+        ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"), QStringLiteral("get"), QStringLiteral("0")};
+    QTest::newRow("get word") << QStringList{
+        ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"), QStringLiteral("get"), QStringLiteral("abc")};
+    QTest::newRow("update alone") << QStringList{
+        ip, QStringLiteral("%ADDR%"), sn, QStringLiteral("1"), QStringLiteral("-proxy"), QStringLiteral("update")};
     QTest::newRow("help") << QStringList{QStringLiteral("-help")};
 }
 
@@ -266,12 +272,12 @@ void TestVelmoraCmd::helpAndNothingSent()
     const Result r = cmdprocess::run(args);
     QCOMPARE(r.exitCode, 0);
     const QString help = r.lines.join('\n');
-    QVERIFY2(help.contains(QStringLiteral(
-                 "\nСписок возможных команд:\n"
-                 "  list\t\t\t\tПолучить список сменных итогов\n"
-                 "  get <первая> [<последняя>]\tПолучить детальные данные по смене/сменам\n"
-                 "  last [<количество от конца>]\tПолучить детальные данные по последней смене/сменам\n"
-                 "  update <корневая папка с прошивками>\tОбновить ПО на ККТ\n")),
+    QVERIFY2(help.contains(
+                 QStringLiteral("\nСписок возможных команд:\n"
+                                "  list\t\t\t\tПолучить список сменных итогов\n"
+                                "  get <первая> [<последняя>]\tПолучить детальные данные по смене/сменам\n"
+                                "  last [<количество от конца>]\tПолучить детальные данные по последней смене/сменам\n"
+                                "  update <корневая папка с прошивками>\tОбновить ПО на ККТ\n")),
              qPrintable(help));
     for (const QString& option :
          {QStringLiteral("--ip <ip>"), QStringLiteral("IP адрес ККТ"), QStringLiteral("--sn <sn>"),
@@ -305,15 +311,16 @@ void TestVelmoraCmd::list_data()
                              QStringLiteral("8;17.03.2024 11:00;0,00;0,00;0,00;0,00;0,00")};
     QTest::newRow("legacy records") << false << QByteArray("ru_RU.UTF-8") << QStringLiteral("2.55.60") << ruLines
                                     << ruRows;
-    QTest::newRow("2048-byte records") << true << QByteArray("ru_RU.UTF-8") << QStringLiteral("3.64.120")
-                                       << ruLines << ruRows;
-    QTest::newRow("C locale") << false << QByteArray("C.UTF-8") << QStringLiteral("2.55.60")
-                              << QStringList{QStringLiteral("Смена 6. Открыта 16 Mar 2024 08:05:00."),
-                                             QStringLiteral("Смена 3. Открыта 15 Mar 2024 09:00:00. Закрыта 15 Mar 2024 21:30:00"),
-                                             QStringLiteral("Смена 8. Открыта 17 Mar 2024 10:00:00. Закрыта 17 Mar 2024 11:00:00")}
-                              << QStringList{QStringLiteral("6;;0.00;0.00;0.00;0.00;0.00"),
-                                             QStringLiteral("3;15 Mar 2024 21:30:00;12345.60;1234.50;5.50;0.00;1000000.00"),
-                                             QStringLiteral("8;17 Mar 2024 11:00:00;0.00;0.00;0.00;0.00;0.00")};
+    QTest::newRow("2048-byte records") << true << QByteArray("ru_RU.UTF-8") << QStringLiteral("3.64.120") << ruLines
+                                       << ruRows;
+    QTest::newRow("C locale")
+        << false << QByteArray("C.UTF-8") << QStringLiteral("2.55.60")
+        << QStringList{QStringLiteral("Смена 6. Открыта 16 Mar 2024 08:05:00."),
+                       QStringLiteral("Смена 3. Открыта 15 Mar 2024 09:00:00. Закрыта 15 Mar 2024 21:30:00"),
+                       QStringLiteral("Смена 8. Открыта 17 Mar 2024 10:00:00. Закрыта 17 Mar 2024 11:00:00")}
+        << QStringList{QStringLiteral("6;;0.00;0.00;0.00;0.00;0.00"),
+                       QStringLiteral("3;15 Mar 2024 21:30:00;12345.60;1234.50;5.50;0.00;1000000.00"),
+                       QStringLiteral("8;17 Mar 2024 11:00:00;0.00;0.00;0.00;0.00;0.00")};
 }
 
 void TestVelmoraCmd::list()
@@ -327,10 +334,9 @@ void TestVelmoraCmd::list()
     QVERIFY(fake.start(deviceScript(layout56)));
     const QString out = work.filePath(QStringLiteral("list-%1.csv").arg(QTest::currentDataTag()));
     // Without "proxy": the loopback address answers the ICMP echo.
-    const Result r = cmdprocess::run(
-        {QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("0001"), QStringLiteral("-o"), out,
-         QStringLiteral("list")},
-        locale);
+    const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"),
+                                      QStringLiteral("0001"), QStringLiteral("-o"), out, QStringLiteral("list")},
+                                     locale);
     QCOMPARE(r.exitCode, 0);
     const QString connected = QStringLiteral("Подключено к %1").arg(fake.address());
     QCOMPARE(r.lines.size(), 5 + shiftLines.size());
@@ -375,8 +381,8 @@ void TestVelmoraCmd::listWithoutShifts()
 {
     QFETCH(QByteArray, records);
     FakeProcess fake;
-    QVERIFY(fake.start({{"replies", Json::array({infoReply(0x2037, 60, 0)})},
-                        {"shift_records", {{"base64", base64(records)}}}}));
+    QVERIFY(fake.start(
+        {{"replies", Json::array({infoReply(0x2037, 60, 0)})}, {"shift_records", {{"base64", base64(records)}}}}));
     const QString out = work.filePath(QStringLiteral("empty-%1.csv").arg(QTest::currentDataTag()));
     const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
                                       QStringLiteral("--out"), out, QStringLiteral("list")});
@@ -453,8 +459,9 @@ void TestVelmoraCmd::details_data()
 {
     QTest::addColumn<QString>("flag");
     QTest::addColumn<int>("deviceFlags");
-    QTest::addColumn<QStringList>("vat");   // tax_value of the three rows
-    const QStringList ru{QStringLiteral("0"), QStringLiteral("2,41667"), QStringLiteral("4") + nbsp + QStringLiteral("576,27")};
+    QTest::addColumn<QStringList>("vat"); // tax_value of the three rows
+    const QStringList ru{QStringLiteral("0"), QStringLiteral("2,41667"),
+                         QStringLiteral("4") + nbsp + QStringLiteral("576,27")};
     QTest::newRow("-d") << QStringLiteral("-d") << 0 << ru;
     QTest::newRow("--detail") << QStringLiteral("--detail") << 0 << ru;
     QTest::newRow("-detail") << QStringLiteral("-detail") << 0 << ru;
@@ -470,9 +477,9 @@ void TestVelmoraCmd::details()
     FakeProcess fake;
     QVERIFY(fake.start(deviceScript(false, quint16(deviceFlags))));
     const QString out = work.filePath(QStringLiteral("details-%1.csv").arg(QTest::currentDataTag()));
-    const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
-                                      flag, QStringLiteral("-o"), out, QStringLiteral("get"), QStringLiteral("3"),
-                                      QStringLiteral("6")});
+    const Result r =
+        cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"), flag,
+                         QStringLiteral("-o"), out, QStringLiteral("get"), QStringLiteral("3"), QStringLiteral("6")});
     QCOMPARE(r.exitCode, 0);
     // Items of a receipt come last first; a document without items gives no row; the 2018
     // receipt is taxed at 18 %, and its VAT keeps the locale's group separator.
@@ -501,9 +508,9 @@ void TestVelmoraCmd::documentsOfLaterLayout()
     // Without "out" every query still runs and nothing is written or announced.
     FakeProcess again;
     QVERIFY(again.start(deviceScript(true)));
-    const Result quiet = cmdprocess::run({QStringLiteral("-ip"), again.address(), QStringLiteral("-sn"),
-                                          QStringLiteral("1"), QStringLiteral("last"), QStringLiteral("--"),
-                                          QStringLiteral("-1")});
+    const Result quiet =
+        cmdprocess::run({QStringLiteral("-ip"), again.address(), QStringLiteral("-sn"), QStringLiteral("1"),
+                         QStringLiteral("last"), QStringLiteral("--"), QStringLiteral("-1")});
     QCOMPARE(quiet.exitCode, 0);
     QCOMPARE(cmdprocess::fetchedShiftAddresses(again), (QList<quint64>{400, 300, 100}));
     QCOMPARE(quiet.lines.last(), QStringLiteral("Подключено к %1").arg(again.address()));
@@ -512,9 +519,9 @@ void TestVelmoraCmd::documentsOfLaterLayout()
     FakeProcess third;
     QVERIFY(third.start(deviceScript(true)));
     const QString none = work.filePath(QStringLiteral("none.csv"));
-    const Result missing = cmdprocess::run({QStringLiteral("-ip"), third.address(), QStringLiteral("-sn"),
-                                            QStringLiteral("1"), QStringLiteral("-o"), none, QStringLiteral("get"),
-                                            QStringLiteral("5")});
+    const Result missing =
+        cmdprocess::run({QStringLiteral("-ip"), third.address(), QStringLiteral("-sn"), QStringLiteral("1"),
+                         QStringLiteral("-o"), none, QStringLiteral("get"), QStringLiteral("5")});
     QCOMPARE(missing.lines.last(), QStringLiteral("Не найдено данных для обработки"));
     QVERIFY(third.requests(13).isEmpty());
     QVERIFY(!QFileInfo::exists(none));
@@ -526,8 +533,8 @@ void TestVelmoraCmd::unreachable_data()
     QTest::addColumn<bool>("byName");
     QTest::addColumn<QString>("expected");
     QTest::newRow("closed port") << QStringList() << false << QStringLiteral("Ошибка 1: Ошибка сети");
-    QTest::newRow("closed port via proxy") << QStringList{QStringLiteral("-proxy")} << false
-                                           << QStringLiteral("Ошибка 1: Ошибка сети");
+    QTest::newRow("closed port via proxy")
+        << QStringList{QStringLiteral("-proxy")} << false << QStringLiteral("Ошибка 1: Ошибка сети");
     QTest::newRow("no IPv4 address") << QStringList() << true
                                      << QStringLiteral("ККТ по адресу no-such-register.invalid не отвечает");
 }
@@ -548,8 +555,14 @@ void TestVelmoraCmd::unreachable()
         byName ? QStringLiteral("no-such-register.invalid") : QStringLiteral("127.0.0.1:%1").arg(closedPort);
     const QString out = work.filePath(QStringLiteral("unreachable.csv"));
     for (const QString& command : {QStringLiteral("list"), QStringLiteral("last"), QStringLiteral("update")}) {
-        const QStringList args = QStringList{QStringLiteral("-ip"), address, QStringLiteral("-sn"), QStringLiteral("1"),
-                                             QStringLiteral("-o"), out, command, work.path()}
+        const QStringList args = QStringList{QStringLiteral("-ip"),
+                                             address,
+                                             QStringLiteral("-sn"),
+                                             QStringLiteral("1"),
+                                             QStringLiteral("-o"),
+                                             out,
+                                             command,
+                                             work.path()}
                                  + extra;
         const Result r = cmdprocess::run(args);
         QCOMPARE(r.exitCode, 0);
@@ -562,7 +575,8 @@ void TestVelmoraCmd::deviceRefusesShiftRead()
 {
     // A register that does not take the serial refuses the request that carries it.
     FakeProcess fake;
-    QVERIFY(fake.start({{"replies", Json::array({infoReply(0x2037, 60, 0), {{"command", 12}, {"status", 3}, {"repeat", true}}})}}));
+    QVERIFY(fake.start(
+        {{"replies", Json::array({infoReply(0x2037, 60, 0), {{"command", 12}, {"status", 3}, {"repeat", true}}})}}));
     const QString out = work.filePath(QStringLiteral("refused.csv"));
     const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"),
                                       QStringLiteral("WRONG"), QStringLiteral("-o"), out, QStringLiteral("list")});
@@ -613,7 +627,8 @@ void TestVelmoraCmd::unwritableOutput_data()
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<QString>("success");
     QTest::newRow("list") << QStringList{QStringLiteral("list")} << QStringLiteral("Данные о сменах записаны в файл");
-    QTest::newRow("get") << QStringList{QStringLiteral("get"), QStringLiteral("3")} << QStringLiteral("Данные записаны в файл");
+    QTest::newRow("get") << QStringList{QStringLiteral("get"), QStringLiteral("3")}
+                         << QStringLiteral("Данные записаны в файл");
     QTest::newRow("last detailed") << QStringList{QStringLiteral("-d"), QStringLiteral("last"), QStringLiteral("10")}
                                    << QStringLiteral("Данные записаны в файл");
 }
@@ -714,7 +729,7 @@ void TestVelmoraCmd::updateGate_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<int>("build");
-    QTest::addColumn<int>("bank");   // -1: not in the reply
+    QTest::addColumn<int>("bank"); // -1: not in the reply
     QTest::addColumn<bool>("passes");
     QTest::newRow("no flash bank") << 0x2040 << 60 << -1 << false;
     QTest::newRow("2.54") << 0x2036 << 60 << 1 << false;
@@ -771,7 +786,7 @@ void TestVelmoraCmd::updateChoosesAndUploads()
     };
     add(QStringLiteral("a.bin"), firmware(0x2040, 60));
     const QByteArray best = add(QStringLiteral("sub/deeper/b.bin"), firmware(0x2040, 70));
-    add(QStringLiteral("c.bin"), firmware(0x2038, 900));   // higher build, lower version
+    add(QStringLiteral("c.bin"), firmware(0x2038, 900)); // higher build, lower version
     Image broken = firmware(0x2050, 90);
     broken.badCheck = true;
     add(QStringLiteral("sub/broken.bin"), broken);
@@ -785,7 +800,7 @@ void TestVelmoraCmd::updateChoosesAndUploads()
     Image longImage = firmware(0x2050, 90);
     longImage.sizeDelta = 1;
     add(QStringLiteral("long.bin"), longImage);
-    write(QStringLiteral("newest.img"), firmware(0x2060, 90));   // not a .bin
+    write(QStringLiteral("newest.img"), firmware(0x2060, 90)); // not a .bin
     // A newer image reached only through a symlinked folder: links are not followed.
     QTemporaryDir outside;
     QVERIFY(QDir(outside.path()).mkpath(QStringLiteral("elsewhere")));
@@ -813,7 +828,8 @@ void TestVelmoraCmd::updateChoosesAndUploads()
     std::sort(names.begin(), names.end());
     QCOMPARE(checked, QStringList(names));
 
-    const int found = r.lines.indexOf(QStringLiteral("Найден файл прошивки %1").arg(root.filePath(QStringLiteral("sub/deeper/b.bin"))));
+    const int found = r.lines.indexOf(
+        QStringLiteral("Найден файл прошивки %1").arg(root.filePath(QStringLiteral("sub/deeper/b.bin"))));
     QVERIFY2(found > 0, qPrintable(r.lines.join('\n')));
     QStringList progress;
     for (int p = 10; p <= 100; p += 10)
@@ -840,7 +856,7 @@ void TestVelmoraCmd::updateWithoutFittingImage()
     lan.version = 0x2041;
     lan.build = 60;
     lan.bank = 1;
-    f.write(cmdfixtures::image(lan));   // fits all but the WiFi interface of the device
+    f.write(cmdfixtures::image(lan)); // fits all but the WiFi interface of the device
     f.close();
     const Result r = cmdprocess::run({QStringLiteral("-ip"), fake.address(), QStringLiteral("-sn"), QStringLiteral("1"),
                                       QStringLiteral("update"), folder.path()});

@@ -59,7 +59,8 @@ inline void registerDevices(const QList<DeviceRecord>& devices)
         QVERIFY(db->add(d));
 }
 
-inline DeviceRecord device(const QByteArray& serial, const QByteArray& address, const QByteArray& fdNumber = QByteArray())
+inline DeviceRecord device(const QByteArray& serial, const QByteArray& address,
+                           const QByteArray& fdNumber = QByteArray())
 {
     DeviceRecord r;
     r.serial = serial;

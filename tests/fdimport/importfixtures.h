@@ -140,7 +140,8 @@ struct DocumentDevice {
     {
         fake->start();
         drive.install(*fake);
-        fake->setHandler(1, [serial](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x303B, 120, serial)); });
+        fake->setHandler(
+            1, [serial](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x303B, 120, serial)); });
         fake->setHandler(104, [this, fdSerial](const FakeRequest&) {
             return FakeReply::ok(guitest::fdStateBody(fdSerial, lastDocument));
         });
@@ -195,7 +196,8 @@ struct NotificationDevice {
         fake->start();
         drive.chunk = 7;
         drive.install(*fake);
-        fake->setHandler(1, [serial](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x3040, 120, serial)); });
+        fake->setHandler(
+            1, [serial](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x3040, 120, serial)); });
         fake->setHandler(6, [](const FakeRequest&) { return FakeReply::ok(faketlv::text(28, RegNumber)); });
         fake->setHandler(104, [ffd](const FakeRequest&) {
             return FakeReply::ok(guitest::fdStateBody(FdSerial, 10) + faketlv::u8(125, quint8(ffd)));

@@ -77,16 +77,21 @@ private slots:
         QCOMPARE(archive.documentCount(), 3);
         QCOMPARE(archive.blockOffsets(), (QList<int>{0, 7, 13, 18}));
         QCOMPARE(archive.lastDocument(40), 42u);
-        QCOMPARE(archive.bytes(), QByteArray("CRPT") + hex("04000000"
-                                                           "00000000070000000d00000012000000"
-                                                           "01000300524547"
-                                                           "03000200aabb"
-                                                           "04000100cc"
-                                                           "05000000"));
+        QCOMPARE(archive.bytes(), QByteArray("CRPT")
+                                      + hex("04000000"
+                                            "00000000070000000d00000012000000"
+                                            "01000300524547"
+                                            "03000200aabb"
+                                            "04000100cc"
+                                            "05000000"));
         // A new archive starts over from the registration block.
         archive.start(FiscalArchive::registrationBlock(2, "R"));
         archive.append(hex("0700010001"));
-        QCOMPARE(archive.bytes(), QByteArray("CRPT") + hex("02000000" "0000000005000000" "0b00010052" "0700010001"));
+        QCOMPARE(archive.bytes(), QByteArray("CRPT")
+                                      + hex("02000000"
+                                            "0000000005000000"
+                                            "0b00010052"
+                                            "0700010001"));
     }
 
     void registrationBlockType_data()
@@ -119,12 +124,17 @@ private slots:
         QTest::addColumn<QString>("umt");
         QTest::addColumn<QString>("tmp");
         QTest::newRow("plain") << QByteArray("9999078900001234") << "Arc_9999078900001234_40_42.crpt"
-                               << "Umt_9999078900001234_40_42.crpt2" << "tmp_9999078900001234._crpt";
-        QTest::newRow("no drive serial") << QByteArray() << "Arc__40_42.crpt" << "Umt__40_42.crpt2" << "tmp_._crpt";
-        QTest::newRow("cut at a zero byte") << QByteArray("12\0ab", 5) << "Arc_12_40_42.crpt" << "Umt_12_40_42.crpt2"
+                               << "Umt_9999078900001234_40_42.crpt2"
+                               << "tmp_9999078900001234._crpt";
+        QTest::newRow("no drive serial") << QByteArray() << "Arc__40_42.crpt"
+                                         << "Umt__40_42.crpt2"
+                                         << "tmp_._crpt";
+        QTest::newRow("cut at a zero byte") << QByteArray("12\0ab", 5) << "Arc_12_40_42.crpt"
+                                            << "Umt_12_40_42.crpt2"
                                             << "tmp_12._crpt";
         QTest::newRow("no other folder") << QByteArray("../x/%1\\") << "Arc____x__1__40_42.crpt"
-                                         << "Umt____x__1__40_42.crpt2" << "tmp____x__1_._crpt";
+                                         << "Umt____x__1__40_42.crpt2"
+                                         << "tmp____x__1_._crpt";
     }
     void archiveNames()
     {
@@ -153,8 +163,8 @@ private slots:
         QTest::newRow("a length past the end") << a + hex("0a00ffff01") << false << QList<int>{9};
         QTest::newRow("a header cut short") << a + hex("0900ff") << false << QList<int>{9};
         QTest::newRow("a single stray byte") << b + hex("09") << false << QList<int>{4};
-        QTest::newRow("the longest record") << hex("ffff0000") + QByteArray(0xFFFF - 4, 'x') << true
-                                            << QList<int>{0xFFFF};
+        QTest::newRow("the longest record")
+            << hex("ffff0000") + QByteArray(0xFFFF - 4, 'x') << true << QList<int>{0xFFFF};
     }
     void recordWalk()
     {
@@ -230,15 +240,15 @@ private slots:
         QTest::addColumn<QList<uint>>("numbers");
         QTest::addColumn<QByteArray>("tail"); // bytes 322 to 370
         QTest::newRow("long fields cut") << QString(25, QLatin1Char('7')) << QByteArray("12345678901234567890") << -1
-                                         << QList<uint>{5} << QByteArray(20, '7') + "1234567890123456" + hex("ff")
-                                                                  + le32(5) + le32(5) + le32(1);
+                                         << QList<uint>{5}
+                                         << QByteArray(20, '7') + "1234567890123456" + hex("ff") + le32(5) + le32(5)
+                                                + le32(1);
         QTest::newRow("empty fields padded") << QString() << QByteArray() << 0 << QList<uint>{1, 2, 3}
                                              << QByteArray(36, ' ') + hex("00") + le32(1) + le32(3) + le32(3);
-        QTest::newRow("Cyrillic in CP866") << QStringLiteral("Рег №") << QByteArray("F\0", 2) << 2
-                                           << QList<uint>{4000000000u}
-                                           << hex("90a5a320fc") + QByteArray(15, ' ') + QByteArray("F\0", 2)
-                                                  + QByteArray(14, ' ') + hex("02") + le32(4000000000u)
-                                                  + le32(4000000000u) + le32(1);
+        QTest::newRow("Cyrillic in CP866")
+            << QStringLiteral("Рег №") << QByteArray("F\0", 2) << 2 << QList<uint>{4000000000u}
+            << hex("90a5a320fc") + QByteArray(15, ' ') + QByteArray("F\0", 2) + QByteArray(14, ' ') + hex("02")
+                   + le32(4000000000u) + le32(4000000000u) + le32(1);
         QTest::newRow("nothing confirmed") << QString() << QByteArray() << 0 << QList<uint>()
                                            << QByteArray(36, ' ') + hex("00") + le32(0) + le32(0) + le32(0);
     }
@@ -311,7 +321,8 @@ private slots:
         const ArchiveResult result = archive.write(out->path(), "FD", 40);
         QCOMPARE(result.status, ArchiveResult::Failed);
         QCOMPARE(result.path, path);
-        QCOMPARE(result.message, QStringLiteral("Ошибка создания файла %1: файл с таким именем уже существует").arg(path));
+        QCOMPARE(result.message,
+                 QStringLiteral("Ошибка создания файла %1: файл с таким именем уже существует").arg(path));
         QCOMPARE(readFile(path), QByteArray("earlier run"));
         QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Arc_FD_40_40.crpt"});
 
@@ -591,7 +602,8 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("isJournal");
         const QByteArray good = "{\"fdnumber\":\"F\xC3\x84\",\"kkt_ffd_version\":-2,\"numbers\":[0,7,4294967295],"
-                                "\"regnum\":\"R\xE2\x84\x96" "1\"}";
+                                "\"regnum\":\"R\xE2\x84\x96"
+                                "1\"}";
         QTest::newRow("whole") << good << true;
         QTest::newRow("not JSON") << QByteArray("{\"fdnumber\":") << false;
         QTest::newRow("an array") << QByteArray("[1,2]") << false;
@@ -602,8 +614,10 @@ private slots:
         QTest::newRow("a fraction") << QByteArray(good).replace("[0,7,", "[0,7.5,") << false;
         QTest::newRow("a format version past 8 bits") << QByteArray(good).replace(":-2,", ":128,") << false;
         QTest::newRow("a drive serial past Latin-1") << QByteArray(good).replace("F\xC3\x84", "\xD0\x96") << false;
-        QTest::newRow("a register number not text")
-            << QByteArray(good).replace("\"R\xE2\x84\x96" "1\"", "5") << false;
+        QTest::newRow("a register number not text") << QByteArray(good).replace("\"R\xE2\x84\x96"
+                                                                                "1\"",
+                                                                                "5")
+                                                    << false;
     }
     void journalOfThePreviousRelease()
     {
@@ -645,7 +659,8 @@ private slots:
         other.path = path;
         NotificationArchive::place("other bytes!!", other);
         QCOMPARE(other.status, ArchiveResult::Failed);
-        QCOMPARE(other.message, QStringLiteral("Ошибка создания файла %1: файл с таким именем уже существует").arg(path));
+        QCOMPARE(other.message,
+                 QStringLiteral("Ошибка создания файла %1: файл с таким именем уже существует").arg(path));
         QCOMPARE(readFile(path), QByteArray("archive bytes"));
     }
 

@@ -65,7 +65,8 @@ private:
 
     QString archive(uint first, uint last) const
     {
-        return out->filePath(QStringLiteral("Arc_%1_%2_%3.crpt").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
+        return out->filePath(
+            QStringLiteral("Arc_%1_%2_%3.crpt").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
     }
 
     QStringList outputFiles() const { return QDir(out->path()).entryList(QDir::Files); }
@@ -118,11 +119,10 @@ private slots:
         QCOMPARE(readFile(archive(60, 100)), archiveBytes(1, expected));
         QCOMPARE(run->starts, QList<bool>{true});
         QCOMPARE(run->outcomes.first(), ImportSession::Completed);
-        QCOMPARE(run->lines,
-                 (QStringList{"Запрос версии ККТ", "Запрос состояния ФН", "Импорт регистрационных данных",
-                              "Поиск первого документа для импорта", "Импорт фискальных документов",
-                              "Подготовлено для записи 41 документов", "Сформирован файл " + archive(60, 100),
-                              "Импорт завершен"}));
+        QCOMPARE(run->lines, (QStringList{"Запрос версии ККТ", "Запрос состояния ФН", "Импорт регистрационных данных",
+                                          "Поиск первого документа для импорта", "Импорт фискальных документов",
+                                          "Подготовлено для записи 41 документов",
+                                          "Сформирован файл " + archive(60, 100), "Импорт завершен"}));
         QCOMPARE(downloads, (QList<QPair<uint, uint>>{{60, 100}}));
         QCOMPARE(read, 41);
         QCOMPARE(starts, QList<uint>{101});
@@ -154,7 +154,8 @@ private slots:
     void registrationTypeAndDriveSerial()
     {
         // A record without a drive serial takes the drive's; two registrations give type 11.
-        dev->fake->setHandler(104, [](const FakeRequest&) { return FakeReply::ok(guitest::fdStateBody(FdSerial, 12, 2)); });
+        dev->fake->setHandler(104,
+                              [](const FakeRequest&) { return FakeReply::ok(guitest::fdStateBody(FdSerial, 12, 2)); });
         dev->drive.documents.insert(11, document(11));
         dev->drive.documents.insert(12, document(12));
         DocumentImport& p = procedure(registered(QByteArray()));
@@ -262,7 +263,9 @@ private slots:
         dev->drive.documents.insert(1, document(1));
         dev->drive.documents.insert(2, document(2));
         auto count = std::make_shared<int>(0);
-        dev->drive.tweak = [count](quint32, FakeReply reply) { return (*count)++ == 0 ? reply : FakeReply::withStatus(3); };
+        dev->drive.tweak = [count](quint32, FakeReply reply) {
+            return (*count)++ == 0 ? reply : FakeReply::withStatus(3);
+        };
         DocumentImport::retryDelayMs = 60000;
         DocumentImport& p = procedure(registered());
         p.start(out->path(), 1, 2, false);
@@ -393,9 +396,8 @@ private slots:
         const int failed = ImportSession::Failed;
         const int done = ImportSession::Completed;
         const QString none = "Нет документов для импорта";
-        QTest::newRow("last below first") << 0u << 5u << 3u
-                                          << "Начало интервала должно быть меньше или равно концу интервала" << failed
-                                          << 0 << 0;
+        QTest::newRow("last below first")
+            << 0u << 5u << 3u << "Начало интервала должно быть меньше или равно концу интервала" << failed << 0 << 0;
         QTest::newRow("beyond the drive") << 0u << 150u << 200u << none << done << 3 << 0;
         QTest::newRow("one missing document") << 0u << 5u << 5u << none << done << 3 << 1;
         // The drive's last document as an earlier run read it (100) was imported already: the
@@ -431,7 +433,8 @@ private slots:
         writeFile(archive(1, 3), "earlier run");
         procedure(registered());
         importRange(1, 3);
-        QCOMPARE(run->endings.last(), "Ошибка создания файла " + archive(1, 3) + ": файл с таким именем уже существует");
+        QCOMPARE(run->endings.last(),
+                 "Ошибка создания файла " + archive(1, 3) + ": файл с таким именем уже существует");
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
         QCOMPARE(readFile(archive(1, 3)), QByteArray("earlier run"));
         QCOMPARE(stored().lastImported, 0u);
@@ -444,19 +447,21 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("searchProbes");
         FakeReply notJson = FakeReply::ok(faketlv::text(6, Serial));
-        QTest::newRow("information: connection lost") << 1 << FakeReply::make(FakeReply::Close) << "Ошибка: Ошибка сети" << 0;
+        QTest::newRow("information: connection lost")
+            << 1 << FakeReply::make(FakeReply::Close) << "Ошибка: Ошибка сети" << 0;
         QTest::newRow("information: old firmware") << 1 << FakeReply::ok(guitest::infoBody(0x203A, 200, Serial))
                                                    << "Версия ККТ 2.58.200 не поддерживается.\nОбновите ПО ККТ" << 0;
-        QTest::newRow("drive state: damaged reply") << 104 << FakeReply::make(FakeReply::BadCrc)
-                                                    << "Ошибка: Ошибка протокола передачи данных" << 0;
-        QTest::newRow("drive state: another drive") << 104
-                                                    << FakeReply::ok(guitest::fdStateBody("0000000000000001", 10))
-                                                    << "Зав.номера ФН не совпадают. (0000000000000001)" << 0;
+        QTest::newRow("drive state: damaged reply")
+            << 104 << FakeReply::make(FakeReply::BadCrc) << "Ошибка: Ошибка протокола передачи данных" << 0;
+        QTest::newRow("drive state: another drive")
+            << 104 << FakeReply::ok(guitest::fdStateBody("0000000000000001", 10))
+            << "Зав.номера ФН не совпадают. (0000000000000001)" << 0;
         QTest::newRow("drive state: nothing in it") << 104 << FakeReply::ok() << "Ошибка формата ответа" << 0;
-        QTest::newRow("registration: refused") << 406 << FakeReply::withStatus(3)
-                                               << "Ошибка: Ошибка выполнения операции" << 0;
+        QTest::newRow("registration: refused")
+            << 406 << FakeReply::withStatus(3) << "Ошибка: Ошибка выполнения операции" << 0;
         QTest::newRow("registration: no data") << 406 << FakeReply::withStatus(5) << "Ошибка: Нет данных" << 0;
-        QTest::newRow("search: refused") << 404 << FakeReply::withStatus(3) << "Ошибка: Ошибка выполнения операции" << 1;
+        QTest::newRow("search: refused") << 404 << FakeReply::withStatus(3) << "Ошибка: Ошибка выполнения операции"
+                                         << 1;
     }
     void deviceFaults()
     {

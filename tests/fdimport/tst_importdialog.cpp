@@ -63,7 +63,8 @@ private:
 
     QString archive(uint first, uint last) const
     {
-        return out->filePath(QStringLiteral("Arc_%1_%2_%3.crpt").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
+        return out->filePath(
+            QStringLiteral("Arc_%1_%2_%3.crpt").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
     }
 
 private slots:
@@ -95,13 +96,14 @@ private slots:
         for (QLabel* l : d->findChildren<QLabel*>())
             if (l->parent() == d.get())
                 texts << l->text();
-        for (const QString& t : {"Путь для выгрузки:", "Зав.номер ККТ:", "Зав.номер ФН:", "Последний ФД:", "Начальный ФД:",
-                                 "Конечный ФД:"})
+        for (const QString& t : {"Путь для выгрузки:", "Зав.номер ККТ:", "Зав.номер ФН:", "Последний ФД:",
+                                 "Начальный ФД:", "Конечный ФД:"})
             QVERIFY2(texts.contains(t), qPrintable(t));
         QStringList buttons;
-        for (QAbstractButton* b : {static_cast<QAbstractButton*>(d->browseButton), static_cast<QAbstractButton*>(d->updateButton),
-                                   static_cast<QAbstractButton*>(d->startButton), static_cast<QAbstractButton*>(d->stopButton),
-                                   static_cast<QAbstractButton*>(d->onlyMarkedBox)})
+        for (QAbstractButton* b :
+             {static_cast<QAbstractButton*>(d->browseButton), static_cast<QAbstractButton*>(d->updateButton),
+              static_cast<QAbstractButton*>(d->startButton), static_cast<QAbstractButton*>(d->stopButton),
+              static_cast<QAbstractButton*>(d->onlyMarkedBox)})
             buttons << b->text();
         QCOMPARE(buttons, (QStringList{"Выбрать", "Обновить", "Старт", "Стоп", "Только с маркировкой"}));
         QVERIFY(!d->stopButton->isVisible());
@@ -167,9 +169,12 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("empty") << "" << "100";
-        QTest::newRow("larger") << "500" << "100";
-        QTest::newRow("smaller") << "40" << "40";
+        QTest::newRow("empty") << ""
+                               << "100";
+        QTest::newRow("larger") << "500"
+                                << "100";
+        QTest::newRow("smaller") << "40"
+                                 << "40";
     }
     void refreshFillsTheLastEdit()
     {

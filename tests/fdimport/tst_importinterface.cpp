@@ -60,8 +60,8 @@ private slots:
         QTest::newRow("lowest port") << QByteArray("host:1024") << QByteArray("host") << 1024;
         QTest::newRow("highest port") << QByteArray("host:65535") << QByteArray("host") << 65535;
         QTest::newRow("port below 1024") << QByteArray("192.168.1.10:80") << QByteArray("192.168.1.10:80") << 8080;
-        QTest::newRow("port above 65535") << QByteArray("192.168.1.10:99999") << QByteArray("192.168.1.10:99999")
-                                          << 8080;
+        QTest::newRow("port above 65535")
+            << QByteArray("192.168.1.10:99999") << QByteArray("192.168.1.10:99999") << 8080;
         QTest::newRow("not a number") << QByteArray("host:80a0") << QByteArray("host:80a0") << 8080;
         QTest::newRow("empty port") << QByteArray("host:") << QByteArray("host:") << 8080;
         QTest::newRow("IPv6 literal") << QByteArray("fe80::1") << QByteArray("fe80::1") << 8080;
@@ -94,16 +94,16 @@ private slots:
                                << QByteArray(SIGNAL(receiveState(int, QByteArray))) << 6 << QByteArray()
                                << QByteArray("{\"regnum\":\"0000000001012345\"}");
         QTest::newRow("fiscal state") << Launch([](ImportInterface& d) { d.queryFiscalState(); })
-                                      << QByteArray(SIGNAL(receiveFiscalState(int, QByteArray))) << 104
-                                      << QByteArray() << QByteArray("{\"fd_last_doc\":77}");
+                                      << QByteArray(SIGNAL(receiveFiscalState(int, QByteArray))) << 104 << QByteArray()
+                                      << QByteArray("{\"fd_last_doc\":77}");
         QTest::newRow("find a document") << Launch([](ImportInterface& d) { d.findDocument(77); })
                                          << QByteArray(SIGNAL(foundDocument(int, QByteArray))) << 404
                                          << QByteArray::fromHex("140004004d000000")
                                          << QByteArray("{\"data\":\"AQAEAGFiY2Q=\"}");
-        QTest::newRow("import a document") << Launch([](ImportInterface& d) { d.importDocument(77); })
-                                           << QByteArray(SIGNAL(receiveDocument(int, QByteArray))) << 404
-                                           << QByteArray::fromHex("140004004d000000")
-                                           << QByteArray("{\"data\":\"AQAEAGFiY2Q=\"}");
+        QTest::newRow("import a document")
+            << Launch([](ImportInterface& d) { d.importDocument(77); })
+            << QByteArray(SIGNAL(receiveDocument(int, QByteArray))) << 404 << QByteArray::fromHex("140004004d000000")
+            << QByteArray("{\"data\":\"AQAEAGFiY2Q=\"}");
         QTest::newRow("registration") << Launch([](ImportInterface& d) { d.importRegistration(2); })
                                       << QByteArray(SIGNAL(receiveRegistration(int, QByteArray))) << 406
                                       << QByteArray::fromHex("5800010002") << QByteArray("{\"data\":\"UkVH\"}");

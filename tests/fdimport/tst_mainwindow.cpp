@@ -57,7 +57,8 @@ private:
     // Finish in the wizard with this serial at the fake register's address.
     void addThroughWizard(MainWindow& w, const QByteArray& serial, const QString& address)
     {
-        fake->setHandler(1, [serial](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x3040, 120, serial)); });
+        fake->setHandler(
+            1, [serial](const FakeRequest&) { return FakeReply::ok(guitest::infoBody(0x3040, 120, serial)); });
         testmodal::whenShown<NewDeviceDialog>([serial, address](NewDeviceDialog* wizard) {
             wizard->next();
             wizard->next();
@@ -103,7 +104,8 @@ private slots:
         QStringList buttons;
         for (QPushButton* b : {w->addButton, w->removeButton, w->importButton, w->notificationsButton})
             buttons << b->text();
-        QCOMPARE(buttons, (QStringList{"Добавить ККТ", "Удалить ККТ", "Импорт документов ФН", "Импорт уведомлений МТ"}));
+        QCOMPARE(buttons,
+                 (QStringList{"Добавить ККТ", "Удалить ККТ", "Импорт документов ФН", "Импорт уведомлений МТ"}));
         QVERIFY(!QFileInfo::exists(guitest::registryFile()));
     }
 
@@ -145,9 +147,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArrayList>("serials");
         QTest::addColumn<QByteArray>("addressOf0001");
-        QTest::newRow("new serial, new address") << QByteArray("0003") << false << 0
-                                                 << "Данные о ККТ зав.номер 0003 добавлены в таблицу"
-                                                 << QByteArrayList{"0001", "0002", "0003"} << QByteArray("10.0.0.1:8080");
+        QTest::newRow("new serial, new address")
+            << QByteArray("0003") << false << 0 << "Данные о ККТ зав.номер 0003 добавлены в таблицу"
+            << QByteArrayList{"0001", "0002", "0003"} << QByteArray("10.0.0.1:8080");
         QTest::newRow("known pair") << QByteArray("0002") << true << 0 << "ККТ зав.номер 0002 уже добавлена в таблицу"
                                     << QByteArrayList{"0001", "0002"} << QByteArray("10.0.0.1:8080");
         QTest::newRow("known serial, new address, yes")
@@ -158,11 +160,12 @@ private slots:
             << QByteArray("0001") << false << int(QMessageBox::No)
             << "Для ККТ зав.номер 0001 уже определен IP адрес 10.0.0.1:8080.\nОбновить IP адрес?"
             << QByteArrayList{"0001", "0002"} << QByteArray("10.0.0.1:8080");
-        QTest::newRow("new serial, taken address") << QByteArray("0003") << true << 0
-                                                   << "По IP адресу <fake> записана ККТ с зав.номером 0002\nДобавление невозможно"
-                                                   << QByteArrayList{"0001", "0002"} << QByteArray("10.0.0.1:8080");
-        QTest::newRow("known serial, another's address") << QByteArray("0001") << true << 0 << ""
-                                                         << QByteArrayList{"0001", "0002"} << QByteArray("10.0.0.1:8080");
+        QTest::newRow("new serial, taken address")
+            << QByteArray("0003") << true << 0
+            << "По IP адресу <fake> записана ККТ с зав.номером 0002\nДобавление невозможно"
+            << QByteArrayList{"0001", "0002"} << QByteArray("10.0.0.1:8080");
+        QTest::newRow("known serial, another's address")
+            << QByteArray("0001") << true << 0 << "" << QByteArrayList{"0001", "0002"} << QByteArray("10.0.0.1:8080");
     }
     void addDecisions()
     {
@@ -230,9 +233,12 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QByteArray>("storedAddress");
         QTest::addColumn<uint>("storedImported");
-        QTest::newRow("own address") << "10.0.0.1:8080" << "77" << true << QByteArray("10.0.0.1:8080") << 77u;
-        QTest::newRow("free address") << " 10.0.0.9:9000 " << "" << true << QByteArray("10.0.0.9:9000") << 0u;
-        QTest::newRow("another's address") << "10.0.0.2:8080" << "5" << false << QByteArray("10.0.0.1:8080") << 12u;
+        QTest::newRow("own address") << "10.0.0.1:8080"
+                                     << "77" << true << QByteArray("10.0.0.1:8080") << 77u;
+        QTest::newRow("free address") << " 10.0.0.9:9000 "
+                                      << "" << true << QByteArray("10.0.0.9:9000") << 0u;
+        QTest::newRow("another's address") << "10.0.0.2:8080"
+                                           << "5" << false << QByteArray("10.0.0.1:8080") << 12u;
     }
     void editDialog()
     {

@@ -83,13 +83,17 @@ private slots:
         QTest::newRow("device error") << "00012345" << true << 0 << 3 << good << int(QMessageBox::Critical)
                                       << "Ошибка обращения к ККТ: 3\nОшибка выполнения операции";
         QTest::newRow("old build") << "00012345" << true << 0 << 0 << guitest::infoBody(0x203B, 78, Serial)
-                                   << int(QMessageBox::Warning) << "Версия ККТ 2.59.78 не поддерживается.\nОбновите ПО ККТ";
+                                   << int(QMessageBox::Warning)
+                                   << "Версия ККТ 2.59.78 не поддерживается.\nОбновите ПО ККТ";
         QTest::newRow("minor 10") << "00012345" << true << 0 << 0 << guitest::infoBody(0x300A, 200, Serial)
-                                  << int(QMessageBox::Warning) << "Версия ККТ 3.10.200 не поддерживается.\nОбновите ПО ККТ";
+                                  << int(QMessageBox::Warning)
+                                  << "Версия ККТ 3.10.200 не поддерживается.\nОбновите ПО ККТ";
         QTest::newRow("no version") << "00012345" << true << 0 << 0 << faketlv::text(6, Serial)
-                                    << int(QMessageBox::Warning) << "Версия ККТ 0.0.0 не поддерживается.\nОбновите ПО ККТ";
+                                    << int(QMessageBox::Warning)
+                                    << "Версия ККТ 0.0.0 не поддерживается.\nОбновите ПО ККТ";
         QTest::newRow("other serial") << "00012345" << true << 0 << 0 << guitest::infoBody(0x203B, 79, "00099999")
-                                      << int(QMessageBox::Warning) << "По адресу %1 отвечает ККТ с зав.номером 00099999";
+                                      << int(QMessageBox::Warning)
+                                      << "По адресу %1 отвечает ККТ с зав.номером 00099999";
     }
     void finishRefusals()
     {
@@ -100,7 +104,8 @@ private slots:
         QFETCH(QByteArray, info);
         QFETCH(QString, text);
         guitest::echo().code = echo;
-        fake->setHandler(1, [status, info](const FakeRequest&) { return FakeReply::withStatus(quint16(status), info); });
+        fake->setHandler(1,
+                         [status, info](const FakeRequest&) { return FakeReply::withStatus(quint16(status), info); });
         auto w = wizard(serial, useAddress ? fake->address() : QString());
         MessageBox::answerNext(QMessageBox::Ok);
         w->accept();
@@ -162,7 +167,8 @@ private slots:
         QCOMPARE(lines[0], QString("Проверьте подключение ККТ к вашей WiFi сети и распечатайте отчет из раздела меню "
                                    "\"Администратор / Настройка / Печать настроек\"."));
         QVERIFY(lines[2].contains("который равен 10.0.0.5. Три"));
-        QCOMPARE(lines[3], QString("Введите значение IP ККТ в поле \"IP адрес\" и нажмите кнопку \"Найти по IP адресу\""));
+        QCOMPARE(lines[3],
+                 QString("Введите значение IP ККТ в поле \"IP адрес\" и нажмите кнопку \"Найти по IP адресу\""));
     }
 
     void searchByAddress_data()
@@ -172,11 +178,14 @@ private slots:
         QTest::addColumn<bool>("close");
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("info_label");
-        QTest::newRow("found") << 0 << guitest::infoBody(0x3040, 120, "777") << false << "777" << "";
+        QTest::newRow("found") << 0 << guitest::infoBody(0x3040, 120, "777") << false << "777"
+                               << "";
         QTest::newRow("no serial in the reply") << 0 << faketlv::u16(1, 0x3040) + faketlv::u16(2, 120) << false << ""
                                                 << "";
-        QTest::newRow("device error") << 3 << QByteArray() << false << "5" << "Ошибка: Ошибка выполнения операции";
-        QTest::newRow("network error") << 0 << QByteArray() << true << "5" << "Проверьте подключение";
+        QTest::newRow("device error") << 3 << QByteArray() << false << "5"
+                                      << "Ошибка: Ошибка выполнения операции";
+        QTest::newRow("network error") << 0 << QByteArray() << true << "5"
+                                       << "Проверьте подключение";
     }
     void searchByAddress()
     {

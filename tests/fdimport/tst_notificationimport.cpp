@@ -295,10 +295,10 @@ private slots:
 
     void confirmationOutcomes_data()
     {
-        QTest::addColumn<FakeReply>("second");     // the answer to the second confirmation
-        QTest::addColumn<bool>("deviceTakesIt");   // whether the drive confirmed it all the same
+        QTest::addColumn<FakeReply>("second");   // the answer to the second confirmation
+        QTest::addColumn<bool>("deviceTakesIt"); // whether the drive confirmed it all the same
         QTest::addColumn<QString>("error");
-        QTest::addColumn<int>("archived");         // records in the archive
+        QTest::addColumn<int>("archived"); // records in the archive
         FakeReply busy = FakeReply::withStatus(1);
         QTest::newRow("refused") << FakeReply::withStatus(3) << false << "Ошибка: Ошибка выполнения операции" << 1;
         QTest::newRow("busy six times") << busy << false << "Ошибка: Ошибка выполнения операции" << 1;
@@ -414,7 +414,10 @@ private slots:
         dev->addNote(31, "one");
         dev->addNote(32, "two");
         NotificationImport& p = procedure();
-        dev->onFirstDownload = [&p]() { QMetaObject::invokeMethod(&p, [&p]() { p.requestStop(); }, Qt::QueuedConnection); };
+        dev->onFirstDownload = [&p]() {
+            QMetaObject::invokeMethod(
+                &p, [&p]() { p.requestStop(); }, Qt::QueuedConnection);
+        };
         importAll();
         QCOMPARE(run->endings.last(), QString("Прерывание"));
         QCOMPARE(run->outcomes.last(), ImportSession::Stopped);
@@ -430,7 +433,8 @@ private slots:
         NotificationImport& p = procedure();
         dev->onConfirmation = [&](const FakeRequest& r, int count) {
             if (count == 2)
-                QMetaObject::invokeMethod(&p, [&p]() { p.requestStop(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &p, [&p]() { p.requestStop(); }, Qt::QueuedConnection);
             FakeReply reply = dev->drive.handle(r);
             reply.delayMs = count == 2 ? 200 : 0;
             return reply;
@@ -438,9 +442,9 @@ private slots:
         importAll();
         QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
         QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
-        QCOMPARE(run->tail(5), (QStringList{"Прерывание", "Сформирован файл " + umt(31, 32), "Импорт завершен",
-                                            "Запрос состояния уведомлений КМ",
-                                            "Информация о состоянии уведомлений КМ обновлена"}));
+        QCOMPARE(run->tail(5),
+                 (QStringList{"Прерывание", "Сформирован файл " + umt(31, 32), "Импорт завершен",
+                              "Запрос состояния уведомлений КМ", "Информация о состоянии уведомлений КМ обновлена"}));
         QCOMPARE(run->outcomes.last(), ImportSession::Stopped);
     }
 
@@ -653,19 +657,18 @@ private slots:
                                << QString() << false;
         QTest::newRow("one number more than records") << a + b << QList<uint>{41, 42, 43} << true
                                                       << QList<QByteArray>{a, b} << QByteArray() << QString() << false;
-        QTest::newRow("a record with a bad CRC") << a + badCrc + b << QList<uint>{41, 42, 43} << true
-                                                 << QList<QByteArray>{a} << badCrc + b
-                                                 << "Поврежденный остаток файла %1 (16 байт) сохранен как %2" << false;
-        QTest::newRow("a record cut short") << a + b.left(5) << QList<uint>{41, 42} << true << QList<QByteArray>{a}
-                                            << b.left(5) << "Поврежденный остаток файла %1 (5 байт) сохранен как %2"
-                                            << false;
-        QTest::newRow("fewer numbers than records") << a + b << QList<uint>{41} << true << QList<QByteArray>{a} << b
-                                                    << "Поврежденный остаток файла %1 (7 байт) сохранен как %2"
-                                                    << false;
-        QTest::newRow("damaged from the start") << badCrc + a << QList<uint>{41, 42} << true << QList<QByteArray>()
-                                                << badCrc + a
-                                                << "Файл %1 поврежден, архив не сформирован. Файл сохранен как %2"
-                                                << false;
+        QTest::newRow("a record with a bad CRC")
+            << a + badCrc + b << QList<uint>{41, 42, 43} << true << QList<QByteArray>{a} << badCrc + b
+            << "Поврежденный остаток файла %1 (16 байт) сохранен как %2" << false;
+        QTest::newRow("a record cut short")
+            << a + b.left(5) << QList<uint>{41, 42} << true << QList<QByteArray>{a} << b.left(5)
+            << "Поврежденный остаток файла %1 (5 байт) сохранен как %2" << false;
+        QTest::newRow("fewer numbers than records")
+            << a + b << QList<uint>{41} << true << QList<QByteArray>{a} << b
+            << "Поврежденный остаток файла %1 (7 байт) сохранен как %2" << false;
+        QTest::newRow("damaged from the start")
+            << badCrc + a << QList<uint>{41, 42} << true << QList<QByteArray>() << badCrc + a
+            << "Файл %1 поврежден, архив не сформирован. Файл сохранен как %2" << false;
         // Left by the previous release, killed before the next record reached the file, or with
         // a damaged tail: archived as that release archived it.
         QTest::newRow("previous release, one number more than records")
@@ -760,7 +763,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 20000);
         QCOMPARE(waiting, QList<quint16>{2});
         QCOMPARE(dev->drive.stateActions(), (QList<int>{1}));
-        QCOMPARE(run->lines, (QStringList{"Запрос состояния уведомлений КМ", "Информация о состоянии уведомлений КМ обновлена"}));
+        QCOMPARE(run->lines,
+                 (QStringList{"Запрос состояния уведомлений КМ", "Информация о состоянии уведомлений КМ обновлена"}));
         QCOMPARE(guitest::readAll(guitest::registryFile()), registry);
     }
 
@@ -769,14 +773,16 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("information: connection lost") << 1 << FakeReply::make(FakeReply::Close) << "Ошибка: Ошибка сети";
+        QTest::newRow("information: connection lost")
+            << 1 << FakeReply::make(FakeReply::Close) << "Ошибка: Ошибка сети";
         QTest::newRow("information: old firmware") << 1 << FakeReply::ok(guitest::infoBody(0x2040, 200, Serial))
                                                    << "Версия ККТ 2.64.200 не поддерживается.\nОбновите ПО ККТ";
         QTest::newRow("state: refused") << 6 << FakeReply::withStatus(3) << "Ошибка: Ошибка выполнения операции";
-        QTest::newRow("drive state: another drive") << 104 << FakeReply::ok(guitest::fdStateBody("0000000000000001", 10))
-                                                    << "Зав.номера ФН не совпадают. (0000000000000001)";
-        QTest::newRow("counters: damaged reply") << 107 << FakeReply::make(FakeReply::BadCrc)
-                                                 << "Ошибка: Ошибка протокола передачи данных";
+        QTest::newRow("drive state: another drive")
+            << 104 << FakeReply::ok(guitest::fdStateBody("0000000000000001", 10))
+            << "Зав.номера ФН не совпадают. (0000000000000001)";
+        QTest::newRow("counters: damaged reply")
+            << 107 << FakeReply::make(FakeReply::BadCrc) << "Ошибка: Ошибка протокола передачи данных";
         QTest::newRow("counters: nothing in them") << 107 << FakeReply::ok() << "Ошибка формата ответа";
     }
     void deviceFaults()
@@ -802,7 +808,8 @@ private slots:
         dev->drive.cutPieceReply = 0;
         dev->fake->setHandler(408, [this](const FakeRequest& r) {
             FakeReply reply = dev->drive.handle(r);
-            return r.uintValue(148) == 0 && dev->drive.openActions().size() == 3 ? FakeReply::make(FakeReply::Close) : reply;
+            return r.uintValue(148) == 0 && dev->drive.openActions().size() == 3 ? FakeReply::make(FakeReply::Close)
+                                                                                 : reply;
         });
         procedure();
         importAll();

@@ -65,7 +65,8 @@ private:
 
     QString umt(quint32 first, quint32 last) const
     {
-        return out->filePath(QStringLiteral("Umt_%1_%2_%3.crpt2").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
+        return out->filePath(
+            QStringLiteral("Umt_%1_%2_%3.crpt2").arg(QString::fromLatin1(FdSerial)).arg(first).arg(last));
     }
 
     QStringList outputFiles() const { return QDir(out->path()).entryList(QDir::Files); }
@@ -116,8 +117,8 @@ private slots:
         QStringList texts;
         for (QLabel* l : d->findChildren<QLabel*>())
             texts << l->text();
-        for (const QString& t : {"Путь для выгрузки:", "Всего для выгрузки:", "Номер первого УМТ: ", "Обрабатываемый УМТ: ",
-                                 "Подтверждение УМТ: ", "Осталось УМТ: ", "Осталось времени: "})
+        for (const QString& t : {"Путь для выгрузки:", "Всего для выгрузки:", "Номер первого УМТ: ",
+                                 "Обрабатываемый УМТ: ", "Подтверждение УМТ: ", "Осталось УМТ: ", "Осталось времени: "})
             QVERIFY2(texts.contains(t), qPrintable(t));
         QVERIFY(d->waitingValue->text().isEmpty());
     }
@@ -171,7 +172,8 @@ private slots:
         QVERIFY(!d->stopButton->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
         QCOMPARE(d->waitingValue->text(), QString("2"));
-        QCOMPARE(lines(*d), (QStringList{"Запрос состояния уведомлений КМ", "Информация о состоянии уведомлений КМ обновлена"}));
+        QCOMPARE(lines(*d),
+                 (QStringList{"Запрос состояния уведомлений КМ", "Информация о состоянии уведомлений КМ обновлена"}));
     }
 
     void nothingStarts_data()
@@ -180,8 +182,10 @@ private slots:
         QTest::addColumn<bool>("folder");
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("text");
-        QTest::newRow("device does not answer") << 110 << true << int(QMessageBox::Warning) << "ККТ по адресу %1 не доступен";
-        QTest::newRow("output folder gone") << 0 << false << int(QMessageBox::Critical) << "Путь для выгрузки не доступен";
+        QTest::newRow("device does not answer")
+            << 110 << true << int(QMessageBox::Warning) << "ККТ по адресу %1 не доступен";
+        QTest::newRow("output folder gone")
+            << 0 << false << int(QMessageBox::Critical) << "Путь для выгрузки не доступен";
     }
     void nothingStarts()
     {

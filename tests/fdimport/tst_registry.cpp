@@ -83,7 +83,8 @@ private slots:
         writeFile(folder() + "/.pending_notifications.json.a1b2c", "[]");
         WholeFile saving(folder() + "/pending_notifications.json");
         QVERIFY(saving.open());
-        const QStringList held = QDir(folder()).entryList({".pending_notifications.json.*"}, QDir::Files | QDir::Hidden)
+        const QStringList held = QDir(folder())
+                                     .entryList({".pending_notifications.json.*"}, QDir::Files | QDir::Hidden)
                                      .filter(QRegularExpression("^(?!\\.pending_notifications\\.json\\.a1b2c$)"));
         QCOMPARE(held.size(), 1);
         const QStringList foreign = {".devices.json", "notes.txt", ".notes.txt.a1b2c"};

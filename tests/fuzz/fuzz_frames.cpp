@@ -8,6 +8,7 @@
 #include "core/tlvparser.h"
 
 #include <QByteArray>
+
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

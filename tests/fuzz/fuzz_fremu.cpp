@@ -18,10 +18,10 @@
 #include "fremu/commandsetindprops.h"
 #include "fremu/fremusimplecommand.h"
 
+#include <QByteArray>
+
 #include <core/json.h>
 #include <core/packet.h>
-
-#include <QByteArray>
 #include <cstdint>
 #include <cstdlib>
 

@@ -15,15 +15,14 @@
 #include "fakeregister.h"
 #include "velmora3.h"
 
-#include <core/json.h>
-
 #include <QByteArray>
+
+#include <core/json.h>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 using namespace velmora::lib;
-
 
 namespace {
 
@@ -94,18 +93,42 @@ void fuzzRequest(quint8 which, const std::string& request)
     const char* reply = nullptr;
     const quint16 timeout = 5000;
     switch (which % 12) {
-    case 0: velmora3_get_fd(handle, timeout, json, &reply); break;
-    case 1: velmora3_get_fdtag(handle, timeout, json, &reply); break;
-    case 2: velmora3_set_datetime(handle, timeout, json, &reply); break;
-    case 3: velmora3_read_goods(handle, timeout, json, &reply); break;
-    case 4: velmora3_write_goods(handle, timeout, json, &reply); break;
-    case 5: velmora3_delete_goods(handle, timeout, json, &reply); break;
-    case 6: velmora3_import_doc(handle, timeout, json, &reply); break;
-    case 7: velmora3_import_doc2(handle, timeout, json, &reply); break;
-    case 8: velmora3_get_state(handle, timeout, &reply); break;
-    case 9: velmora3_get_fdstate(handle, timeout, &reply); break;
-    case 10: velmora3_get_info(handle, timeout, &reply); break;
-    case 11: velmora3_reset(handle, timeout); break;
+    case 0:
+        velmora3_get_fd(handle, timeout, json, &reply);
+        break;
+    case 1:
+        velmora3_get_fdtag(handle, timeout, json, &reply);
+        break;
+    case 2:
+        velmora3_set_datetime(handle, timeout, json, &reply);
+        break;
+    case 3:
+        velmora3_read_goods(handle, timeout, json, &reply);
+        break;
+    case 4:
+        velmora3_write_goods(handle, timeout, json, &reply);
+        break;
+    case 5:
+        velmora3_delete_goods(handle, timeout, json, &reply);
+        break;
+    case 6:
+        velmora3_import_doc(handle, timeout, json, &reply);
+        break;
+    case 7:
+        velmora3_import_doc2(handle, timeout, json, &reply);
+        break;
+    case 8:
+        velmora3_get_state(handle, timeout, &reply);
+        break;
+    case 9:
+        velmora3_get_fdstate(handle, timeout, &reply);
+        break;
+    case 10:
+        velmora3_get_info(handle, timeout, &reply);
+        break;
+    case 11:
+        velmora3_reset(handle, timeout);
+        break;
     }
     checkReply(reply);
 }

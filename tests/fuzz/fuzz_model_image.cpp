@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QByteArray data(reinterpret_cast<const char*>(bytes) + 1, int(size - 1));
     DeviceVersion version;
     version.major = 3;
-    version.minor = 53 + bytes[0] % 14;          // 53..66
-    version.country = (bytes[0] / 14) % 3;       // Russia, Kazakhstan, other
+    version.minor = 53 + bytes[0] % 14;    // 53..66
+    version.country = (bytes[0] / 14) % 3; // Russia, Kazakhstan, other
 
     DeviceParams params(version);
     params.load(data, OrganisationTexts());

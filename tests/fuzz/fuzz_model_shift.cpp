@@ -18,20 +18,20 @@ double touch(const BomShift& s)
     sum += s.salesCount() + s.purchasesCount() + s.salesReturnCount() + s.purchasesReturnCount();
     sum += s.discountTotal() + s.markupTotal() + s.discountCount() + s.markupCount();
     sum += s.salesPaymentCash() + s.salesPaymentElectronic() + s.salesPaymentPostpay() + s.salesPaymentPrepay()
-         + s.salesPaymentOther();
+           + s.salesPaymentOther();
     sum += s.purchasesPaymentCash() + s.purchasesPaymentElectronic() + s.purchasesPaymentPostpay()
-         + s.purchasesPaymentPrepay() + s.purchasesPaymentOther();
+           + s.purchasesPaymentPrepay() + s.purchasesPaymentOther();
     sum += s.salesReturnPaymentCash() + s.salesReturnPaymentElectronic() + s.salesReturnPaymentPostpay()
-         + s.salesReturnPaymentPrepay() + s.salesReturnPaymentOther();
+           + s.salesReturnPaymentPrepay() + s.salesReturnPaymentOther();
     sum += s.purchasesReturnPaymentCash() + s.purchasesReturnPaymentElectronic() + s.purchasesReturnPaymentPostpay()
-         + s.purchasesReturnPaymentPrepay() + s.purchasesReturnPaymentOther();
+           + s.purchasesReturnPaymentPrepay() + s.purchasesReturnPaymentOther();
     sum += s.salesCorrectionCount() + s.salesCorrectionByOrderCount() + s.salesCorrectionTotal()
-         + s.salesCorrectionPaymentCash() + s.salesCorrectionPaymentElectronic() + s.salesCorrectionPaymentPostpay()
-         + s.salesCorrectionPaymentPrepay() + s.salesCorrectionPaymentOther();
+           + s.salesCorrectionPaymentCash() + s.salesCorrectionPaymentElectronic() + s.salesCorrectionPaymentPostpay()
+           + s.salesCorrectionPaymentPrepay() + s.salesCorrectionPaymentOther();
     sum += s.purchasesCorrectionCount() + s.purchasesCorrectionByOrderCount() + s.purchasesCorrectionTotal()
-         + s.purchasesCorrectionPaymentCash() + s.purchasesCorrectionPaymentElectronic()
-         + s.purchasesCorrectionPaymentPostpay() + s.purchasesCorrectionPaymentPrepay()
-         + s.purchasesCorrectionPaymentOther();
+           + s.purchasesCorrectionPaymentCash() + s.purchasesCorrectionPaymentElectronic()
+           + s.purchasesCorrectionPaymentPostpay() + s.purchasesCorrectionPaymentPrepay()
+           + s.purchasesCorrectionPaymentOther();
     (void)s.openDateTime();
     (void)s.closeDateTime();
     return sum;
@@ -46,7 +46,7 @@ void readShifts(const BomShift& prototype, QByteArray data)
         auto s = prototype.create();
         s->read(&buffer);
         if (buffer.pos() == before)
-            __builtin_trap();   // a reader that does not advance would hang the journal
+            __builtin_trap(); // a reader that does not advance would hang the journal
         (void)touch(*s);
     }
 }

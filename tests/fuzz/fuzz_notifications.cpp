@@ -104,8 +104,8 @@ void walkRecords(const QByteArray& in)
     QByteArray file;
     check(NotificationArchive::build(info, in, &file) == whole);
     if (whole)
-        check(file.size() == NotificationArchive::HeaderSize + NotificationArchive::CrcSize + in.size()
-                                 + 4 * records.size());
+        check(file.size()
+              == NotificationArchive::HeaderSize + NotificationArchive::CrcSize + in.size() + 4 * records.size());
 }
 
 } // namespace

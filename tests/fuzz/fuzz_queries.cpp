@@ -73,37 +73,68 @@ std::unique_ptr<Feeder> makeQuery(int kind, const QByteArray& input)
     for (int i = 0; i < input.size() / 8; ++i)
         items << input.mid(i * 8, 8);
     switch (kind % 31) {
-    case 0: return std::make_unique<Probe<NetQueryGetInfo>>(input);
-    case 1: return std::make_unique<Probe<NetQueryGetState>>(input);
-    case 2: return std::make_unique<Probe<NetQueryRegistration>>(input);
-    case 3: return std::make_unique<Probe<NetQueryReset>>(input);
-    case 4: return std::make_unique<Probe<NetQueryEditRegistration>>(input);
-    case 5: return std::make_unique<Probe<NetQueryCloseShift>>(input, quint16(1), true);
-    case 6: return std::make_unique<Probe<NetQueryCloseArchive>>(input, quint16(1), false);
-    case 7: return std::make_unique<Probe<NetQuerySetDateTime>>(input, QDateTime::fromSecsSinceEpoch(0));
-    case 8: return std::make_unique<Probe<NetQueryGetFdState>>(input);
-    case 9: return std::make_unique<Probe<NetQueryReadGoods>>(input);
-    case 10: return std::make_unique<Probe<NetQueryReadShift>>(input);
-    case 11: return std::make_unique<Probe<NetQueryReadLogo>>(input);
-    case 12: return std::make_unique<Probe<NetQueryReadConfig>>(input);
-    case 13: return std::make_unique<Probe<NetQueryWriteGoods>>(input, quint16(input.size() / 128));
-    case 14: return std::make_unique<Probe<NetQueryWriteLogo>>(input);
-    case 15: return std::make_unique<Probe<NetQueryWriteConfig>>(input);
-    case 16: return std::make_unique<Probe<NetQueryFixZGoods>>(input);
-    case 17: return std::make_unique<Probe<NetQueryUpdate>>(input);
-    case 18: return std::make_unique<Probe<NetQueryUpdateBoot>>(input);
-    case 19: return std::make_unique<Probe<NetQueryReadPages>>(input, quint16(0), quint16(input.size()));
-    case 20: return std::make_unique<Probe<NetQueryApiReadGoods>>(input, quint16(1), quint16(input.size() % 7));
-    case 21: return std::make_unique<Probe<NetQueryApiWriteGoods>>(input, items, true);
-    case 22: return std::make_unique<Probe<NetQueryApiDeleteGoods>>(input, quint16(1), quint16(0));
-    case 23: return std::make_unique<Probe<NetQueryApiImportFiscal>>(input, 5);
-    case 24: return std::make_unique<Probe<NetQueryReadDocument>>(input, quint32(16), quint32(0));
-    case 25: return std::make_unique<Probe<NetQueryApiImportReg>>(input, 1);
-    case 26: return std::make_unique<Probe<NetQueryNotificationState>>(input, quint8(1));
-    case 27: return std::make_unique<Probe<NetQueryConfirmationState>>(input);
-    case 28: return std::make_unique<Probe<NetQueryImportNotification>>(input, quint8(0));
-    case 29: return std::make_unique<Probe<NetQueryConfirmNotification>>(input, 7, quint16(0x1234));
-    default: return std::make_unique<Probe<NetQueryReadShiftDocuments>>(input, quint16(1), quint32(900), quint32(100));
+    case 0:
+        return std::make_unique<Probe<NetQueryGetInfo>>(input);
+    case 1:
+        return std::make_unique<Probe<NetQueryGetState>>(input);
+    case 2:
+        return std::make_unique<Probe<NetQueryRegistration>>(input);
+    case 3:
+        return std::make_unique<Probe<NetQueryReset>>(input);
+    case 4:
+        return std::make_unique<Probe<NetQueryEditRegistration>>(input);
+    case 5:
+        return std::make_unique<Probe<NetQueryCloseShift>>(input, quint16(1), true);
+    case 6:
+        return std::make_unique<Probe<NetQueryCloseArchive>>(input, quint16(1), false);
+    case 7:
+        return std::make_unique<Probe<NetQuerySetDateTime>>(input, QDateTime::fromSecsSinceEpoch(0));
+    case 8:
+        return std::make_unique<Probe<NetQueryGetFdState>>(input);
+    case 9:
+        return std::make_unique<Probe<NetQueryReadGoods>>(input);
+    case 10:
+        return std::make_unique<Probe<NetQueryReadShift>>(input);
+    case 11:
+        return std::make_unique<Probe<NetQueryReadLogo>>(input);
+    case 12:
+        return std::make_unique<Probe<NetQueryReadConfig>>(input);
+    case 13:
+        return std::make_unique<Probe<NetQueryWriteGoods>>(input, quint16(input.size() / 128));
+    case 14:
+        return std::make_unique<Probe<NetQueryWriteLogo>>(input);
+    case 15:
+        return std::make_unique<Probe<NetQueryWriteConfig>>(input);
+    case 16:
+        return std::make_unique<Probe<NetQueryFixZGoods>>(input);
+    case 17:
+        return std::make_unique<Probe<NetQueryUpdate>>(input);
+    case 18:
+        return std::make_unique<Probe<NetQueryUpdateBoot>>(input);
+    case 19:
+        return std::make_unique<Probe<NetQueryReadPages>>(input, quint16(0), quint16(input.size()));
+    case 20:
+        return std::make_unique<Probe<NetQueryApiReadGoods>>(input, quint16(1), quint16(input.size() % 7));
+    case 21:
+        return std::make_unique<Probe<NetQueryApiWriteGoods>>(input, items, true);
+    case 22:
+        return std::make_unique<Probe<NetQueryApiDeleteGoods>>(input, quint16(1), quint16(0));
+    case 23:
+        return std::make_unique<Probe<NetQueryApiImportFiscal>>(input, 5);
+    case 24:
+        return std::make_unique<Probe<NetQueryReadDocument>>(input, quint32(16), quint32(0));
+    case 25:
+        return std::make_unique<Probe<NetQueryApiImportReg>>(input, 1);
+    case 26:
+        return std::make_unique<Probe<NetQueryNotificationState>>(input, quint8(1));
+    case 27:
+        return std::make_unique<Probe<NetQueryConfirmationState>>(input);
+    case 28:
+        return std::make_unique<Probe<NetQueryImportNotification>>(input, quint8(0));
+    case 29:
+        return std::make_unique<Probe<NetQueryConfirmNotification>>(input, 7, quint16(0x1234));
+    default:
+        return std::make_unique<Probe<NetQueryReadShiftDocuments>>(input, quint16(1), quint32(900), quint32(100));
     }
 }
 

@@ -10,12 +10,12 @@
 #include <string.h>
 #include <time.h>
 
-#define CHECK(cond)                                                                      \
-    do {                                                                                 \
-        if (!(cond)) {                                                                   \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);     \
-            ++fails;                                                                     \
-        }                                                                                \
+#define CHECK(cond)                                                                                                    \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                                   \
+            ++fails;                                                                                                   \
+        }                                                                                                              \
     } while (0)
 
 /* What the fake register's information reply turns into. */
@@ -106,8 +106,7 @@ int libraryc_errors(const LibraryCHooks* hooks)
     int fails = 0;
     const char* untouched = "untouched";
     const char* reply = untouched;
-    static const char* const badAddresses[] = {"127.0.0.1:99999", "bad host:8080", "[::1",
-                                               "127.0.0.1:80a"};
+    static const char* const badAddresses[] = {"127.0.0.1:99999", "bad host:8080", "[::1", "127.0.0.1:80a"};
     for (size_t i = 0; i < sizeof(badAddresses) / sizeof(badAddresses[0]); ++i) {
         CHECK(p_open(badAddresses[i], 2000, &reply) == VELMORA3_E_ADDRESS);
         CHECK(reply == untouched);

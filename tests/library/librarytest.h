@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -49,8 +50,7 @@ inline QByteArray j(const char* text)
 // The information reply every fake connection opens with.
 inline QByteArray infoBody()
 {
-    return faketlv::text(6, "0001234567") + faketlv::u16(1, 0x3040) + faketlv::u16(2, 120)
-           + faketlv::u16(3, 2);
+    return faketlv::text(6, "0001234567") + faketlv::u16(1, 0x3040) + faketlv::u16(2, 120) + faketlv::u16(3, 2);
 }
 
 // Opens a connection to the fake, forgetting what it recorded before.

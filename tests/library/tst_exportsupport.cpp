@@ -5,10 +5,10 @@
 #include "fakeregister.h"
 #include "testenv.h"
 
-#include <core/le.h>
-
 #include <QTcpServer>
 #include <QtTest>
+
+#include <core/le.h>
 
 using namespace velmora::lib;
 
@@ -149,4 +149,3 @@ private slots:
 
 VELMORA_TEST_GUILESS_MAIN(TestExportSupport)
 #include "tst_exportsupport.moc"
-

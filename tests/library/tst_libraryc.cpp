@@ -12,8 +12,7 @@ namespace {
 
 QByteArray infoBody()
 {
-    return faketlv::text(6, "0001234567") + faketlv::u16(1, 0x3040) + faketlv::u16(2, 120)
-           + faketlv::u16(3, 2);
+    return faketlv::text(6, "0001234567") + faketlv::u16(1, 0x3040) + faketlv::u16(2, 120) + faketlv::u16(3, 2);
 }
 
 void script(void* context, const char* scenario)

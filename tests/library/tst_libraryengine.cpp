@@ -5,16 +5,15 @@
 #include "testenv.h"
 #include "velmora3.h"
 
-#include <QProcess>
 #include <QHostInfo>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
 
 QByteArray infoBody(const QByteArray& serial = "0001234567")
 {
-    return faketlv::text(6, serial) + faketlv::u16(1, 0x3040) + faketlv::u16(2, 120)
-           + faketlv::u16(3, 2);
+    return faketlv::text(6, serial) + faketlv::u16(1, 0x3040) + faketlv::u16(2, 120) + faketlv::u16(3, 2);
 }
 
 } // namespace
@@ -45,11 +44,10 @@ private slots:
         QTest::addColumn<FakeReply>("answer");
         QTest::addColumn<QByteArray>("expected");
 
-        FakeReply full = FakeReply::ok(
-            faketlv::text(6, "77") + faketlv::u16(1, 0x3040) + faketlv::u16(2, 120)
-            + faketlv::u16(3, 5) + faketlv::u16(4, 512) + faketlv::u16(5, 3000)
-            + faketlv::u8(54, 1) + faketlv::u32(57, 0x01020304) + faketlv::u8(115, 48)
-            + faketlv::u8(124, 4) + faketlv::u16(135, 12) + faketlv::u16(7, 99));
+        FakeReply full = FakeReply::ok(faketlv::text(6, "77") + faketlv::u16(1, 0x3040) + faketlv::u16(2, 120)
+                                       + faketlv::u16(3, 5) + faketlv::u16(4, 512) + faketlv::u16(5, 3000)
+                                       + faketlv::u8(54, 1) + faketlv::u32(57, 0x01020304) + faketlv::u8(115, 48)
+                                       + faketlv::u8(124, 4) + faketlv::u16(135, 12) + faketlv::u16(7, 99));
         QTest::newRow("every tag")
             << full
             << QByteArray("{\"data\":{\"active_goods\":12,\"boot_version\":16909060,\"ffd_version\":4,"
@@ -61,17 +59,15 @@ private slots:
         QTest::newRow("only an unknown tag")
             << FakeReply::ok(faketlv::u8(999, 1))
             << QByteArray("{\"data\":{\"version\":\"0.0.0 lan\"},\"extended\":0,\"response\":0}");
-        QTest::newRow("empty body") << FakeReply::ok()
-                                    << QByteArray("{\"extended\":0,\"response\":0}");
+        QTest::newRow("empty body") << FakeReply::ok() << QByteArray("{\"extended\":0,\"response\":0}");
         FakeReply busy = FakeReply::withStatus(1);
         busy.extended = 77;
-        QTest::newRow("busy passes through") << busy
-                                             << QByteArray("{\"extended\":77,\"response\":1}");
+        QTest::newRow("busy passes through") << busy << QByteArray("{\"extended\":77,\"response\":1}");
         FakeReply noStatus = FakeReply::ok(faketlv::u16(1, 0x2036));
         noStatus.status.reset();
-        QTest::newRow("no status tags")
-            << noStatus
-            << QByteArray("{\"data\":{\"version\":\"2.54.0 lan\"},\"extended\":0,\"response\":0}");
+        QTest::newRow("no status tags") << noStatus
+                                        << QByteArray(
+                                               "{\"data\":{\"version\":\"2.54.0 lan\"},\"extended\":0,\"response\":0}");
         QTest::newRow("repeated tag, last wins, short number")
             << FakeReply::ok(faketlv::text(6, "1") + faketlv::text(6, "2") + faketlv::item(4, "\x05"))
             << QByteArray("{\"data\":{\"flash_size\":5,\"serial\":\"2\",\"version\":\"0.0.0 lan\"},"
@@ -153,8 +149,8 @@ private slots:
 
         // A whole frame followed by bytes that are not part of it.
         FakeReply trailing = FakeReply::make(FakeReply::Raw);
-        trailing.raw = faketlv::frame({{7, QByteArray::fromHex("0100")}, {8, QByteArray::fromHex("0000")}})
-                       + QByteArray("junk");
+        trailing.raw =
+            faketlv::frame({{7, QByteArray::fromHex("0100")}, {8, QByteArray::fromHex("0000")}}) + QByteArray("junk");
         QTest::newRow("bytes beyond the frame") << trailing << 1000 << 0;
 
         // The largest body a frame can carry arrives in many reads.
@@ -218,8 +214,8 @@ private slots:
     void onlyTheExportsAreVisible()
     {
         QProcess nm;
-        nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                                        QStringLiteral(VELMORA3_LIBRARY_PATH)});
+        nm.start(QStringLiteral("nm"),
+                 {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(VELMORA3_LIBRARY_PATH)});
         if (!nm.waitForStarted())
             QSKIP("nm is not available");
         QVERIFY(nm.waitForFinished());

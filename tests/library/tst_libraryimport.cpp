@@ -4,9 +4,9 @@
 #include "librarytest.h"
 #include "testenv.h"
 
-#include <core/json.h>
-
 #include <QtTest>
+
+#include <core/json.h>
 
 using namespace librarytest;
 
@@ -36,11 +36,11 @@ QByteArray hex(const char* digits)
 QByteArray receipt()
 {
     const QByteArray bread = tlv(1030, hex("95aba5a1")) // Хлеб
-                             + tlv(1079, hex("8813")) // 5000 hundredths
+                             + tlv(1079, hex("8813"))   // 5000 hundredths
                              + tlv(1023, hex("03dc05")) // 1500 thousandths
                              + tlv(1199, hex("01")) + tlv(1200, hex("e803")) + tlv(1214, hex("04"))
                              + tlv(1212, hex("01")) + tlv(1162, hex("0102ff")) + tlv(1197, hex("e8e2")); // шт
-    const QByteArray cheese = tlv(1030, hex("91ebe0")) // Сыр
+    const QByteArray cheese = tlv(1030, hex("91ebe0"))                                                   // Сыр
                               + tlv(1079, hex("10270000")) + tlv(1023, hex("0002")) + tlv(1199, hex("06"));
     const QByteArray milk = tlv(1030, "Milk 1L") + tlv(1199, hex("09"));
     return document(3, tlv(1041, "9999078900001234") + tlv(1048, hex("8e8e8e")) // ООО
@@ -48,8 +48,8 @@ QByteArray receipt()
                            + tlv(1038, hex("0500")) + tlv(1054, hex("01")) + tlv(1020, hex("f82a"))
                            + tlv(1021, hex("88a2a0adaea2")) // Иванов
                            + tlv(1031, hex("05")) + tlv(1081, hex("0000000000000001ff")) + tlv(1055, hex("02"))
-                           + tlv(1228, "500100732259") + tlv(1227, "Client")
-                           + tlv(1059, bread) + tlv(1059, cheese) + tlv(1059, milk));
+                           + tlv(1228, "500100732259") + tlv(1227, "Client") + tlv(1059, bread) + tlv(1059, cheese)
+                           + tlv(1059, milk));
 }
 
 Json expectedReceipt(bool escaped)
@@ -76,9 +76,15 @@ Json expectedReceipt(bool escaped)
     data["list"] = Json::array({
         {{"name", text("Milk 1L", "\\u004d\\u0069\\u006c\\u006b\\u0020\\u0031\\u004c")}, {"tax_id", 3}},
         {{"name", text("Сыр", "\\u0421\\u044b\\u0440")}, {"price", 1000000}, {"quant", 20000}, {"tax_id", 1}},
-        {{"name", text("Хлеб", "\\u0425\\u043b\\u0435\\u0431")}, {"price", 500000}, {"quant", 15000},
-         {"tax_id", 3}, {"tax_value", 100000}, {"payment_method", 4}, {"item_attr", 1},
-         {"mark_stamp", "AQL/"}, {"unit", text("шт", "\\u0448\\u0442")}},
+        {{"name", text("Хлеб", "\\u0425\\u043b\\u0435\\u0431")},
+         {"price", 500000},
+         {"quant", 15000},
+         {"tax_id", 3},
+         {"tax_value", 100000},
+         {"payment_method", 4},
+         {"item_attr", 1},
+         {"mark_stamp", "AQL/"},
+         {"unit", text("шт", "\\u0448\\u0442")}},
     });
     return {{"data", data}, {"extended", 0}, {"response", 0}};
 }
@@ -96,8 +102,8 @@ private:
     void scriptPieces(const QList<QByteArray>& pieces)
     {
         for (int i = 0; i < pieces.size(); ++i) {
-            const FakeReply reply = i + 1 < pieces.size() ? FakeReply::ok(pieces[i])
-                                                           : FakeReply::withStatus(5, pieces[i]);
+            const FakeReply reply =
+                i + 1 < pieces.size() ? FakeReply::ok(pieces[i]) : FakeReply::withStatus(5, pieces[i]);
             fake.enqueue(i == 0 ? 404 : 405, reply);
         }
     }
@@ -153,14 +159,14 @@ private slots:
         QTest::newRow("quantity, three places") << item(tlv(1023, hex("030f"))) << QByteArray(j("[{'quant':150}]"));
         QTest::newRow("quantity, four places") << item(tlv(1023, hex("040f"))) << QByteArray(j("[{'quant':15}]"));
         QTest::newRow("quantity, six places") << item(tlv(1023, hex("067b"))) << QByteArray(j("[{'quant':1}]"));
-        QTest::newRow("quantity, more places than 64 bits") << item(tlv(1023, hex("ffffffffffffffffffff")))
-                                                            << QByteArray(j("[{'quant':0}]"));
+        QTest::newRow("quantity, more places than 64 bits")
+            << item(tlv(1023, hex("ffffffffffffffffffff"))) << QByteArray(j("[{'quant':0}]"));
         QTest::newRow("quantity without digits") << item(tlv(1023, hex("03"))) << QByteArray(j("[{'quant':0}]"));
-        QTest::newRow("tax codes")
-            << item(tlv(1199, hex("01"))) + item(tlv(1199, hex("06"))) + item(tlv(1199, QByteArray()))
-            << QByteArray(j("[{'tax_id':3},{'tax_id':1},{'tax_id':3}]"));
-        QTest::newRow("empty first-byte value") << item(tlv(1214, QByteArray()))
-                                                << QByteArray(j("[{'payment_method':0}]"));
+        QTest::newRow("tax codes") << item(tlv(1199, hex("01"))) + item(tlv(1199, hex("06")))
+                                          + item(tlv(1199, QByteArray()))
+                                   << QByteArray(j("[{'tax_id':3},{'tax_id':1},{'tax_id':3}]"));
+        QTest::newRow("empty first-byte value")
+            << item(tlv(1214, QByteArray())) << QByteArray(j("[{'payment_method':0}]"));
     }
 
     void values()
@@ -213,10 +219,9 @@ private slots:
             << document(3, tlv(1215, hex("01")) + tlv(1216, hex("02")) + tlv(1217, hex("03")))
             << QByteArray(j("{'fd_doc_type':3,'list':null,'otherpay':300,'postpay':200,'prepay':100}"));
         // The header promises more than came: the rest reads as zero bytes.
-        QTest::newRow("shorter than its length") << hex("0300ff00") + tlv(1031, hex("01"))
-                                                 << QByteArray(j("{'cash':100,'fd_doc_type':3,'list':null}"));
-        QTest::newRow("shorter than its header") << hex("01")
-                                                 << QByteArray(j("{'fd_doc_type':1,'list':null}"));
+        QTest::newRow("shorter than its length")
+            << hex("0300ff00") + tlv(1031, hex("01")) << QByteArray(j("{'cash':100,'fd_doc_type':3,'list':null}"));
+        QTest::newRow("shorter than its header") << hex("01") << QByteArray(j("{'fd_doc_type':1,'list':null}"));
         QTest::newRow("short fiscal sign") << document(3, tlv(1077, hex("090901")))
                                            << QByteArray(j("{'fd_doc_type':3,'fd_sign':16777216,'list':null}"));
     }
@@ -238,12 +243,12 @@ private slots:
         QTest::addColumn<QList<FakeReply>>("answers");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("exchanges");
-        QTest::newRow("last piece empty at once") << QList<FakeReply>{FakeReply::withStatus(5)}
-                                                  << QByteArray(j("{'extended':0,'response':5}")) << 1;
+        QTest::newRow("last piece empty at once")
+            << QList<FakeReply>{FakeReply::withStatus(5)} << QByteArray(j("{'extended':0,'response':5}")) << 1;
         FakeReply refused = FakeReply::withStatus(3);
         refused.extended = 17;
-        QTest::newRow("refused after a piece") << QList<FakeReply>{FakeReply::ok("abc"), refused}
-                                               << QByteArray(j("{'extended':17,'response':3}")) << 2;
+        QTest::newRow("refused after a piece")
+            << QList<FakeReply>{FakeReply::ok("abc"), refused} << QByteArray(j("{'extended':17,'response':3}")) << 2;
     }
 
     void deviceEndsTheTransfer()

@@ -28,16 +28,26 @@ constexpr int MaxBodyBytes = 16 * 1024 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    default:
+        return "Status";
     }
 }
 
@@ -89,8 +99,7 @@ int takeRequest(QByteArray& buffer, FakeCloudRequest& out)
 
 QByteArray encodeAnswer(const FakeCloudAnswer& answer, bool close)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
-        + reasonPhrase(answer.status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
     if (!answer.contentType.isEmpty())
         out += "Content-Type: " + answer.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
@@ -179,8 +188,8 @@ struct FakeCloudServer::Impl {
         const auto it = routes.constFind({request.verb, request.path});
         if (it != routes.constEnd())
             return *it;
-        return FakeCloudAnswer::withStatus(501, "{\"error\":\"not scripted: " + request.verb
-            + ' ' + request.target + "\"}");
+        return FakeCloudAnswer::withStatus(501,
+                                           "{\"error\":\"not scripted: " + request.verb + ' ' + request.target + "\"}");
     }
 
     void serve(QTcpSocket* socket, int index)
@@ -309,8 +318,7 @@ private:
 
 } // namespace
 
-FakeCloudServer::FakeCloudServer(Transport transport, const Certificate& certificate)
-    : d(std::make_unique<Impl>())
+FakeCloudServer::FakeCloudServer(Transport transport, const Certificate& certificate) : d(std::make_unique<Impl>())
 {
     d->transport = transport;
     d->certificate = certificate;
@@ -373,8 +381,7 @@ void FakeCloudServer::setHandler(Handler handler)
     d->handler = std::move(handler);
 }
 
-void FakeCloudServer::answer(const QByteArray& verb, const QString& path,
-                             const FakeCloudAnswer& answer)
+void FakeCloudServer::answer(const QByteArray& verb, const QString& path, const FakeCloudAnswer& answer)
 {
     QMutexLocker lock(&d->mutex);
     d->routes.insert({verb, path}, answer);
@@ -414,16 +421,15 @@ FakeCloudServer::Certificate FakeCloudServer::makeCertificate(QString* error)
     const QString certPath = dir.filePath("cert.pem");
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                              "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", keyPath,
-                              "-out", certPath, "-days", "2", "-subj", "/CN=127.0.0.1",
-                              "-addext", "subjectAltName=IP:127.0.0.1"});
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                              "-keyout", keyPath, "-out", certPath, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                              "subjectAltName=IP:127.0.0.1"});
     const bool ran = openssl.waitForFinished(30000);
     Certificate certificate;
     if (!ran || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
         if (error) {
-            *error = QStringLiteral("openssl failed: %1 %2").arg(openssl.errorString(),
-                QString::fromLocal8Bit(openssl.readAll()));
+            *error = QStringLiteral("openssl failed: %1 %2")
+                         .arg(openssl.errorString(), QString::fromLocal8Bit(openssl.readAll()));
         }
         return certificate;
     }

@@ -35,7 +35,7 @@ struct FakeCloudRequest {
     bool hasQuery = false;                        // the target had a "?"
     QList<QPair<QByteArray, QByteArray>> headers; // names as sent, in order
     QByteArray body;
-    int connection = 0;                           // 1-based index of the connection
+    int connection = 0; // 1-based index of the connection
 
     // Case-insensitive header lookup; empty when absent.
     QByteArray header(const QByteArray& name) const;
@@ -49,15 +49,16 @@ struct FakeCloudAnswer {
     QByteArray body;
     QByteArray contentType = "application/json"; // empty: no Content-Type header
     QList<QPair<QByteArray, QByteArray>> headers;
-    bool drop = false;    // close the connection instead of answering
-    bool silent = false;  // never answer (the connection stays open)
-    int delayMs = 0;      // wait this long before answering
+    bool drop = false;   // close the connection instead of answering
+    bool silent = false; // never answer (the connection stays open)
+    int delayMs = 0;     // wait this long before answering
 
     static FakeCloudAnswer ok(const QByteArray& body = QByteArray());
     static FakeCloudAnswer withStatus(int status, const QByteArray& body = QByteArray());
 };
 
-class FakeCloudServer {
+class FakeCloudServer
+{
 public:
     enum class Transport { Http, Tls };
 
@@ -74,26 +75,25 @@ public:
     // configuration, which every later request of this process uses.
     static bool trustCertificate(const Certificate& certificate);
 
-    explicit FakeCloudServer(Transport transport = Transport::Http,
-                             const Certificate& certificate = Certificate());
+    explicit FakeCloudServer(Transport transport = Transport::Http, const Certificate& certificate = Certificate());
     ~FakeCloudServer(); // stops and joins
     FakeCloudServer(const FakeCloudServer&) = delete;
     FakeCloudServer& operator=(const FakeCloudServer&) = delete;
 
-    quint16 start();           // listens on 127.0.0.1:0; the port, 0 on failure
+    quint16 start(); // listens on 127.0.0.1:0; the port, 0 on failure
     void stop();
     quint16 port() const;
-    QString hostPort() const;  // "127.0.0.1:<port>"
+    QString hostPort() const; // "127.0.0.1:<port>"
 
     void enqueue(const FakeCloudAnswer& answer);
     using Handler = std::function<FakeCloudAnswer(const FakeCloudRequest&)>;
-    void setHandler(Handler handler);   // runs on the server thread
+    void setHandler(Handler handler); // runs on the server thread
     void answer(const QByteArray& verb, const QString& path, const FakeCloudAnswer& answer);
 
-    QList<FakeCloudRequest> requests() const;   // thread-safe snapshot
-    FakeCloudRequest lastRequest() const;       // empty when none
-    int connections() const;                    // connections accepted so far
-    void clear();                               // forget requests and scripts
+    QList<FakeCloudRequest> requests() const; // thread-safe snapshot
+    FakeCloudRequest lastRequest() const;     // empty when none
+    int connections() const;                  // connections accepted so far
+    void clear();                             // forget requests and scripts
 
     struct Impl; // the server thread's side
 

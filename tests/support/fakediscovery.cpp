@@ -21,8 +21,7 @@ QByteArray FakeDiscoveryResponder::probeText()
     return QByteArrayLiteral("Are You Velmora POS?\n");
 }
 
-QByteArray FakeDiscoveryResponder::answer(const QByteArray& serial, const QByteArray& mac,
-                                          const QByteArray& ip)
+QByteArray FakeDiscoveryResponder::answer(const QByteArray& serial, const QByteArray& mac, const QByteArray& ip)
 {
     return serial + ' ' + mac + ' ' + ip + '\n';
 }
@@ -94,8 +93,7 @@ void FakeDiscoveryResponder::serve()
     char buffer[65536];
 
     auto sendTo = [this](const QByteArray& data, const sockaddr_in& to) {
-        ::sendto(fd, data.constData(), size_t(data.size()), 0,
-                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        ::sendto(fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     };
     auto pause = [this](int ms) {
         const auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -120,8 +118,7 @@ void FakeDiscoveryResponder::serve()
             continue;
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0)
             continue;
         // Only loopback senders are answered.

@@ -33,7 +33,8 @@ FakeReply FakeDocumentMemory::handle(const FakeRequest& request)
         const QByteArray piece = doc.bytes.mid(position, pieceSize);
         const int next = position + pieceSize < doc.bytes.size() ? position + pieceSize : 0;
         QByteArray body = faketlv::u32(44, doc.address) + faketlv::u16(47, doc.type)
-            + faketlv::u16(48, quint16(doc.size)) + faketlv::u16(46, quint16(next)) + faketlv::item(12, piece);
+                          + faketlv::u16(48, quint16(doc.size)) + faketlv::u16(46, quint16(next))
+                          + faketlv::item(12, piece);
         return FakeReply::ok(body);
     }
     return FakeReply::withStatus(2);

@@ -3,6 +3,7 @@
 #include "fakemodels.h"
 
 #include <QStringList>
+
 #include <optional>
 
 // The information reply of command 1 with the fields the paged transfers look at.
@@ -10,12 +11,12 @@ class FakeInfoModel
 {
 public:
     std::optional<quint16> version;
-    std::optional<quint32> pageSize;   // tag 22
-    int pageSizeWidth = 2;             // how many bytes the device sends it in
-    std::optional<quint16> goodsCount; // tag 5: goods table size
+    std::optional<quint32> pageSize;    // tag 22
+    int pageSizeWidth = 2;              // how many bytes the device sends it in
+    std::optional<quint16> goodsCount;  // tag 5: goods table size
     std::optional<quint16> activeGoods; // tag 135
-    std::optional<quint16> flashSize;  // tag 4
-    QByteArray serial;                 // tag 6, when not empty
+    std::optional<quint16> flashSize;   // tag 4
+    QByteArray serial;                  // tag 6, when not empty
 
     QByteArray body() const;
     FakeReply handle(const FakeRequest& request) const;

@@ -39,8 +39,7 @@ protected:
     void process() override {}
 
 private:
-    struct Step
-    {
+    struct Step {
         enum Kind { Connect, Progress, Succeed, Fail } kind;
         int a = 0;
         int b = 0;

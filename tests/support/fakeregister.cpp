@@ -1,13 +1,6 @@
 #include "fakeregister.h"
 
-#include <zlib.h>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,7 +9,12 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -82,11 +80,26 @@ QByteArray item(quint16 tag, const QByteArray& value)
     return le(tag, 2) + le(quint16(v.size()), 2) + v;
 }
 
-QByteArray u8(quint16 tag, quint8 v) { return item(tag, le(v, 1)); }
-QByteArray u16(quint16 tag, quint16 v) { return item(tag, le(v, 2)); }
-QByteArray u32(quint16 tag, quint32 v) { return item(tag, le(v, 4)); }
-QByteArray u64(quint16 tag, quint64 v) { return item(tag, le(v, 8)); }
-QByteArray text(quint16 tag, const QByteArray& bytes) { return item(tag, bytes); }
+QByteArray u8(quint16 tag, quint8 v)
+{
+    return item(tag, le(v, 1));
+}
+QByteArray u16(quint16 tag, quint16 v)
+{
+    return item(tag, le(v, 2));
+}
+QByteArray u32(quint16 tag, quint32 v)
+{
+    return item(tag, le(v, 4));
+}
+QByteArray u64(quint16 tag, quint64 v)
+{
+    return item(tag, le(v, 8));
+}
+QByteArray text(quint16 tag, const QByteArray& bytes)
+{
+    return item(tag, bytes);
+}
 
 QByteArray frame(const QList<QPair<quint16, QByteArray>>& envelope)
 {
@@ -117,7 +130,10 @@ QList<QPair<quint16, QByteArray>> split(const QByteArray& area)
 // ---------------------------------------------------------------------------------------
 // FakeRequest / FakeReply
 
-QByteArray FakeRequest::value(quint16 tag) const { return lastOf(items, tag); }
+QByteArray FakeRequest::value(quint16 tag) const
+{
+    return lastOf(items, tag);
+}
 
 bool FakeRequest::has(quint16 tag) const
 {
@@ -126,7 +142,10 @@ bool FakeRequest::has(quint16 tag) const
     return found;
 }
 
-quint64 FakeRequest::uintValue(quint16 tag) const { return readLe(value(tag), 8); }
+quint64 FakeRequest::uintValue(quint16 tag) const
+{
+    return readLe(value(tag), 8);
+}
 
 QList<QByteArray> FakeRequest::values(quint16 tag) const
 {
@@ -137,7 +156,10 @@ QList<QByteArray> FakeRequest::values(quint16 tag) const
     return out;
 }
 
-FakeReply FakeReply::ok(const QByteArray& body) { return withStatus(0, body); }
+FakeReply FakeReply::ok(const QByteArray& body)
+{
+    return withStatus(0, body);
+}
 
 FakeReply FakeReply::withStatus(quint16 status, const QByteArray& body)
 {
@@ -209,7 +231,7 @@ struct FakeRegister::Impl {
     int listenFd = -1;
     quint16 port = 0;
     std::thread acceptor;
-    std::list<std::unique_ptr<Connection>> conns;   // touched by the acceptor and stop() only
+    std::list<std::unique_ptr<Connection>> conns; // touched by the acceptor and stop() only
     std::mutex connsLock;
     int accepted = 0;
     std::atomic<int> open{0};
@@ -219,7 +241,7 @@ struct FakeRegister::Impl {
     std::map<quint16, std::deque<FakeReply>> perCommand;
     std::map<quint16, Handler> handlers;
     Handler defaultHandler;
-    std::map<int, Pending> pending;   // busy runs of handler replies, by command or DefaultKey
+    std::map<int, Pending> pending; // busy runs of handler replies, by command or DefaultKey
     Observer observer;
 
     void acceptLoop();
@@ -485,9 +507,15 @@ void FakeRegister::Impl::acceptLoop()
 
 FakeRegister::FakeRegister() : d(std::make_unique<Impl>()) {}
 
-FakeRegister::~FakeRegister() { stop(); }
+FakeRegister::~FakeRegister()
+{
+    stop();
+}
 
-quint16 FakeRegister::start() { return start(0); }
+quint16 FakeRegister::start()
+{
+    return start(0);
+}
 
 quint16 FakeRegister::start(quint16 port)
 {
@@ -499,7 +527,7 @@ quint16 FakeRegister::start(quint16 port)
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);   // never anything but loopback
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never anything but loopback
     addr.sin_port = htons(port);
     socklen_t alen = sizeof addr;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0
@@ -514,9 +542,15 @@ quint16 FakeRegister::start(quint16 port)
     return d->port;
 }
 
-quint16 FakeRegister::port() const { return d->port; }
+quint16 FakeRegister::port() const
+{
+    return d->port;
+}
 
-QString FakeRegister::address() const { return QStringLiteral("127.0.0.1:%1").arg(d->port); }
+QString FakeRegister::address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(d->port);
+}
 
 void FakeRegister::stop()
 {
@@ -593,8 +627,7 @@ QList<FakeRequest> FakeRegister::requests(quint16 command) const
 bool FakeRegister::waitForRequests(int count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> g(d->lock);
-    return d->changed.wait_for(g, std::chrono::milliseconds(timeoutMs),
-                               [&] { return d->recorded.size() >= count; });
+    return d->changed.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return d->recorded.size() >= count; });
 }
 
 int FakeRegister::connections() const
@@ -603,7 +636,10 @@ int FakeRegister::connections() const
     return d->accepted;
 }
 
-int FakeRegister::openConnections() const { return d->open; }
+int FakeRegister::openConnections() const
+{
+    return d->open;
+}
 
 void FakeRegister::clear()
 {

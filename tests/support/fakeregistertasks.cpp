@@ -48,8 +48,7 @@ QList<QPair<quint32, quint16>> FakeRegisterTasks::started() const
 FakeReply FakeRegisterTasks::onCommand(const FakeRequest& request)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    const QPair<quint16, quint32> status =
-        accept.value(request.command, qMakePair(quint16(0), quint32(0)));
+    const QPair<quint16, quint32> status = accept.value(request.command, qMakePair(quint16(0), quint32(0)));
     FakeReply reply = FakeReply::withStatus(status.first);
     reply.extended = status.second;
     // A refused request starts no task.

@@ -14,16 +14,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+
 #include <mutex>
 
 class FakeRegisterTasks
 {
 public:
     struct Outcome {
-        int runningPolls = 0;      // answers of 3/103 before the outcome
-        quint16 response = 0;      // the outcome's status pair
+        int runningPolls = 0; // answers of 3/103 before the outcome
+        quint16 response = 0; // the outcome's status pair
         quint32 extended = 0;
-        QByteArray data;           // body of the outcome reply (TLVs)
+        QByteArray data; // body of the outcome reply (TLVs)
     };
 
     // Answers 212 and the listed task-numbered commands of the fake from now on.

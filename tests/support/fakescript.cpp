@@ -45,8 +45,8 @@ bool unknownKeys(const Json& obj, const std::set<std::string>& known, QString* e
 {
     for (auto it = obj.begin(); it != obj.end(); ++it)
         if (!known.count(it.key()))
-            return !fail(error, QStringLiteral("unknown key \"%1\" in %2")
-                                     .arg(QString::fromStdString(it.key()), where(obj)));
+            return !fail(error,
+                         QStringLiteral("unknown key \"%1\" in %2").arg(QString::fromStdString(it.key()), where(obj)));
     return false;
 }
 
@@ -130,8 +130,8 @@ bool item(const Json& it, QByteArray* out, QString* error)
 {
     if (!it.is_object())
         return fail(error, QStringLiteral("an item must be an object: %1").arg(where(it)));
-    static const std::set<std::string> valueKeys = {"u8", "u16", "u32", "u64", "i8", "i16", "i32", "i64",
-                                                    "text", "hex", "base64", "items"};
+    static const std::set<std::string> valueKeys = {"u8",  "u16", "u32",  "u64", "i8",     "i16",
+                                                    "i32", "i64", "text", "hex", "base64", "items"};
     std::set<std::string> known = valueKeys;
     known.insert("tag");
     known.insert("codec");
@@ -164,12 +164,16 @@ bool item(const Json& it, QByteArray* out, QString* error)
             quint64 n = 0;
             const quint64 max = width == 8 ? std::numeric_limits<quint64>::max() : (quint64(1) << (8 * width)) - 1;
             if (!unsignedOf(v, max, &n))
-                return fail(error, QStringLiteral("value out of range for \"%1\": %2").arg(QString::fromStdString(kind), where(it)));
+                return fail(
+                    error,
+                    QStringLiteral("value out of range for \"%1\": %2").arg(QString::fromStdString(kind), where(it)));
             value = le(n, width);
         } else {
             qint64 n = 0;
             if (!signedOf(v, width, &n))
-                return fail(error, QStringLiteral("value out of range for \"%1\": %2").arg(QString::fromStdString(kind), where(it)));
+                return fail(
+                    error,
+                    QStringLiteral("value out of range for \"%1\": %2").arg(QString::fromStdString(kind), where(it)));
             value = le(quint64(n), width);
         }
     } else if (kind == "text") {
@@ -178,7 +182,8 @@ bool item(const Json& it, QByteArray* out, QString* error)
         const QString s = QString::fromStdString(v.get<std::string>());
         if (it.contains("codec")) {
             const Json& c = it["codec"];
-            QTextCodec* codec = c.is_string() ? QTextCodec::codecForName(QByteArray::fromStdString(c.get<std::string>())) : nullptr;
+            QTextCodec* codec =
+                c.is_string() ? QTextCodec::codecForName(QByteArray::fromStdString(c.get<std::string>())) : nullptr;
             if (!codec)
                 return fail(error, QStringLiteral("unknown \"codec\": %1").arg(where(it)));
             value = codec->fromUnicode(s);
@@ -238,9 +243,9 @@ bool reply(const Json& entry, FakeReply* out, QString* error)
 {
     if (!entry.is_object())
         return fail(error, QStringLiteral("a reply must be an object: %1").arg(where(entry)));
-    static const std::set<std::string> known = {"command", "kind", "status", "extended", "reply_command",
-                                                "omit_command", "body", "body_hex", "raw_hex", "busy",
-                                                "delay_ms", "chunks", "chunk_pause_ms", "close_after", "repeat"};
+    static const std::set<std::string> known = {
+        "command", "kind", "status",   "extended", "reply_command",  "omit_command", "body",  "body_hex",
+        "raw_hex", "busy", "delay_ms", "chunks",   "chunk_pause_ms", "close_after",  "repeat"};
     if (unknownKeys(entry, known, error))
         return false;
     FakeReply r;
@@ -295,8 +300,7 @@ bool reply(const Json& entry, FakeReply* out, QString* error)
     }
     if (!intOf(entry, "busy", 0, &r.busy, error) || !intOf(entry, "delay_ms", 0, &r.delayMs, error)
         || !intOf(entry, "chunk_pause_ms", 0, &r.chunkPauseMs, error)
-        || !boolOf(entry, "omit_command", &r.omitCommand, error)
-        || !boolOf(entry, "close_after", &r.closeAfter, error))
+        || !boolOf(entry, "omit_command", &r.omitCommand, error) || !boolOf(entry, "close_after", &r.closeAfter, error))
         return false;
     *out = r;
     return true;
@@ -366,11 +370,11 @@ static bool installChecked(const Json& script, FakeRegister& fake, QString* erro
         }
     }
 
-    std::set<quint16> settled;   // commands whose repeated entry has been reached
+    std::set<quint16> settled; // commands whose repeated entry has been reached
     auto any = std::make_shared<AnyQueue>();
     for (const Entry& e : entries) {
         if (!e.command) {
-            if (any->repeat.empty() || !any->repeat.back()) {   // nothing after a repeated one
+            if (any->repeat.empty() || !any->repeat.back()) { // nothing after a repeated one
                 any->entries.push_back(e.reply);
                 any->repeat.push_back(e.repeat);
             }

@@ -47,11 +47,10 @@
 
 #include "fakeregister.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QString>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace fakescript {
@@ -74,6 +73,6 @@ bool items(const Json& list, QByteArray* out, QString* error);
 // One line of the request log: connection, frameOk, command, hasSerial, serial,
 // clientVersion, hasBody, body (hex), items [{"tag": n, "hex": "..."}], frame (hex).
 Json requestToJson(const FakeRequest& request);
-std::string requestLogLine(const FakeRequest& request);   // compact, no newline
+std::string requestLogLine(const FakeRequest& request); // compact, no newline
 
 } // namespace fakescript

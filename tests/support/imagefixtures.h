@@ -46,9 +46,9 @@ inline QByteArray close(QByteArray b, bool badCheck, int sizeDelta)
 }
 
 struct Image {
-    quint16 version = 0;   // major << 12 | minor
+    quint16 version = 0; // major << 12 | minor
     quint16 build = 0;
-    quint16 flags = 0;     // bit 0 debug, bit 1 WiFi, bit 2 Kazakh
+    quint16 flags = 0; // bit 0 debug, bit 1 WiFi, bit 2 Kazakh
     int bank = 1;
     bool badCheck = false;
     int sizeDelta = 0;
@@ -78,7 +78,7 @@ inline QByteArray image(const Image& i)
 }
 
 struct Boot {
-    quint32 version = 0;   // bytes 0, 1, 2: the three shown parts
+    quint32 version = 0; // bytes 0, 1, 2: the three shown parts
     bool badCheck = false;
     int sizeDelta = 0;
     char fill = 'b';

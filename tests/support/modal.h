@@ -43,8 +43,7 @@ void whenShown(std::function<void(T*)> action, int timeoutMs = 10000)
         }
         if (clock->elapsed() > timeoutMs) {
             timer->stop();
-            qFatal("Expected modal %s did not appear within %d ms",
-                   T::staticMetaObject.className(), timeoutMs);
+            qFatal("Expected modal %s did not appear within %d ms", T::staticMetaObject.className(), timeoutMs);
         }
     });
     timer->start();

@@ -23,12 +23,15 @@ inline void put(QByteArray& b, int off, quint64 v, int width)
 // Packed date-time: bits 25-30 year - 2000, 21-24 month, 16-20 day, 6-10 hour, 0-5 minute.
 inline quint32 packed(const QDate& d, const QTime& t)
 {
-    return quint32(d.year() - 2000) << 25 | quint32(d.month()) << 21 | quint32(d.day()) << 16
-           | quint32(t.hour()) << 6 | quint32(t.minute());
+    return quint32(d.year() - 2000) << 25 | quint32(d.month()) << 21 | quint32(d.day()) << 16 | quint32(t.hour()) << 6
+           | quint32(t.minute());
 }
 
 // Money and quantities in ten-thousandths.
-inline quint64 raw(double units) { return quint64(qRound64(units * 10000.0)); }
+inline quint64 raw(double units)
+{
+    return quint64(qRound64(units * 10000.0));
+}
 
 // Operations and payment kinds in the order of the record's getters.
 enum Operation { Sales, SalesReturn, Purchases, PurchasesReturn };
@@ -46,17 +49,17 @@ struct Shift {
     quint64 purchases = 0;
     quint64 purchasesReturn = 0;
     quint16 documents = 0;
-    quint16 counts[4] = {};          // by operation
-    quint64 payments[4][5] = {};     // by operation and kind
+    quint16 counts[4] = {};      // by operation
+    quint64 payments[4][5] = {}; // by operation and kind
     quint16 withdrawCount = 0;
     quint64 withdraw = 0;
     quint16 depositCount = 0;
     quint64 deposit = 0;
-    quint16 discountCount = 0;       // the 2048-byte layout keeps them in the sales block
+    quint16 discountCount = 0; // the 2048-byte layout keeps them in the sales block
     quint64 discount = 0;
     quint16 markupCount = 0;
     quint64 markup = 0;
-    quint16 corrections[2] = {};     // sales, purchases: made independently
+    quint16 corrections[2] = {}; // sales, purchases: made independently
     quint16 correctionsByOrder[2] = {};
     quint64 correctionSum[2] = {};
     quint64 correctionPayments[2][5] = {};
@@ -194,15 +197,15 @@ struct Document {
     quint8 taxcode = 0;
     QString user;
     double cash = 0, credit = 0, postpay = 0, prepay = 0, otherpay = 0, change = 0;
-    QList<Item> items;   // in the order the receipt holds them
+    QList<Item> items; // in the order the receipt holds them
 };
 
 inline QByteArray document(const Document& d)
 {
     QByteArray b = tlvUInt(100, d.when, 4) + tlvUInt(101, d.number, 4) + tlvUInt(102, d.shift, 2)
                    + tlvUInt(107, d.taxcode, 1) + tlvUInt(104, raw(d.cash), 8) + tlvUInt(106, raw(d.credit), 8)
-                   + tlvUInt(122, raw(d.postpay), 8) + tlvUInt(123, raw(d.prepay), 8)
-                   + tlvUInt(124, raw(d.otherpay), 8) + tlvUInt(158, raw(d.change), 8);
+                   + tlvUInt(122, raw(d.postpay), 8) + tlvUInt(123, raw(d.prepay), 8) + tlvUInt(124, raw(d.otherpay), 8)
+                   + tlvUInt(158, raw(d.change), 8);
     if (!d.user.isEmpty())
         b += tlv(103, cp1251(d.user));
     for (const Item& i : d.items)

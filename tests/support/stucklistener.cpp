@@ -1,13 +1,12 @@
 #include "stucklistener.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace {
 
@@ -43,7 +42,10 @@ bool completes(int fd, int waitMs)
 
 StuckListener::StuckListener() = default;
 
-StuckListener::~StuckListener() { closeAll(); }
+StuckListener::~StuckListener()
+{
+    closeAll();
+}
 
 void StuckListener::closeAll()
 {
@@ -67,8 +69,7 @@ bool StuckListener::start()
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never anything but loopback
     addr.sin_port = 0;
     socklen_t length = sizeof addr;
-    if (::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-        || ::listen(listenFd, 0) != 0
+    if (::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd, 0) != 0
         || ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
         closeAll();
         return false;

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QVector>
 
-class StuckListener {
+class StuckListener
+{
 public:
     StuckListener();
     ~StuckListener();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+
 #include <climits>
 #include <cstdlib>
 #include <ctime>

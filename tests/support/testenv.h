@@ -56,18 +56,17 @@ bool makeDeviceNode(const QString& path, int minorNumber);
 } // namespace testenv
 
 // Like QTEST_MAIN / QTEST_GUILESS_MAIN, with the environment pinned first.
-#define VELMORA_TEST_MAIN_IMPL(TestObject, AppClass)                                           \
-    VELMORA_TEST_MAIN_WITH(TestObject, AppClass, testenv::Options())
+#define VELMORA_TEST_MAIN_IMPL(TestObject, AppClass) VELMORA_TEST_MAIN_WITH(TestObject, AppClass, testenv::Options())
 
-#define VELMORA_TEST_MAIN_WITH(TestObject, AppClass, options)                                  \
-    int main(int argc, char** argv)                                                            \
-    {                                                                                          \
-        testenv::pin(options);                                                                 \
-        AppClass app(argc, argv);                                                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
-        TestObject tc;                                                                         \
-        QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                  \
+#define VELMORA_TEST_MAIN_WITH(TestObject, AppClass, options)                                                          \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        testenv::pin(options);                                                                                         \
+        AppClass app(argc, argv);                                                                                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }
 
 #define VELMORA_TEST_GUILESS_MAIN(TestObject) VELMORA_TEST_MAIN_IMPL(TestObject, QCoreApplication)
@@ -75,10 +74,10 @@ bool makeDeviceNode(const QString& path, int minorNumber);
 
 // The same in another time zone (an IANA name), for rules that differ between local time
 // and UTC.
-#define VELMORA_TEST_GUILESS_MAIN_IN_ZONE(TestObject, zone)                                    \
+#define VELMORA_TEST_GUILESS_MAIN_IN_ZONE(TestObject, zone)                                                            \
     VELMORA_TEST_MAIN_WITH(TestObject, QCoreApplication, testenv::inZone(zone))
 // A GUI test whose message boxes and file dialogs take the real path.
-#define VELMORA_TEST_GUI_MAIN_REAL_DIALOGS(TestObject)                                         \
+#define VELMORA_TEST_GUI_MAIN_REAL_DIALOGS(TestObject)                                                                 \
     VELMORA_TEST_MAIN_WITH(TestObject, QApplication, testenv::withRealDialogs())
-#define VELMORA_TEST_GUI_MAIN_IN_ZONE(TestObject, zone)                                        \
+#define VELMORA_TEST_GUI_MAIN_IN_ZONE(TestObject, zone)                                                                \
     VELMORA_TEST_MAIN_WITH(TestObject, QApplication, testenv::inZone(zone))

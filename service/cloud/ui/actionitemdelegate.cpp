@@ -7,8 +7,7 @@
 
 ActionItemDelegate::ActionItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-void ActionItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const
+void ActionItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem filled = option;
     initStyleOption(&filled, index);

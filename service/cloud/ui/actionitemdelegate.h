@@ -12,8 +12,7 @@ class ActionItemDelegate : public QStyledItemDelegate
 public:
     explicit ActionItemDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The target of the link at pos (relative to the cell's top-left corner) in html as
     // paint() lays it out; empty when there is none.

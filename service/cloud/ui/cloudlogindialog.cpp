@@ -35,15 +35,13 @@ CloudLoginDialog::CloudLoginDialog(QWidget* parent)
 
     // Logins only: a remembered password is decoded when its login is chosen, never
     // loaded in bulk.
-    loginModel->setQuery(QSqlQuery(QStringLiteral("select login from account"),
-                                   velmora::db::localDatabase()));
+    loginModel->setQuery(QSqlQuery(QStringLiteral("select login from account"), velmora::db::localDatabase()));
     completer->setModel(loginModel);
     completer->setCompletionColumn(0);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     loginEdit->setCompleter(completer);
-    connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
-            &CloudLoginDialog::completeLogin);
+    connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this, &CloudLoginDialog::completeLogin);
 
     QFormLayout* form = newCloudForm();
     form->addRow(QStringLiteral("Пользователь:"), loginEdit);
@@ -87,11 +85,10 @@ void CloudLoginDialog::validate()
     bool replied = false;
     QByteArray response;
     auto* runner = new CloudQueryObject(this);
-    connect(runner, &CloudQueryObject::finished, this,
-            [&replied, &response](int, const QByteArray& body) {
-                replied = true;
-                response = body;
-            });
+    connect(runner, &CloudQueryObject::finished, this, [&replied, &response](int, const QByteArray& body) {
+        replied = true;
+        response = body;
+    });
     runner->run(cloud->getCurrentAccount(1), this, kSignInTitle);
 
     if (!replied) {

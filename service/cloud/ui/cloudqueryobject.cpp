@@ -33,27 +33,25 @@ void CloudQueryObject::run(CloudQueryInterface* request, QWidget* parent, const 
     connect(&dialog, &QProgressDialog::canceled, request, &QObject::deleteLater);
     connect(&dialog, &QProgressDialog::canceled, this, &QObject::deleteLater);
     connect(request, &CloudQueryInterface::connected, &dialog, &ProgressDialog::connected);
-    connect(request, &CloudQueryInterface::finished, this,
-            [this, request, &dialog, &done, boxParent, boxTitle]() {
-                done = true;
-                // Hidden before any box comes up.
-                dialog.close();
-                if (request->networkError() == 0) {
-                    emit finished(request->statusCode(), request->response());
-                    return;
-                }
-                logFailure("url", request->url().toString(), request->statusCode(),
-                           request->response());
-                const Failure f = failure(*request);
-                if (!f.unknownOutcome) {
-                    MessageBox::critical(boxParent, boxTitle, f.text, QMessageBox::Ok);
-                    return;
-                }
-                const QPointer<CloudQueryObject> alive(this);
-                emit outcomeUnknown();
-                if (alive)
-                    MessageBox::warning(boxParent, boxTitle, f.text, QMessageBox::Ok);
-            });
+    connect(request, &CloudQueryInterface::finished, this, [this, request, &dialog, &done, boxParent, boxTitle]() {
+        done = true;
+        // Hidden before any box comes up.
+        dialog.close();
+        if (request->networkError() == 0) {
+            emit finished(request->statusCode(), request->response());
+            return;
+        }
+        logFailure("url", request->url().toString(), request->statusCode(), request->response());
+        const Failure f = failure(*request);
+        if (!f.unknownOutcome) {
+            MessageBox::critical(boxParent, boxTitle, f.text, QMessageBox::Ok);
+            return;
+        }
+        const QPointer<CloudQueryObject> alive(this);
+        emit outcomeUnknown();
+        if (alive)
+            MessageBox::warning(boxParent, boxTitle, f.text, QMessageBox::Ok);
+    });
     connect(request, &CloudQueryInterface::finished, request, &QObject::deleteLater);
     connect(request, &CloudQueryInterface::finished, this, &QObject::deleteLater);
 

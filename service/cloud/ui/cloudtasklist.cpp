@@ -28,14 +28,11 @@ void CloudTaskPick::offer(const CloudTaskPtr& task)
 {
     const QString& type = task->taskType;
     const QString& taskState = task->taskState;
-    if ((is(type, "raw_config_read") || is(type, "raw_config_write"))
-        && is(taskState, "completed")) {
+    if ((is(type, "raw_config_read") || is(type, "raw_config_write")) && is(taskState, "completed")) {
         if (!config || earlier(config->modifiedTs, task->modifiedTs))
             config = task;
     } else if (is(type, "raw_config_write") && is(taskState, "ready")) {
-        if (!config
-            || (earlier(config->modifiedTs, task->modifiedTs)
-                && is(config->taskState, "completed")))
+        if (!config || (earlier(config->modifiedTs, task->modifiedTs) && is(config->taskState, "completed")))
             config = task;
     } else if (is(type, "raw_get_state") && is(taskState, "completed")) {
         if (!state || earlier(state->modifiedTs, task->modifiedTs))

@@ -1,17 +1,13 @@
 #include "cloudtasklistfiltermodel.h"
 
-CloudTaskListFilterModel::CloudTaskListFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
-{
-}
+CloudTaskListFilterModel::CloudTaskListFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {}
 
 bool CloudTaskListFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     const QAbstractItemModel* source = sourceModel();
     if (!source)
         return true;
-    auto value = [&](int column) {
-        return source->data(source->index(sourceRow, column, sourceParent), Qt::EditRole);
-    };
+    auto value = [&](int column) { return source->data(source->index(sourceRow, column, sourceParent), Qt::EditRole); };
     if (stateColumn != -1 && value(stateColumn).toString().indexOf(filterRegExp(), 0) == -1)
         return false;
     if (fromColumn != -1 && fromDate.isValid()) {

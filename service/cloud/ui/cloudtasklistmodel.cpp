@@ -37,8 +37,7 @@ int CloudTaskListModel::columnCount(const QModelIndex& parent) const
 
 QVariant CloudTaskListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= list.size()
-        || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid() || index.row() >= list.size() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     const CloudTask& task = *list.at(index.row());
     const bool display = role == Qt::DisplayRole;
@@ -62,8 +61,7 @@ QVariant CloudTaskListModel::data(const QModelIndex& index, int role) const
 
 QVariant CloudTaskListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const titles[] = {"Номер", "Тип", "Состояние", "Дата создания",
-                                         "Дата модификации", "Действия"};
+    static const char* const titles[] = {"Номер", "Тип", "Состояние", "Дата создания", "Дата модификации", "Действия"};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 5)
         return QVariant();
     return QString::fromUtf8(titles[section]);

@@ -50,15 +50,16 @@ void CloudTaskWatcher::updateState(qint64 id)
     CloudQueryInterface* request = CloudController::instance()->getTask(id);
     CloudQueryObject* runner = polls.start(this, request);
     const quint64 current = watch;
-    connect(runner, &CloudQueryObject::finished, runner,
-            [this, current](int, const QByteArray& response) {
-                pollEnded(current);
-                onReply(current, response);
-            },
-            Qt::DirectConnection);
+    connect(
+        runner, &CloudQueryObject::finished, runner,
+        [this, current](int, const QByteArray& response) {
+            pollEnded(current);
+            onReply(current, response);
+        },
+        Qt::DirectConnection);
     // A failed poll reports nothing, but it is over.
-    connect(runner, &CloudQueryObject::error, runner, [this, current]() { pollEnded(current); },
-            Qt::DirectConnection);
+    connect(
+        runner, &CloudQueryObject::error, runner, [this, current]() { pollEnded(current); }, Qt::DirectConnection);
     runner->run(request);
 }
 

@@ -11,8 +11,8 @@ CloudTokenDialog::CloudTokenDialog(QWidget* parent)
     serialLabel->setTextFormat(Qt::PlainText);
     tokenLabel->setTextFormat(Qt::PlainText);
     serialLabel->setStyleSheet(QStringLiteral("QLabel { font-size: 14px; }"));
-    tokenLabel->setStyleSheet(QStringLiteral(
-        "QLabel { background-color: gray; color: white; font-size: 18px; font-weight: bold; }"));
+    tokenLabel->setStyleSheet(
+        QStringLiteral("QLabel { background-color: gray; color: white; font-size: 18px; font-weight: bold; }"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -4,11 +4,9 @@
 #include "cloudtaskwatcher.h"
 #include "core/logging.h"
 
-DeviceCloudStatus::DeviceCloudStatus(QObject* parent)
-    : QObject(parent), taskWatcher(new CloudTaskWatcher(this))
+DeviceCloudStatus::DeviceCloudStatus(QObject* parent) : QObject(parent), taskWatcher(new CloudTaskWatcher(this))
 {
-    connect(taskWatcher, &CloudTaskWatcher::changeState, this,
-            &DeviceCloudStatus::changeTaskState);
+    connect(taskWatcher, &CloudTaskWatcher::changeState, this, &DeviceCloudStatus::changeTaskState);
 }
 
 DeviceCloudStatus::~DeviceCloudStatus() = default;

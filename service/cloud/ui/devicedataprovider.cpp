@@ -70,8 +70,7 @@ void DeviceDataProvider::rememberStored()
     knownStateTime = record->stateDate().toDateTime();
 }
 
-void DeviceDataProvider::updateConfig(const QByteArray& config, const QDateTime& date,
-                                      qlonglong taskId)
+void DeviceDataProvider::updateConfig(const QByteArray& config, const QDateTime& date, qlonglong taskId)
 {
     // A device that had no profile when it was shown may have one now, stored by another
     // window: the values go into that row rather than into a second one.
@@ -110,26 +109,23 @@ void DeviceDataProvider::request(CloudQueryInterface* query, const QString& mess
 {
     const qint64 device = deviceId();
     CloudQueryObject* runner = queries.start(this, query);
-    connect(runner, &CloudQueryObject::error, this,
-            [this, device](int, const QString& text) {
-                if (device == deviceId())
-                    emit showError(text);
-            });
-    connect(runner, &CloudQueryObject::finished, this,
-            [this, device, handler](int, const QByteArray& response) {
-                if (device != deviceId())
-                    return;
-                emit clearMessage();
-                handler(response);
-            });
+    connect(runner, &CloudQueryObject::error, this, [this, device](int, const QString& text) {
+        if (device == deviceId())
+            emit showError(text);
+    });
+    connect(runner, &CloudQueryObject::finished, this, [this, device, handler](int, const QByteArray& response) {
+        if (device != deviceId())
+            return;
+        emit clearMessage();
+        handler(response);
+    });
     runner->run(query);
     emit showMessage(message);
 }
 
 void DeviceDataProvider::queryState()
 {
-    request(CloudController::instance()->getKkt(deviceId(), 1),
-            QStringLiteral("Запрос состояния ККТ"),
+    request(CloudController::instance()->getKkt(deviceId(), 1), QStringLiteral("Запрос состояния ККТ"),
             [this](const QByteArray& response) { onDevice(response); });
 }
 
@@ -137,8 +133,7 @@ void DeviceDataProvider::onDevice(const QByteArray& response)
 {
     if (!response.isEmpty()) {
         try {
-            const Json device = Json::parse(response.constData(),
-                                            response.constData() + response.size());
+            const Json device = Json::parse(response.constData(), response.constData() + response.size());
             QDateTime stateTime;
             if (device.is_object() && device.contains("lastSeen"))
                 stateTime = cloudDateTime(jsonString(device, "lastSeen"));
@@ -148,8 +143,7 @@ void DeviceDataProvider::onDevice(const QByteArray& response)
                 if (info.is_object() && info.contains("state")) {
                     if (info.contains("ts")) {
                         const Json& ts = info["ts"];
-                        if (ts.is_object() && ts.contains("last_power_on")
-                            && !ts["last_power_on"].is_null())
+                        if (ts.is_object() && ts.contains("last_power_on") && !ts["last_power_on"].is_null())
                             stateTime = cloudDateTime(jsonString(ts, "last_power_on"));
                     }
                     updateState(velmora::dumpJsonBytes(info["state"]), stateTime);
@@ -166,8 +160,7 @@ void DeviceDataProvider::queryConfig()
 {
     CloudQueryInterface* query = CloudController::instance()->getTasks(
         deviceId(), QByteArrayLiteral(R"({"task_state":["completed","ready","started","created"]})"));
-    request(query, QStringLiteral("Запрос настроек ККТ"),
-            [this](const QByteArray& response) { onTaskList(response); });
+    request(query, QStringLiteral("Запрос настроек ККТ"), [this](const QByteArray& response) { onTaskList(response); });
 }
 
 void DeviceDataProvider::onTaskList(const QByteArray& response)
@@ -196,8 +189,7 @@ void DeviceDataProvider::onTaskList(const QByteArray& response)
 
 void DeviceDataProvider::getCloudState(qlonglong taskId, const QDateTime& modified)
 {
-    request(CloudController::instance()->getTaskResult(taskId),
-            QString::fromUtf8(LoadingConfig),
+    request(CloudController::instance()->getTaskResult(taskId), QString::fromUtf8(LoadingConfig),
             [this, modified](const QByteArray& response) { onStateResult(response, modified); });
 }
 
@@ -212,21 +204,16 @@ void DeviceDataProvider::onStateResult(const QByteArray& response, const QDateTi
         updateState(contextToJson(blob), modified);
 }
 
-void DeviceDataProvider::getCloudConfig(qlonglong taskId, const QDateTime& modified,
-                                        const QString& type)
+void DeviceDataProvider::getCloudConfig(qlonglong taskId, const QDateTime& modified, const QString& type)
 {
     CloudController* cloud = CloudController::instance();
-    CloudQueryInterface* query = type == QLatin1String("raw_config_write")
-        ? cloud->getTaskRequest(taskId)
-        : cloud->getTaskResult(taskId);
+    CloudQueryInterface* query =
+        type == QLatin1String("raw_config_write") ? cloud->getTaskRequest(taskId) : cloud->getTaskResult(taskId);
     request(query, QString::fromUtf8(LoadingConfig),
-            [this, modified, taskId](const QByteArray& response) {
-                onConfig(response, modified, taskId);
-            });
+            [this, modified, taskId](const QByteArray& response) { onConfig(response, modified, taskId); });
 }
 
-void DeviceDataProvider::onConfig(const QByteArray& response, const QDateTime& modified,
-                                  qint64 taskId)
+void DeviceDataProvider::onConfig(const QByteArray& response, const QDateTime& modified, qint64 taskId)
 {
     QByteArray config;
     if (!decodeCloudTaskData(response, config)) {

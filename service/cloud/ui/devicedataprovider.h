@@ -65,8 +65,7 @@ private slots:
 private:
     // Runs query windowlessly for the current device and shows message meanwhile; the
     // answer goes to handler only while the provider still shows that device.
-    void request(CloudQueryInterface* query, const QString& message,
-                 std::function<void(const QByteArray&)> handler);
+    void request(CloudQueryInterface* query, const QString& message, std::function<void(const QByteArray&)> handler);
     void onDevice(const QByteArray& response);
     void onTaskList(const QByteArray& response);
     void onStateResult(const QByteArray& response, const QDateTime& modified);

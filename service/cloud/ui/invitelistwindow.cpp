@@ -59,9 +59,8 @@ void InviteListWindow::revokeInvite(qint64 inviteId)
     bool completed = false;
     auto* runner = new CloudQueryObject(this);
     connect(runner, &CloudQueryObject::finished, this, [&completed]() { completed = true; });
-    runner->run(CloudController::instance()->revokeInvite(organisationId,
-                                                          velmora::dumpJsonBytes(body)),
-                this, windowTitle());
+    runner->run(CloudController::instance()->revokeInvite(organisationId, velmora::dumpJsonBytes(body)), this,
+                windowTitle());
     if (completed)
         updateInviteList();
 }

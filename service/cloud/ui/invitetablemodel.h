@@ -10,8 +10,7 @@
 #include <QVector>
 
 // One invitation to a cloud organisation.
-struct CloudInvite
-{
+struct CloudInvite {
     qint64 id = 0;
     CloudAccount inviteBy; // empty when the reply names nobody
     QString inviteEmail;
@@ -34,8 +33,7 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Replaces the rows from a list reply: an array of invitations, in its order. Elements
     // that are not invitations are skipped; a body that is valid JSON but not an array

@@ -29,8 +29,7 @@ PermissionsWidget::PermissionsWidget(QWidget* parent)
     permissionsView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     permissionsView->setModel(permissionsModel);
     permissionsView->setItemDelegateForColumn(1, new CheckBoxItemDelegate(permissionsView));
-    connect(permissionsModel, &PermissionTableModel::sendPermission, this,
-            &PermissionsWidget::sendPermission);
+    connect(permissionsModel, &PermissionTableModel::sendPermission, this, &PermissionsWidget::sendPermission);
 
     layout->addWidget(usersView, 1);
     layout->addWidget(permissionsView, 2);
@@ -80,17 +79,15 @@ void PermissionsWidget::showUserPermissions(const QModelIndex& index)
 
     auto* runner = new CloudQueryObject(this);
     const int generation = targetGeneration;
-    connect(runner, &CloudQueryObject::finished, this,
-            [this, accountId, generation](int, const QByteArray& response) {
-                // A reply for another account than the one now shown is dropped by the model.
-                if (generation == targetGeneration)
-                    permissionsModel->setAccountPermissions(accountId, response);
-            });
+    connect(runner, &CloudQueryObject::finished, this, [this, accountId, generation](int, const QByteArray& response) {
+        // A reply for another account than the one now shown is dropped by the model.
+        if (generation == targetGeneration)
+            permissionsModel->setAccountPermissions(accountId, response);
+    });
     runner->run(request);
 }
 
-void PermissionsWidget::sendPermission(int row, qlonglong accountId, const QString& permission,
-                                       bool state)
+void PermissionsWidget::sendPermission(int row, qlonglong accountId, const QString& permission, bool state)
 {
     Json body = Json::object();
     body["permission"] = permission.toStdString();
@@ -103,8 +100,7 @@ void PermissionsWidget::sendPermission(int row, qlonglong accountId, const QStri
     } else if (targetType == Organisation) {
         body["organisation_id"] = targetId;
         const QByteArray text = velmora::dumpJsonBytes(body);
-        request = state ? cloud->grantOrganisation(accountId, text)
-                        : cloud->revokeOrganisation(accountId, text);
+        request = state ? cloud->grantOrganisation(accountId, text) : cloud->revokeOrganisation(accountId, text);
     } else {
         return;
     }
@@ -119,13 +115,11 @@ void PermissionsWidget::sendPermission(int row, qlonglong accountId, const QStri
                     return;
                 // The boxes may show another account or another target by now: the
                 // confirmation goes only to the box it was asked for.
-                if (generation != targetGeneration
-                    || permissionsModel->currentAccountId() != accountId
+                if (generation != targetGeneration || permissionsModel->currentAccountId() != accountId
                     || !permissionsModel->isLoaded())
                     return;
-                const int at = permissionsModel->permissionAt(row) == permission
-                    ? row
-                    : permissionsModel->rowOf(permission);
+                const int at =
+                    permissionsModel->permissionAt(row) == permission ? row : permissionsModel->rowOf(permission);
                 if (at < 0)
                     return;
                 permissionsModel->setData(permissionsModel->index(at, 1), state, Qt::EditRole);

@@ -83,8 +83,7 @@ void PermissionTableModel::setPermissionList(const QByteArray& json)
             if (value == element.end() || !value->is_string())
                 return;
             PermissionRow row;
-            row.permission.reset(new CloudPermission{jsonString(element, "value"),
-                                                     jsonString(element, "description")});
+            row.permission.reset(new CloudPermission{jsonString(element, "value"), jsonString(element, "description")});
             read.append(row);
         } catch (const nlohmann::json::exception&) {
             // A description that is not a text: the element is not a permission.

@@ -7,8 +7,7 @@
 #include <QString>
 
 // One permission that the cloud service offers on an organisation or a device.
-struct CloudPermission
-{
+struct CloudPermission {
     QString value;       // the identifier sent in grant and revoke bodies
     QString description; // the text shown
 };
@@ -31,8 +30,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Replaces the rows from a list reply (an array of {"value", "description"}; an object's
@@ -59,8 +57,7 @@ signals:
     void sendPermission(int row, qlonglong accountId, QString permission, bool state);
 
 private:
-    struct PermissionRow
-    {
+    struct PermissionRow {
         QSharedPointer<CloudPermission> permission;
         bool granted = false;
     };

@@ -61,7 +61,6 @@ void RegisterUserDialog::onRegister()
     runner->run(CloudController::instance()->createAccount(requestBody()), this, kTitle);
     if (!created)
         return;
-    MessageBox::information(this, kTitle, QStringLiteral("Пользователь зарегистрирован успешно."),
-                            QMessageBox::Ok);
+    MessageBox::information(this, kTitle, QStringLiteral("Пользователь зарегистрирован успешно."), QMessageBox::Ok);
     accept();
 }

@@ -101,19 +101,17 @@ void TaskListWindow::createToolBar()
     toolBar->toggleViewAction()->setVisible(false);
     addToolBar(toolBar);
 
-    QAction* refresh = toolBar->addAction(QIcon(QStringLiteral(":/icons/check_status")),
-                                          QStringLiteral("Обновить"));
+    QAction* refresh = toolBar->addAction(QIcon(QStringLiteral(":/icons/check_status")), QStringLiteral("Обновить"));
     connect(refresh, &QAction::triggered, this, &TaskListWindow::updateTaskList);
     toolBar->addSeparator();
-    QAction* cancelAll = toolBar->addAction(QIcon(QStringLiteral(":/icons/delete_table")),
-                                            QStringLiteral("Снять все задачи"));
+    QAction* cancelAll =
+        toolBar->addAction(QIcon(QStringLiteral(":/icons/delete_table")), QStringLiteral("Снять все задачи"));
     connect(cancelAll, &QAction::triggered, this, &TaskListWindow::cancelAllTasks);
 }
 
 QString TaskListWindow::statePattern() const
 {
-    QStringList states = {QStringLiteral("created"), QStringLiteral("ready"),
-                          QStringLiteral("started")};
+    QStringList states = {QStringLiteral("created"), QStringLiteral("ready"), QStringLiteral("started")};
     if (cancelledBox->isChecked())
         states.append(QStringLiteral("cancelled"));
     if (failedBox->isChecked())
@@ -148,15 +146,15 @@ void TaskListWindow::updateTaskList()
     const QByteArray body = velmora::dumpJsonBytes(Json{{"task_state", Json::array()}});
     auto* runner = new CloudQueryObject(this);
     connect(runner, &CloudQueryObject::error, this, &TaskListWindow::onCloudError);
-    connect(runner, &CloudQueryObject::finished, runner,
-            [this](int, const QByteArray& response) {
-                if (!model->setTasks(response)) {
-                    MessageBox::critical(this, windowTitle(), cloudBadReplyText());
-                }
-            },
-            Qt::DirectConnection);
-    runner->run(CloudController::instance()->getTasks(kktId, body), this,
-                QStringLiteral("Обновление списка задач"));
+    connect(
+        runner, &CloudQueryObject::finished, runner,
+        [this](int, const QByteArray& response) {
+            if (!model->setTasks(response)) {
+                MessageBox::critical(this, windowTitle(), cloudBadReplyText());
+            }
+        },
+        Qt::DirectConnection);
+    runner->run(CloudController::instance()->getTasks(kktId, body), this, QStringLiteral("Обновление списка задач"));
 }
 
 void TaskListWindow::onCloudError(int, const QString& message)
@@ -177,8 +175,7 @@ void TaskListWindow::cancelTask(qint64 taskId)
 {
     auto* runner = new CloudQueryObject(this);
     // Queued: the list is fetched once the cancel's progress dialog is gone.
-    connect(runner, &CloudQueryObject::finished, this, &TaskListWindow::updateTaskList,
-            Qt::QueuedConnection);
+    connect(runner, &CloudQueryObject::finished, this, &TaskListWindow::updateTaskList, Qt::QueuedConnection);
     runner->run(CloudController::instance()->cancelTask(taskId), this, windowTitle());
 }
 
@@ -191,7 +188,6 @@ void TaskListWindow::cancelAllTasks()
         return;
     auto* runner = new CloudQueryObject(this);
     // Queued: the list is fetched once the cancel's progress dialog is gone.
-    connect(runner, &CloudQueryObject::finished, this, &TaskListWindow::updateTaskList,
-            Qt::QueuedConnection);
+    connect(runner, &CloudQueryObject::finished, this, &TaskListWindow::updateTaskList, Qt::QueuedConnection);
     runner->run(CloudController::instance()->cancelAllTasks(kktId), this, windowTitle());
 }

@@ -17,8 +17,7 @@ int UserPermTableModel::columnCount(const QModelIndex&) const
 
 QVariant UserPermTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows.size() || index.column() != 0
-        || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= rows.size() || index.column() != 0 || role != Qt::DisplayRole)
         return QVariant();
     return rows.at(index.row())->name;
 }

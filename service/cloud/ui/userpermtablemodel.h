@@ -7,8 +7,7 @@
 #include <QString>
 
 // One account shown in the permissions widget.
-struct AccountEntry
-{
+struct AccountEntry {
     qint64 id = 0;
     QString name;
 };

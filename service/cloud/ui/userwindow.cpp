@@ -121,6 +121,5 @@ void UserWindow::updateInfo(const Json& diff)
         close();
     });
     connect(runner, &CloudQueryObject::error, this, &UserWindow::showError);
-    runner->run(CloudController::instance()->updateAccountInfo(account.id,
-                                                               velmora::dumpJsonBytes(body)));
+    runner->run(CloudController::instance()->updateAccountInfo(account.id, velmora::dumpJsonBytes(body)));
 }

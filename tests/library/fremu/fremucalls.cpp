@@ -4,9 +4,9 @@
 #include "velmora3.h"
 
 #include <QTextCodec>
+
 #include <functional>
 #include <map>
-
 
 const char* const NullPointer = "<null pointer>";
 
@@ -78,8 +78,7 @@ QList<FremuExport> fremuExports()
     return list;
 }
 
-int callFremu(const QByteArray& name, int handle, quint16 timeout, quint32* task,
-              const char* json, const char** reply)
+int callFremu(const QByteArray& name, int handle, quint16 timeout, quint32* task, const char* json, const char** reply)
 {
     for (const Entry& e : entries()) {
         if (name == e.info.name)
@@ -92,19 +91,45 @@ int callFremu(const QByteArray& name, int handle, quint16 timeout, quint32* task
 QList<QByteArray> libraryExportNames()
 {
     return {
-        "velmora3_open", "velmora3_close", "velmora3_version", "velmora3_get_info",
-        "velmora3_get_state", "velmora3_reset", "velmora3_set_datetime", "velmora3_get_fd",
-        "velmora3_get_fdstate", "velmora3_get_fdtag", "velmora3_read_goods",
-        "velmora3_write_goods", "velmora3_delete_goods", "velmora3_import_doc",
-        "velmora3_import_doc2", "velmora3_fremu_enter", "velmora3_fremu_exit",
-        "velmora3_fremu_open_shift", "velmora3_fremu_close_shift", "velmora3_fremu_open_doc",
-        "velmora3_fremu_add_item", "velmora3_fremu_cancel_doc", "velmora3_fremu_report_x",
-        "velmora3_fremu_report_xe", "velmora3_fremu_close_doc", "velmora3_fremu_get_money",
-        "velmora3_fremu_print", "velmora3_fremu_query", "velmora3_fremu_set_agent",
-        "velmora3_fremu_report_state", "velmora3_fremu_registration", "velmora3_fremu_add_text",
-        "velmora3_fremu_close_archive", "velmora3_fremu_print_doc", "velmora3_fremu_reset",
-        "velmora3_fremu_keep_alive", "velmora3_fremu_add_footer",
-        "velmora3_fremu_set_industry_props", "velmora3_fremu_set_client_info",
+        "velmora3_open",
+        "velmora3_close",
+        "velmora3_version",
+        "velmora3_get_info",
+        "velmora3_get_state",
+        "velmora3_reset",
+        "velmora3_set_datetime",
+        "velmora3_get_fd",
+        "velmora3_get_fdstate",
+        "velmora3_get_fdtag",
+        "velmora3_read_goods",
+        "velmora3_write_goods",
+        "velmora3_delete_goods",
+        "velmora3_import_doc",
+        "velmora3_import_doc2",
+        "velmora3_fremu_enter",
+        "velmora3_fremu_exit",
+        "velmora3_fremu_open_shift",
+        "velmora3_fremu_close_shift",
+        "velmora3_fremu_open_doc",
+        "velmora3_fremu_add_item",
+        "velmora3_fremu_cancel_doc",
+        "velmora3_fremu_report_x",
+        "velmora3_fremu_report_xe",
+        "velmora3_fremu_close_doc",
+        "velmora3_fremu_get_money",
+        "velmora3_fremu_print",
+        "velmora3_fremu_query",
+        "velmora3_fremu_set_agent",
+        "velmora3_fremu_report_state",
+        "velmora3_fremu_registration",
+        "velmora3_fremu_add_text",
+        "velmora3_fremu_close_archive",
+        "velmora3_fremu_print_doc",
+        "velmora3_fremu_reset",
+        "velmora3_fremu_keep_alive",
+        "velmora3_fremu_add_footer",
+        "velmora3_fremu_set_industry_props",
+        "velmora3_fremu_set_client_info",
         "velmora3_fremu_query_marking",
     };
 }

@@ -8,13 +8,12 @@
 #include <QList>
 #include <QtGlobal>
 
-
 struct FremuExport {
     const char* name;
-    quint16 code;          // device command code
-    bool takesRequest;     // forms B and C
-    bool hasTask;          // forms C and D (task out-parameter)
-    bool hasReply;         // every form but F
+    quint16 code;      // device command code
+    bool takesRequest; // forms B and C
+    bool hasTask;      // forms C and D (task out-parameter)
+    bool hasReply;     // every form but F
 };
 
 const FremuExport* fremuExport(const QByteArray& name);
@@ -23,8 +22,7 @@ QList<FremuExport> fremuExports();
 // Sentinel for "pass a null request pointer".
 extern const char* const NullPointer;
 
-int callFremu(const QByteArray& name, int handle, quint16 timeout, quint32* task,
-              const char* json, const char** reply);
+int callFremu(const QByteArray& name, int handle, quint16 timeout, quint32* task, const char* json, const char** reply);
 
 // The 40 exported names of the library.
 QList<QByteArray> libraryExportNames();

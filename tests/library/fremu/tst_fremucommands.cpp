@@ -3,12 +3,11 @@
 // task numbers, and the library's exported names.
 
 #include "fakeregister.h"
+#include "fremu/commandquerymarking.h"
+#include "fremu/fremusimplecommand.h"
 #include "fremucalls.h"
 #include "testenv.h"
 #include "velmora3.h"
-
-#include "fremu/commandquerymarking.h"
-#include "fremu/fremusimplecommand.h"
 
 #include <QProcess>
 #include <QSet>
@@ -53,8 +52,8 @@ private:
         return handle;
     }
 
-    void addRow(const char* name, const QByteArray& exportName, const QByteArray& request,
-                int result, const QByteArray& reply, const QByteArray& body)
+    void addRow(const char* name, const QByteArray& exportName, const QByteArray& request, int result,
+                const QByteArray& reply, const QByteArray& body)
     {
         QTest::newRow(name) << exportName << request << result << reply << body;
     }
@@ -87,31 +86,30 @@ private slots:
 
         // Shift open and close.
         addRow("shift: user id", "open_shift", "{\"user_id\":1}", 0, Ok, T + u16(13, 1));
-        addRow("shift: cyrillic name", "open_shift", "{\"user_name\":\"Иванов\"}", 0, Ok,
-               T + item(50, ivanov));
+        addRow("shift: cyrillic name", "open_shift", "{\"user_name\":\"Иванов\"}", 0, Ok, T + item(50, ivanov));
         addRow("shift: id cut to 16 bits", "open_shift", "{\"user_id\":70000}", 0, Ok, T + u16(13, 4464));
         addRow("shift: every field in order", "open_shift",
                "{\"opt_data\":\"AQID\",\"opt_attr\":\"x\",\"forbid_print\":0,\"force_print\":true,"
-               "\"user_inn\":\"" + inn10 + "\",\"user_name\":\"A\",\"user_id\":2}",
+               "\"user_inn\":\""
+                   + inn10 + "\",\"user_name\":\"A\",\"user_id\":2}",
                0, Ok,
-               T + u16(13, 2) + item(50, "A") + item(52, inn10) + u8(62, 1) + u8(140, 0)
-                   + item(152, "x") + item(153, "\x01\x02\x03"));
+               T + u16(13, 2) + item(50, "A") + item(52, inn10) + u8(62, 1) + u8(140, 0) + item(152, "x")
+                   + item(153, "\x01\x02\x03"));
         addRow("shift: close, same body", "close_shift",
                "{\"opt_data\":\"AQID\",\"opt_attr\":\"x\",\"forbid_print\":0,\"force_print\":true,"
-               "\"user_inn\":\"" + inn10 + "\",\"user_name\":\"A\",\"user_id\":2}",
+               "\"user_inn\":\""
+                   + inn10 + "\",\"user_name\":\"A\",\"user_id\":2}",
                0, Ok,
-               T + u16(13, 2) + item(50, "A") + item(52, inn10) + u8(62, 1) + u8(140, 0)
-                   + item(152, "x") + item(153, "\x01\x02\x03"));
+               T + u16(13, 2) + item(50, "A") + item(52, inn10) + u8(62, 1) + u8(140, 0) + item(152, "x")
+                   + item(153, "\x01\x02\x03"));
         addRow("shift: unsuitable optional types left out", "open_shift",
-               "{\"user_id\":1,\"force_print\":\"1\",\"opt_attr\":5,\"opt_data\":\"!!\"}", 0, Ok,
-               T + u16(13, 1));
-        addRow("shift: inn alone is no cashier", "open_shift", "{\"user_inn\":\"" + inn10 + "\"}",
-               -8, "[\"user_id\",\"user_name\"]", None);
-        addRow("shift: close names name first", "close_shift", "[]", -8, "[\"user_name\",\"user_id\"]", None);
-        addRow("shift: id as string", "open_shift", "{\"user_id\":\"1\"}", -8,
+               "{\"user_id\":1,\"force_print\":\"1\",\"opt_attr\":5,\"opt_data\":\"!!\"}", 0, Ok, T + u16(13, 1));
+        addRow("shift: inn alone is no cashier", "open_shift", "{\"user_inn\":\"" + inn10 + "\"}", -8,
                "[\"user_id\",\"user_name\"]", None);
-        addRow("shift: bad inn alone listed", "open_shift",
-               "{\"user_id\":1,\"user_name\":\"A\",\"user_inn\":\"123\"}", -8, "[\"user_inn\"]", None);
+        addRow("shift: close names name first", "close_shift", "[]", -8, "[\"user_name\",\"user_id\"]", None);
+        addRow("shift: id as string", "open_shift", "{\"user_id\":\"1\"}", -8, "[\"user_id\",\"user_name\"]", None);
+        addRow("shift: bad inn alone listed", "open_shift", "{\"user_id\":1,\"user_name\":\"A\",\"user_inn\":\"123\"}",
+               -8, "[\"user_inn\"]", None);
         addRow("shift: bad inn leads the list", "open_shift", "{\"user_inn\":\"7707083890\"}", -8,
                "[\"user_inn\",\"user_id\",\"user_name\"]", None);
         // Check digits hold if 'B' counted as the digit 18; a letter is no digit at all.
@@ -122,42 +120,40 @@ private slots:
         addRow("shift: null", "open_shift", "null", -9, Null, None);
         addRow("shift: null pointer", "open_shift", NullPointer, -9, Null, None);
         addRow("shift: empty text", "open_shift", "", -8, "[\"user_id\",\"user_name\"]", None);
-        addRow("shift: trailing text", "open_shift", "{\"user_id\":1} x", -8,
-               "[\"user_id\",\"user_name\"]", None);
+        addRow("shift: trailing text", "open_shift", "{\"user_id\":1} x", -8, "[\"user_id\",\"user_name\"]", None);
 
         // Receipt open.
-        addRow("open doc: not an object", "open_doc", "5", -8,
-               "[\"doc_kind\",\"user_id\",\"user_name\",\"user_inn\"]", None);
-        addRow("open doc: inn counts as cashier", "open_doc",
-               "{\"doc_kind\":1,\"user_inn\":\"" + inn12 + "\"}", 0, Ok,
+        addRow("open doc: not an object", "open_doc", "5", -8, "[\"doc_kind\",\"user_id\",\"user_name\",\"user_inn\"]",
+               None);
+        addRow("open doc: inn counts as cashier", "open_doc", "{\"doc_kind\":1,\"user_inn\":\"" + inn12 + "\"}", 0, Ok,
                T + u16(14, 1) + item(52, inn12));
         addRow("open doc: every field in order", "open_doc",
                "{\"additional_props\":\"аааааааааааааааа\",\"correction_description\":\"Д\","
                "\"correction_document\":\"N1\",\"correction_date\":4294967296,\"correction_kind\":1,"
                "\"client_name\":\"Кл\",\"client_inn\":\"\",\"client_contact\":\"+7\",\"force_print\":1,"
-               "\"user_inn\":\"" + inn10 + "\",\"user_name\":\"A\",\"user_id\":5,\"taxcode\":2,\"doc_kind\":3}",
+               "\"user_inn\":\""
+                   + inn10 + "\",\"user_name\":\"A\",\"user_id\":5,\"taxcode\":2,\"doc_kind\":3}",
                0, Ok,
-               T + u16(14, 3) + u8(27, 2) + u16(13, 5) + item(50, "A") + item(52, inn10) + u8(62, 1)
-                   + item(61, "+7") + item(63, "") + item(64, "\xCA\xEB") + u8(111, 1) + u32(112, 0)
-                   + item(113, "N1") + item(114, "\xC4") + item(175, QByteArray(16, '\xE0')));
+               T + u16(14, 3) + u8(27, 2) + u16(13, 5) + item(50, "A") + item(52, inn10) + u8(62, 1) + item(61, "+7")
+                   + item(63, "") + item(64, "\xCA\xEB") + u8(111, 1) + u32(112, 0) + item(113, "N1")
+                   + item(114, "\xC4") + item(175, QByteArray(16, '\xE0')));
         addRow("open doc: 17 bytes of props", "open_doc",
                "{\"doc_kind\":1,\"user_id\":1,\"additional_props\":\"12345678901234567\"}", -8,
                "[\"additional_props\"]", None);
-        addRow("open doc: only long props", "open_doc", "{\"additional_props\":\"12345678901234567890\"}",
-               -8, "[\"doc_kind\",\"user_id\",\"user_name\",\"user_inn\",\"additional_props\"]", None);
-        addRow("open doc: bad client inn", "open_doc",
-               "{\"doc_kind\":1,\"user_id\":1,\"client_inn\":\"7707083890\"}", -8, "[\"client_inn\"]", None);
-        addRow("open doc: bad user inn listed once", "open_doc",
-               "{\"doc_kind\":1,\"user_inn\":\"77\"}", -8, "[\"user_inn\"]", None);
-        addRow("open doc: doc kind as string", "open_doc", "{\"doc_kind\":\"1\",\"user_id\":1}", -8,
-               "[\"doc_kind\"]", None);
+        addRow("open doc: only long props", "open_doc", "{\"additional_props\":\"12345678901234567890\"}", -8,
+               "[\"doc_kind\",\"user_id\",\"user_name\",\"user_inn\",\"additional_props\"]", None);
+        addRow("open doc: bad client inn", "open_doc", "{\"doc_kind\":1,\"user_id\":1,\"client_inn\":\"7707083890\"}",
+               -8, "[\"client_inn\"]", None);
+        addRow("open doc: bad user inn listed once", "open_doc", "{\"doc_kind\":1,\"user_inn\":\"77\"}", -8,
+               "[\"user_inn\"]", None);
+        addRow("open doc: doc kind as string", "open_doc", "{\"doc_kind\":\"1\",\"user_id\":1}", -8, "[\"doc_kind\"]",
+               None);
 
         // Receipt close and items.
         addRow("close doc: cash", "close_doc", "{\"cash\":12345}", 0, Ok, T + u64(31, 12345));
         addRow("close doc: fraction cut", "close_doc", "{\"cash\":123.9}", 0, Ok, T + u64(31, 123));
         addRow("close doc: every payment in order", "close_doc",
-               "{\"forbid_print\":1,\"otherpay\":5,\"prepay\":4,\"postpay\":3,\"credit\":2,\"cash\":-1}",
-               0, Ok,
+               "{\"forbid_print\":1,\"otherpay\":5,\"prepay\":4,\"postpay\":3,\"credit\":2,\"cash\":-1}", 0, Ok,
                T + u64(31, ~quint64(0)) + u64(32, 2) + u64(33, 3) + u64(34, 4) + u64(35, 5) + u8(140, 1));
         addRow("close doc: huge double held at the end", "close_doc", "{\"cash\":1e300}", 0, Ok,
                T + u64(31, ~quint64(0)));
@@ -176,8 +172,7 @@ private slots:
                "{\"dept_id\":1,\"price\":\"1\",\"quant\":1,\"intcode\":5,\"name\":\"\"}", -8,
                "[\"price\",\"intcode\",\"name\"]", None);
         addRow("item: long name cut on device bytes", "add_item",
-               "{\"dept_id\":1,\"price\":1,\"quant\":1,\"intcode\":\"\",\"name\":\"" + repeat("а", 200) + "\"}",
-               0, Ok,
+               "{\"dept_id\":1,\"price\":1,\"quant\":1,\"intcode\":\"\",\"name\":\"" + repeat("а", 200) + "\"}", 0, Ok,
                T + u8(36, 1) + u64(37, 1) + u64(38, 1) + item(40, "") + item(41, QByteArray(128, '\xE0')));
         addRow("item: every field in order", "add_item",
                "{\"timeout\":9,\"mark_online_type\":8,\"mark_status\":7,\"quant_numerator\":1,"
@@ -187,20 +182,18 @@ private slots:
                "\"item_disc_abs\":3,\"tax_value\":2,\"excise\":1,\"quant\":1000,\"price\":4250,"
                "\"tax_id\":6,\"dept_id\":2}",
                0, Ok,
-               T + u8(36, 2) + u8(51, 6) + u64(37, 4250) + u64(38, 1000) + u64(137, 1) + u64(117, 2)
-                   + u64(39, 3) + item(40, "\xCA\x31") + item(41, "\xD5\xEB\xE5\xE1") + u8(77, 4)
-                   + u8(118, 1) + u8(119, 4) + item(121, "\xD0\xA2") + item(122, "0460")
-                   + item(123, "\xD1") + item(126, "\xD0\x9C") + u8(142, 0) + u16(143, 643)
-                   + item(166, "\xC3") + u64(165, 2) + u64(164, 1) + u8(163, 7) + u8(173, 8)
+               T + u8(36, 2) + u8(51, 6) + u64(37, 4250) + u64(38, 1000) + u64(137, 1) + u64(117, 2) + u64(39, 3)
+                   + item(40, "\xCA\x31") + item(41, "\xD5\xEB\xE5\xE1") + u8(77, 4) + u8(118, 1) + u8(119, 4)
+                   + item(121, "\xD0\xA2") + item(122, "0460") + item(123, "\xD1") + item(126, "\xD0\x9C") + u8(142, 0)
+                   + u16(143, 643) + item(166, "\xC3") + u64(165, 2) + u64(164, 1) + u8(163, 7) + u8(173, 8)
                    + u32(138, 9));
 
         // X report with a cashier.
         addRow("xe: empty text as plain x", "report_xe", "", 0, Ok, T);
         addRow("xe: user id", "report_xe", "{\"user_id\":3}", 0, Ok, T + u16(13, 3));
-        addRow("xe: name and inn", "report_xe", "{\"user_name\":\"Иванов\",\"user_inn\":\"" + inn12 + "\"}",
-               0, Ok, T + item(50, ivanov) + item(52, inn12));
-        addRow("xe: empty inn not sent", "report_xe", "{\"user_id\":3,\"user_inn\":\"\"}", 0, Ok,
-               T + u16(13, 3));
+        addRow("xe: name and inn", "report_xe", "{\"user_name\":\"Иванов\",\"user_inn\":\"" + inn12 + "\"}", 0, Ok,
+               T + item(50, ivanov) + item(52, inn12));
+        addRow("xe: empty inn not sent", "report_xe", "{\"user_id\":3,\"user_inn\":\"\"}", 0, Ok, T + u16(13, 3));
         addRow("xe: no cashier, no reply", "report_xe", "{\"user_id\":0,\"user_name\":\"\"}", -8, Null, None);
         addRow("xe: 11-digit inn", "report_xe", "{\"user_id\":3,\"user_inn\":\"12345678901\"}", -8, Null, None);
         addRow("xe: null", "report_xe", "null", -9, Null, None);
@@ -219,8 +212,8 @@ private slots:
         addRow("text: empty object", "add_text", "{}", -8, "[\"text_type\",\"text\"]", None);
         addRow("text: type as string", "add_text", "{\"text_type\":\"1\",\"text\":\"a\"}", -8, "[\"text_type\"]", None);
         addRow("text: text as number", "add_text", "{\"text_type\":2,\"text\":5}", -8, "[\"text\"]", None);
-        addRow("text: over-long text", "add_text",
-               "{\"text_type\":1,\"text\":\"" + QByteArray(70000, 'a') + "\"}", -8, "[\"text\"]", None);
+        addRow("text: over-long text", "add_text", "{\"text_type\":1,\"text\":\"" + QByteArray(70000, 'a') + "\"}", -8,
+               "[\"text\"]", None);
         addRow("text: too long together with the frame", "add_text",
                "{\"text_type\":1,\"text\":\"" + QByteArray(65530, 'a') + "\"}", -8, "[\"text\"]", None);
         addRow("footer: same body", "add_footer", "{\"text_type\":true,\"text\":\"Иванов\"}", 0, Ok,
@@ -233,23 +226,23 @@ private slots:
                T + item(42, ""));
         addRow("print: empty object", "print", "{}", -8, "[\"text\"]", None);
         // 65535 bytes of text fit the item but not the frame around it.
-        addRow("print: frame overflow names the text", "print",
-               "{\"text\":\"" + QByteArray(65535, 'a') + "\"}", -8, "[\"text\"]", None);
+        addRow("print: frame overflow names the text", "print", "{\"text\":\"" + QByteArray(65535, 'a') + "\"}", -8,
+               "[\"text\"]", None);
 
         // Agent, client and industry data.
         addRow("agent: empty object", "set_agent", "{}", 0, Ok, T + u8(66, 0));
         addRow("agent: 7 and true", "set_agent", "{\"agent\":true}", 0, Ok, T + u8(66, 1));
         addRow("agent: every field in order", "set_agent",
-               "{\"provider_inn\":\"" + inn10 + "\",\"provider_phone\":\"+74\",\"provider_name\":\"П\","
-               "\"payment_reception_op_phone\":\"+73\",\"payment_op_action\":\"Д\","
-               "\"payment_op_phone\":\"+72\",\"transfer_op_phone\":\"+71\",\"transfer_op_name\":\"О\","
-               "\"transfer_op_inn\":\"\",\"transfer_op_addr\":\"А\",\"agent\":7}",
+               "{\"provider_inn\":\"" + inn10
+                   + "\",\"provider_phone\":\"+74\",\"provider_name\":\"П\","
+                     "\"payment_reception_op_phone\":\"+73\",\"payment_op_action\":\"Д\","
+                     "\"payment_op_phone\":\"+72\",\"transfer_op_phone\":\"+71\",\"transfer_op_name\":\"О\","
+                     "\"transfer_op_inn\":\"\",\"transfer_op_addr\":\"А\",\"agent\":7}",
                0, Ok,
-               T + u8(66, 7) + item(68, "\xC0") + item(70, "") + item(69, "\xCE") + item(67, "+71")
-                   + item(71, "+72") + item(72, "\xC4") + item(73, "+73") + item(76, "\xCF")
-                   + item(74, "+74") + item(75, inn10));
-        addRow("agent: phone as array left out", "set_agent", "{\"agent\":1,\"provider_phone\":[\"+7\"]}", 0,
-               Ok, T + u8(66, 1));
+               T + u8(66, 7) + item(68, "\xC0") + item(70, "") + item(69, "\xCE") + item(67, "+71") + item(71, "+72")
+                   + item(72, "\xC4") + item(73, "+73") + item(76, "\xCF") + item(74, "+74") + item(75, inn10));
+        addRow("agent: phone as array left out", "set_agent", "{\"agent\":1,\"provider_phone\":[\"+7\"]}", 0, Ok,
+               T + u8(66, 1));
         addRow("agent: 8", "set_agent", "{\"agent\":8}", -8, "[\"agent\"]", None);
         addRow("agent: everything wrong", "set_agent",
                "{\"provider_inn\":\"1\",\"transfer_op_inn\":\"7707083890\",\"agent\":9}", -8,
@@ -261,8 +254,8 @@ private slots:
                "\"client_ident_data\":\"Д\",\"client_ident_type\":21,\"citizenship\":70000,"
                "\"birth_date\":\"x\"}",
                0, Ok,
-               T + u16(159, 4464) + u16(160, 21) + item(161, "\xC4") + item(162, "\xC0")
-                   + item(63, "7707083890") + item(64, "\xC8\xFF"));
+               T + u16(159, 4464) + u16(160, 21) + item(161, "\xC4") + item(162, "\xC0") + item(63, "7707083890")
+                   + item(64, "\xC8\xFF"));
 
         addRow("industry: 1", "set_industry_props", "{\"foiv_ident\":1}", 0, Ok, T + u16(154, 1));
         addRow("industry: 72 with the rest", "set_industry_props",
@@ -282,20 +275,21 @@ private slots:
         addRow("reprint: fraction", "print_doc", "{\"fd_number\":7.9}", 0, Ok, T + u32(59, 7));
         addRow("reprint: null", "print_doc", "null", -9, Null, None);
 
-        addRow("marking: plain", "query_marking", "{\"mark_stamp\":\"01\\u001d21\",\"mark_status\":1,\"quant\":1}",
-               0, Ok,
-               T + item(126, "01\x1d" "21") + u8(163, 1) + u64(38, 1) + u8(142, 0) + u64(164, 0)
-                   + u64(165, 0));
+        addRow("marking: plain", "query_marking", "{\"mark_stamp\":\"01\\u001d21\",\"mark_status\":1,\"quant\":1}", 0,
+               Ok,
+               T
+                   + item(126, "01\x1d"
+                               "21")
+                   + u8(163, 1) + u64(38, 1) + u8(142, 0) + u64(164, 0) + u64(165, 0));
         addRow("marking: fraction and time-out", "query_marking",
                "{\"timeout\":5,\"quant_denominator\":2,\"quant_numerator\":1,\"mark_stamp\":\"A\","
                "\"mark_status\":2,\"quant\":1}",
                0, Ok,
-               T + item(126, "A") + u8(163, 2) + u64(38, 1) + u8(142, 0) + u64(164, 1) + u64(165, 2)
-                   + u32(138, 5));
+               T + item(126, "A") + u8(163, 2) + u64(38, 1) + u8(142, 0) + u64(164, 1) + u64(165, 2) + u32(138, 5));
         addRow("marking: empty object, no reply", "query_marking", "{}", -8, Null, None);
         addRow("archive: user id", "close_archive", "{\"user_id\":1}", 0, Ok, T + u16(13, 1));
-        addRow("archive: name and inn", "close_archive", "{\"user_name\":\"A\",\"user_inn\":\"" + inn12 + "\"}",
-               0, Ok, T + item(50, "A") + item(52, inn12));
+        addRow("archive: name and inn", "close_archive", "{\"user_name\":\"A\",\"user_inn\":\"" + inn12 + "\"}", 0, Ok,
+               T + item(50, "A") + item(52, inn12));
         addRow("archive: empty text refused", "close_archive", "", -8, Null, None);
     }
 
@@ -359,8 +353,8 @@ private slots:
         QTest::newRow("archive: bad inn, no cashier") << 219 << QByteArray("{\"user_inn\":\"7707083890\"}")
                                                       << QByteArray("[\"user_inn\",\"user_name\",\"user_id\"]");
         QTest::newRow("archive: empty text") << 219 << QByteArray("") << QByteArray("[\"user_name\",\"user_id\"]");
-        QTest::newRow("marking: nothing") << 228 << QByteArray("[]")
-                                          << QByteArray("[\"mark_stamp\",\"mark_status\",\"quant\"]");
+        QTest::newRow("marking: nothing")
+            << 228 << QByteArray("[]") << QByteArray("[\"mark_stamp\",\"mark_status\",\"quant\"]");
         const QByteArray base = "\"mark_stamp\":\"A\",\"mark_status\":1,\"quant\":1,";
         QTest::newRow("marking: fraction with a unit")
             << 228 << "{" + base + "\"quant_numerator\":1,\"quant_denominator\":2,\"unit_id\":10}"
@@ -368,12 +362,10 @@ private slots:
         QTest::newRow("marking: numerator above")
             << 228 << "{" + base + "\"quant_numerator\":3,\"quant_denominator\":2}"
             << QByteArray("[\"quant_denominator\"]");
-        QTest::newRow("marking: numerator 0")
-            << 228 << "{" + base + "\"quant_numerator\":0,\"quant_denominator\":2}"
-            << QByteArray("[\"quant_numerator\"]");
-        QTest::newRow("marking: no denominator, a unit")
-            << 228 << "{" + base + "\"quant_numerator\":1,\"unit_id\":5}"
-            << QByteArray("[\"quant_denominator\",\"unit_id\"]");
+        QTest::newRow("marking: numerator 0") << 228 << "{" + base + "\"quant_numerator\":0,\"quant_denominator\":2}"
+                                              << QByteArray("[\"quant_numerator\"]");
+        QTest::newRow("marking: no denominator, a unit") << 228 << "{" + base + "\"quant_numerator\":1,\"unit_id\":5}"
+                                                         << QByteArray("[\"quant_denominator\",\"unit_id\"]");
         QTest::newRow("marking: negative numerator")
             << 228 << "{" + base + "\"quant_numerator\":-1,\"quant_denominator\":2}"
             << QByteArray("[\"quant_denominator\"]");
@@ -514,12 +506,11 @@ private slots:
         QTest::addColumn<QByteArray>("data");
 
         QTest::newRow("every key")
-            << (u32(58, 1700000000) + u32(59, 12) + u32(60, 0xDEADBEEF) + u16(43, 7) + u8(82, 1)
-                + u8(101, 2) + u8(100, 3) + u8(102, 4) + u64(15, ~quint64(0)) + u16(83, 5)
-                + u32(84, 6) + u32(85, 8) + item(21, "\x01\x02\x03") + item(103, u16(109, 2) + u64(110, ~quint64(0)))
-                + item(105, u16(109, 1)) + item(107, "") + item(104, u64(110, 9)) + item(106, u8(1, 1))
-                + item(108, u16(109, 3) + u64(110, 4)) + u8(170, 15) + u8(171, 1) + u8(163, 2)
-                + u8(173, 3) + u8(172, 4))
+            << (u32(58, 1700000000) + u32(59, 12) + u32(60, 0xDEADBEEF) + u16(43, 7) + u8(82, 1) + u8(101, 2)
+                + u8(100, 3) + u8(102, 4) + u64(15, ~quint64(0)) + u16(83, 5) + u32(84, 6) + u32(85, 8)
+                + item(21, "\x01\x02\x03") + item(103, u16(109, 2) + u64(110, ~quint64(0))) + item(105, u16(109, 1))
+                + item(107, "") + item(104, u64(110, 9)) + item(106, u8(1, 1)) + item(108, u16(109, 3) + u64(110, 4))
+                + u8(170, 15) + u8(171, 1) + u8(163, 2) + u8(173, 3) + u8(172, 4))
             << QByteArray("{\"buys\":{\"check_total\":9},\"buys_correction\":{\"check_count\":3,\"check_total\":4},"
                           "\"buys_return\":null,\"fd_date\":1700000000,\"fd_doc_data\":\"AQID\",\"fd_error\":3,"
                           "\"fd_fail\":2,\"fd_number\":12,\"fd_overflow\":4,\"fd_shift_state\":1,"
@@ -562,8 +553,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("64 bits") << u64(15, 0x8000000000000001ull)
-                                 << QByteArray("{\"data\":{\"shift_cash\":9223372036854775809},\"extended\":0,\"response\":0}");
+        QTest::newRow("64 bits")
+            << u64(15, 0x8000000000000001ull)
+            << QByteArray("{\"data\":{\"shift_cash\":9223372036854775809},\"extended\":0,\"response\":0}");
         QTest::newRow("empty body") << QByteArray() << Ok;
         QTest::newRow("no tag 15") << u8(16, 1) << QByteArray("{\"data\":null,\"extended\":0,\"response\":0}");
     }
@@ -584,8 +576,8 @@ private slots:
     void exportedSymbols()
     {
         QProcess nm;
-        nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                                        QStringLiteral(VELMORA3_LIBRARY_PATH)});
+        nm.start(QStringLiteral("nm"),
+                 {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(VELMORA3_LIBRARY_PATH)});
         if (!nm.waitForStarted())
             QSKIP("nm is not available");
         QVERIFY(nm.waitForFinished());
@@ -610,4 +602,3 @@ private slots:
 
 VELMORA_TEST_GUILESS_MAIN(TestFremuCommands)
 #include "tst_fremucommands.moc"
-

@@ -3,19 +3,19 @@
 
 #include "fakeregister.h"
 #include "fakeregistertasks.h"
-#include "fremucalls.h"
-#include "testenv.h"
-#include "velmora3.h"
-
 #include "fremu/commandaddregitem.h"
 #include "fremu/commandregistration.h"
 #include "fremu/fremusimplecommand.h"
 #include "fremu/registrationsequence.h"
+#include "fremucalls.h"
+#include "testenv.h"
+#include "velmora3.h"
 
 #include <QElapsedTimer>
+#include <QtTest>
+
 #include <atomic>
 #include <limits>
-#include <QtTest>
 
 using namespace velmora::lib;
 
@@ -96,8 +96,8 @@ private slots:
                                   << (u32(53, 2) + item(1048, "\x01\x02\x03")).toHex();
         QTest::newRow("true is tag 1") << QByteArray("{\"fd_tag\":true,\"value\":\"AQID\"}") << 0
                                        << (u32(53, 2) + item(1, "\x01\x02\x03")).toHex();
-        QTest::newRow("stray characters skipped") << QByteArray("{\"fd_tag\":5,\"value\":\"A*Q!ID\"}") << 0
-                                                  << (u32(53, 2) + item(5, "\x01\x02\x03")).toHex();
+        QTest::newRow("stray characters skipped")
+            << QByteArray("{\"fd_tag\":5,\"value\":\"A*Q!ID\"}") << 0 << (u32(53, 2) + item(5, "\x01\x02\x03")).toHex();
         QTest::newRow("empty value") << QByteArray("{\"fd_tag\":1048,\"value\":\"\"}") << -8
                                      << QByteArray("[\"fd_tag\"]");
         QTest::newRow("tag 0") << QByteArray("{\"fd_tag\":0,\"value\":\"AQID\"}") << -8 << QByteArray("[\"fd_tag\"]");
@@ -136,14 +136,17 @@ private slots:
                           "\"fd_ext_mode\":3,\"fd_mode\":4,\"taxcode\":5,\"company_inn\":\"\","
                           "\"fd_serial\":\"9999\",\"regnum\":\"Р1\",\"company_name\":\"ignored\"}")
             << 0
-            << (u32(53, 3) + item(28, "\xD0\xA0" "1") + item(24, "9999") + item(92, "") + u8(27, 5)
-                + u8(26, 4) + u8(49, 3) + u8(25, 2) + item(99, "\xC0" "1") + item(96, "7707083893")
-                + item(98, "\xDF\xF9\xE8\xEA@x") + u8(116, 1) + u32(167, 70000))
+            << (u32(53, 3)
+                + item(28, "\xD0\xA0"
+                           "1")
+                + item(24, "9999") + item(92, "") + u8(27, 5) + u8(26, 4) + u8(49, 3) + u8(25, 2)
+                + item(99, "\xC0"
+                           "1")
+                + item(96, "7707083893") + item(98, "\xDF\xF9\xE8\xEA@x") + u8(116, 1) + u32(167, 70000))
                    .toHex();
         QTest::newRow("taxcode as string") << QByteArray("{\"taxcode\":\"1\"}") << 0 << u32(53, 3).toHex();
-        QTest::newRow("both taxpayer IDs wrong")
-            << QByteArray("{\"ofd_inn\":\"1\",\"company_inn\":\"7707083890\"}") << -8
-            << QByteArray("[\"company_inn\",\"ofd_inn\"]");
+        QTest::newRow("both taxpayer IDs wrong") << QByteArray("{\"ofd_inn\":\"1\",\"company_inn\":\"7707083890\"}")
+                                                 << -8 << QByteArray("[\"company_inn\",\"ofd_inn\"]");
     }
 
     void completionRequest()
@@ -170,19 +173,19 @@ private slots:
         const char* reply = nullptr;
         QElapsedTimer clock;
         clock.start();
-        const int result = velmora3_fremu_registration(
-            handle, 2000, &task,
-            "{\"fns_site\":\"nalog.ru\",\"ofd_name\":\"\",\"sale_location\":\"Зал\","
-            "\"sale_address\":\"ул. Ленина, 1\",\"company_name\":\"ООО Ромашка\","
-            "\"company_inn\":\"7707083893\",\"regnum\":\"0000000001\"}",
-            &reply);
+        const int result =
+            velmora3_fremu_registration(handle, 2000, &task,
+                                        "{\"fns_site\":\"nalog.ru\",\"ofd_name\":\"\",\"sale_location\":\"Зал\","
+                                        "\"sale_address\":\"ул. Ленина, 1\",\"company_name\":\"ООО Ромашка\","
+                                        "\"company_inn\":\"7707083893\",\"regnum\":\"0000000001\"}",
+                                        &reply);
         QCOMPARE(result, 0);
         QCOMPARE(QByteArray(reply), QByteArray("{\"data\":null,\"extended\":0,\"response\":0}"));
         // 215 (task 1), 216 company, address, location, site (tasks 2 to 5), 217 (task 6).
         QCOMPARE(task, 6u);
 
-        const QList<quint16> order = {215, 212, 212, 212, 216, 212, 212, 216, 212, 212,
-                                      216, 212, 212, 216, 212, 212, 217};
+        const QList<quint16> order = {215, 212, 212, 212, 216, 212, 212, 216, 212,
+                                      212, 216, 212, 212, 216, 212, 212, 217};
         const QList<FakeRequest> sent = fake.requests();
         QCOMPARE(commandsOf(sent), order);
         QCOMPARE(tasks->polls(), QList<quint32>({1, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
@@ -193,8 +196,7 @@ private slots:
         QCOMPARE(items.size(), 4);
         QCOMPARE(items.at(0).body.toHex(),
                  (u32(53, 2) + item(91, "\xCE\xCE\xCE \xD0\xEE\xEC\xE0\xF8\xEA\xE0")).toHex());
-        QCOMPARE(items.at(1).body.toHex(),
-                 (u32(53, 3) + item(93, "\xF3\xEB. \xCB\xE5\xED\xE8\xED\xE0, 1")).toHex());
+        QCOMPARE(items.at(1).body.toHex(), (u32(53, 3) + item(93, "\xF3\xEB. \xCB\xE5\xED\xE8\xED\xE0, 1")).toHex());
         QCOMPARE(items.at(2).body.toHex(), (u32(53, 4) + item(94, "\xC7\xE0\xEB")).toHex());
         QCOMPARE(items.at(3).body.toHex(), (u32(53, 5) + item(97, "nalog.ru")).toHex());
         QCOMPARE(fake.requests(217).first().body.toHex(),
@@ -227,8 +229,7 @@ private slots:
 
         const QByteArray item = "{\"company_name\":\"A\"}";
         QTest::newRow("215 refused") << QByteArray("refuse 215") << item << 0
-                                     << QByteArray("{\"extended\":0,\"response\":1}") << false
-                                     << QList<quint16>({215});
+                                     << QByteArray("{\"extended\":0,\"response\":1}") << false << QList<quint16>({215});
         QTest::newRow("215 task failed") << QByteArray("fail 215") << item << 0
                                          << QByteArray("{\"extended\":5,\"response\":2}") << false
                                          << QList<quint16>({215, 212});
@@ -238,26 +239,24 @@ private slots:
         QTest::newRow("216 task failed") << QByteArray("fail 216") << item << 0
                                          << QByteArray("{\"extended\":5,\"response\":2}") << false
                                          << QList<quint16>({215, 212, 216, 212});
-        QTest::newRow("no answer to a query") << QByteArray("silent 212") << item << -4 << QByteArray()
-                                              << false << QList<quint16>({215, 212});
+        QTest::newRow("no answer to a query")
+            << QByteArray("silent 212") << item << -4 << QByteArray() << false << QList<quint16>({215, 212});
         QTest::newRow("217 refused by the library") << QByteArray() << QByteArray("{\"ofd_inn\":\"1\"}") << -8
                                                     << QByteArray() << true << QList<quint16>({215, 212});
-        QTest::newRow("null request") << QByteArray() << QByteArray("null") << -8 << None << false
-                                      << QList<quint16>();
+        QTest::newRow("null request") << QByteArray() << QByteArray("null") << -8 << None << false << QList<quint16>();
         QTest::newRow("null pointer") << QByteArray() << QByteArray(NullPointer) << -8 << None << false
                                       << QList<quint16>();
         QTest::newRow("not JSON") << QByteArray() << QByteArray("{\"a\":") << -11 << QByteArray() << true
                                   << QList<quint16>();
-        QTest::newRow("item text not a string") << QByteArray() << QByteArray("{\"fns_site\":5}") << -11
-                                                << QByteArray() << true << QList<quint16>();
-        QTest::newRow("deeply nested") << QByteArray() << QByteArray(200000, '[') + QByteArray(200000, ']')
-                                       << 0 << Ok << true << QList<quint16>({215, 212, 217});
-        QTest::newRow("item text too long") << QByteArray()
-                                            << "{\"sale_address\":\"" + QByteArray(65530, 'a') + "\"}" << -8
-                                            << QByteArray("[\"sale_address\"]") << false << QList<quint16>();
+        QTest::newRow("item text not a string")
+            << QByteArray() << QByteArray("{\"fns_site\":5}") << -11 << QByteArray() << true << QList<quint16>();
+        QTest::newRow("deeply nested") << QByteArray() << QByteArray(200000, '[') + QByteArray(200000, ']') << 0 << Ok
+                                       << true << QList<quint16>({215, 212, 217});
+        QTest::newRow("item text too long") << QByteArray() << "{\"sale_address\":\"" + QByteArray(65530, 'a') + "\"}"
+                                            << -8 << QByteArray("[\"sale_address\"]") << false << QList<quint16>();
         QTest::newRow("completion text too long")
-            << QByteArray() << "{\"company_name\":\"A\",\"sender_email\":\"" + QByteArray(70000, 'a') + "\"}"
-            << -8 << QByteArray("[\"sender_email\"]") << false << QList<quint16>();
+            << QByteArray() << "{\"company_name\":\"A\",\"sender_email\":\"" + QByteArray(70000, 'a') + "\"}" << -8
+            << QByteArray("[\"sender_email\"]") << false << QList<quint16>();
     }
 
     void earlyStops()
@@ -323,7 +322,7 @@ private slots:
         FakeRegisterTasks::Outcome slow;
         slow.runningPolls = 1;
         tasks->setOutcome(215, slow);
-        std::atomic<bool> closed {false};
+        std::atomic<bool> closed{false};
         fake.setObserver([&](const FakeRequest& r) {
             if (r.command == closeAt && !closed.exchange(true))
                 velmora3_close(handle);
@@ -388,4 +387,3 @@ private slots:
 
 VELMORA_TEST_GUILESS_MAIN(TestFremuRegistration)
 #include "tst_fremuregistration.moc"
-

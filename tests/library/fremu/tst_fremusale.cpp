@@ -41,13 +41,12 @@ private slots:
         QCOMPARE(velmora3_fremu_enter(handle, 2000, &reply), 0);
         QCOMPARE(QByteArray(reply), ok);
 
-        QCOMPARE(velmora3_fremu_open_shift(handle, 2000, &task,
-                                           "{\"user_id\":1,\"user_name\":\"Иванов\"}", &reply), 0);
+        QCOMPARE(velmora3_fremu_open_shift(handle, 2000, &task, "{\"user_id\":1,\"user_name\":\"Иванов\"}", &reply), 0);
         QCOMPARE(task, 1u);
         QCOMPARE(QByteArray(reply), ok);
 
-        QCOMPARE(velmora3_fremu_open_doc(handle, 2000, &task,
-                                         "{\"doc_kind\":1,\"taxcode\":1,\"user_id\":1}", &reply), 0);
+        QCOMPARE(velmora3_fremu_open_doc(handle, 2000, &task, "{\"doc_kind\":1,\"taxcode\":1,\"user_id\":1}", &reply),
+                 0);
         QCOMPARE(task, 2u);
         QCOMPARE(QByteArray(reply), ok);
 

@@ -22,12 +22,12 @@ private slots:
         QTest::addColumn<int>("writtenPort");
         QTest::addColumn<bool>("portRefused");
 
-        QTest::newRow("host alone") << "192.168.1.20" << true << true << "192.168.1.20" << -1 << "192.168.1.20"
-                                    << 8080 << false;
+        QTest::newRow("host alone") << "192.168.1.20" << true << true << "192.168.1.20" << -1 << "192.168.1.20" << 8080
+                                    << false;
         QTest::newRow("host and port") << "192.168.1.20:9100" << true << true << "192.168.1.20" << 9100
                                        << "192.168.1.20" << 9100 << false;
-        QTest::newRow("name in capitals") << "Kassa.Local:9100" << true << true << "kassa.local" << 9100
-                                          << "Kassa.Local" << 9100 << false;
+        QTest::newRow("name in capitals")
+            << "Kassa.Local:9100" << true << true << "kassa.local" << 9100 << "Kassa.Local" << 9100 << false;
         QTest::newRow("empty") << "" << true << true << "" << -1 << "" << 8080 << false;
         QTest::newRow("port without host") << ":8080" << true << true << "" << 8080 << "" << 8080 << false;
         QTest::newRow("trailing colon") << "host:" << true << true << "host" << -1 << "host:" << 8080 << true;
@@ -38,20 +38,18 @@ private slots:
         QTest::newRow("port 65536") << "10.0.0.1:65536" << false << false << "" << -1 << "10.0.0.1:65536" << 8080
                                     << true;
         QTest::newRow("not a number") << "host:80a0" << false << false << "" << -1 << "host:80a0" << 8080 << true;
-        QTest::newRow("blank before the port") << "host: 9100" << false << false << "" << -1 << "host" << 9100
-                                               << false;
-        QTest::newRow("blank in the host") << "bad host:8080" << false << false << "" << -1 << "bad host" << 8080
-                                           << false;
+        QTest::newRow("blank before the port") << "host: 9100" << false << false << "" << -1 << "host" << 9100 << false;
+        QTest::newRow("blank in the host")
+            << "bad host:8080" << false << false << "" << -1 << "bad host" << 8080 << false;
         QTest::newRow("IPv6 literal") << "fe80::1" << false << false << "" << -1 << "fe80::1" << 8080 << true;
-        QTest::newRow("IPv6 literal and port") << "fe80::1:9000" << false << false << "" << -1 << "fe80::1" << 9000
-                                               << false;
-        QTest::newRow("IPv6 in brackets") << "[::1]:9000" << true << true << "::1" << 9000 << "[::1]" << 9000
-                                          << false;
+        QTest::newRow("IPv6 literal and port")
+            << "fe80::1:9000" << false << false << "" << -1 << "fe80::1" << 9000 << false;
+        QTest::newRow("IPv6 in brackets") << "[::1]:9000" << true << true << "::1" << 9000 << "[::1]" << 9000 << false;
         QTest::newRow("unclosed bracket") << "[::1" << false << false << "" << -1 << "[::1" << 8080 << true;
-        QTest::newRow("path after the port") << "10.0.0.1:9100/x" << true << false << "10.0.0.1" << 9100
-                                             << "10.0.0.1:9100/x" << 8080 << true;
-        QTest::newRow("query after the host") << "10.0.0.1?x" << true << false << "10.0.0.1" << -1 << "10.0.0.1?x"
-                                              << 8080 << false;
+        QTest::newRow("path after the port")
+            << "10.0.0.1:9100/x" << true << false << "10.0.0.1" << 9100 << "10.0.0.1:9100/x" << 8080 << true;
+        QTest::newRow("query after the host")
+            << "10.0.0.1?x" << true << false << "10.0.0.1" << -1 << "10.0.0.1?x" << 8080 << false;
     }
     void readings()
     {

@@ -22,7 +22,8 @@ private slots:
     {
         const QByteArray saved = qgetenv("ProgramData");
         qputenv("ProgramData", "C:\\ProgramData");
-        QCOMPARE(AppIdentity::dataDir("Velmora Service"), QString("C:\\ProgramData/Velmora Engineering/Velmora Service"));
+        QCOMPARE(AppIdentity::dataDir("Velmora Service"),
+                 QString("C:\\ProgramData/Velmora Engineering/Velmora Service"));
         // Without the variable the per-user data folder is the root, never "/".
         qunsetenv("ProgramData");
         const QString fallback = AppIdentity::dataDir("Velmora Service");

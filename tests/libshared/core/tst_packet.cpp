@@ -85,7 +85,10 @@ private slots:
 
     void serialLengthCountsBytes()
     {
-        const QByteArray frame = Packet::make(1, QString::fromUtf8("\u2116" "1"), QByteArray());
+        const QByteArray frame = Packet::make(1,
+                                              QString::fromUtf8("\u2116"
+                                                                "1"),
+                                              QByteArray());
         QCOMPARE(frame.mid(4, 8).toHex(' '), QByteArray("06 00 04 00 e2 84 96 31"));
         QCOMPARE(Packet::check(frame), 0);
     }
@@ -124,8 +127,8 @@ private slots:
         QTest::addColumn<int>("response");
         QTest::addColumn<quint32>("extended");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("all") << hex("07 00 02 00 06 00 08 00 02 00 02 00 1E 00 04 00 78 56 34 12 09 00 01 00 55")
-                             << 6 << 2 << 0x12345678u << hex("55");
+        QTest::newRow("all") << hex("07 00 02 00 06 00 08 00 02 00 02 00 1E 00 04 00 78 56 34 12 09 00 01 00 55") << 6
+                             << 2 << 0x12345678u << hex("55");
         QTest::newRow("no status") << hex("07 00 02 00 06 00") << 6 << 0 << 0u << QByteArray();
         QTest::newRow("one byte status") << hex("08 00 01 00 01") << 0 << 1 << 0u << QByteArray();
         QTest::newRow("repeated command") << hex("07 00 02 00 01 00 07 00 02 00 02 00") << 2 << 0 << 0u << QByteArray();

@@ -53,7 +53,8 @@ public:
             QStringLiteral(R"(\benum\s+(class\s+)?\w*Tags?\b)"),
             // TLV writers and readers.
             QStringLiteral(R"(tlv::append(UInt|IfNotEmpty)?\(\w+,\s*\d)"),
-            QStringLiteral(R"(\b(\w*[pP]arser\w*|p|fields|record|info)\.(toUInt|toUInt64|value|values|contains)\(\d+[,)])"),
+            QStringLiteral(
+                R"(\b(\w*[pP]arser\w*|p|fields|record|info)\.(toUInt|toUInt64|value|values|contains)\(\d+[,)])"),
             QStringLiteral(R"((setJsonField|setJsonValue|writeValue|writeText|writeBytes)\([^,()]+,\s*\d)"),
             // The JSON field readers, tag after the JSON: codec.value<int>(json, 139, 0),
             // codec.string(json, 24), codec.contains(json, 130).
@@ -61,14 +62,15 @@ public:
             // The library's request payloads and field codec, the import tool's reply fields.
             QStringLiteral(R"(\b(payload|codec)\.(write|text|integer|bits)\(ARG,\s*NUM\s*[,)])"),
             QStringLiteral(R"(\breplyfields::(number|text)\(ARG,\s*NUM\s*[,)])"),
-            QStringLiteral(R"(\b(payload\.(reject|writeNumber|writeBytes|checkInn)|codec\.name|lookup)\(\s*NUM\s*[,)])"),
+            QStringLiteral(
+                R"(\b(payload\.(reject|writeNumber|writeBytes|checkInn)|codec\.name|lookup)\(\s*NUM\s*[,)])"),
             // Lists of tags: a reply's fields, a loop over tags.
             QStringLiteral(R"(\breplyFieldsToJson\(ARG,\s*\{([^{}]*,)?\s*NUM\s*[,}])"),
             QStringLiteral(R"(\bfor\s*\([^;(){}]*\b\w*[tT]ag\w*\s*:\s*\{([^{}]*,)?\s*NUM\s*[,}])"),
         };
         for (QString source : sources)
-            patterns.append(QRegularExpression(source.replace(QLatin1String("ARG"), arg)
-                                                   .replace(QLatin1String("NUM"), number)));
+            patterns.append(
+                QRegularExpression(source.replace(QLatin1String("ARG"), arg).replace(QLatin1String("NUM"), number)));
         definition = QRegularExpression(QStringLiteral(R"(\b([A-Z]\w*)\s*=(?!=)\s*(%1)(?![\w.]))").arg(number));
     }
 
@@ -189,8 +191,8 @@ private slots:
         QTest::newRow("codec value, split line")
             << QStringLiteral("x = codec.value<int>(\n    info,\n    54, 0);") << true;
         QTest::newRow("codec value, hexadecimal") << QStringLiteral("codec.value<int>(info, 0x8B, 0)") << true;
-        QTest::newRow("codec string")
-            << QStringLiteral("fdSerial = QString::fromStdString(codec.string(json, 24));") << true;
+        QTest::newRow("codec string") << QStringLiteral("fdSerial = QString::fromStdString(codec.string(json, 24));")
+                                      << true;
         QTest::newRow("codec contains") << QStringLiteral("if (codec.contains(*element, 132))") << true;
         QTest::newRow("payload write") << QStringLiteral("payload.write(json, 37);") << true;
         QTest::newRow("payload reject") << QStringLiteral("payload.reject(36);") << true;
@@ -202,8 +204,7 @@ private slots:
         QTest::newRow("local tag enum") << QStringLiteral("enum Tag : quint16 {") << true;
         QTest::newRow("enumerator of a tag") << QStringLiteral("enum : quint16 {\n    Phase = 79,\n};") << true;
         QTest::newRow("constant of a tag") << QStringLiteral("constexpr quint16 DateTime = 139;") << true;
-        QTest::newRow("constant of a document tag")
-            << QStringLiteral("static const int ProviderName = 139u;") << true;
+        QTest::newRow("constant of a document tag") << QStringLiteral("static const int ProviderName = 139u;") << true;
 
         QTest::newRow("named tag") << QStringLiteral("codec.value<quint32>(state, tags::DateTime, 0)") << false;
         QTest::newRow("JSON key with a default") << QStringLiteral("info.value<int>(\"version\", 0)") << false;

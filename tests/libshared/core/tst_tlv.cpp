@@ -5,6 +5,7 @@
 
 #include <QTextCodec>
 #include <QtTest>
+
 #include <functional>
 #include <thread>
 
@@ -120,7 +121,7 @@ private slots:
         QVERIFY(p.setJsonField(j, 3));
         QVERIFY(p.setJsonField(j, 41));
         QVERIFY(p.setJsonField(j, 2));
-        QVERIFY(!p.setJsonField(j, 5)); // absent
+        QVERIFY(!p.setJsonField(j, 5));   // absent
         QVERIFY(!p.setJsonField(j, 176)); // present but unnamed
         QCOMPARE(QByteArray::fromStdString(velmora::dumpJson(j)), QByteArray(R"({"build":4,"flags":4,"name":"12"})"));
         QVERIFY(p.setJsonField(j, 6, QTextCodec::codecForName("Windows-1251")));
@@ -182,8 +183,7 @@ private slots:
                  hex("25 00 08 00 FF FF FF FF FF FF FF FF"));
         QCOMPARE(written([&](QByteArray& s) { return codec.writeValue<quint8>(0xFF, 37, s); }),
                  hex("25 00 08 00 FF 00 00 00 00 00 00 00"));
-        QCOMPARE(written([&](QByteArray& s) { return codec.writeValue<int>(0x1234, 36, s); }),
-                 hex("24 00 01 00 34"));
+        QCOMPARE(written([&](QByteArray& s) { return codec.writeValue<int>(0x1234, 36, s); }), hex("24 00 01 00 34"));
         QVERIFY(written([&](QByteArray& s) { return codec.writeValue<int>(1, 6, s); }, &ok).isEmpty());
         QVERIFY(!ok);
         QVERIFY(written([&](QByteArray& s) { return codec.writeText("", 41, s); }, &ok).isEmpty());

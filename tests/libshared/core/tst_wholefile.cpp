@@ -36,8 +36,8 @@ extern "C" int fsync(int fd)
     struct stat st;
     if (foldersyncs::recording && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         const QString folder = testenv::pathOf(fd);
-        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                         QDir::Name);
+        const QStringList names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         foldersyncs::events << folder + ": " + names.join(',');
     }
     if (foldersyncs::failWith != 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -65,8 +65,7 @@ void put(const QString& path, const QByteArray& data)
 // Every name in the folder, hidden ones included: a temporary file left behind shows here.
 QStringList names(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 mode_t typeOf(const QString& path)
@@ -95,7 +94,7 @@ public:
     }
 
 private:
-    rlimit saved {};
+    rlimit saved{};
     void (*previous)(int) = nullptr;
 };
 
@@ -124,7 +123,7 @@ private slots:
         QString errorText;
         QVERIFY(writeWholeFile(path, "a;b\n1;2\n", &errorText));
         QCOMPARE(readAll(path), QByteArray("a;b\n1;2\n"));
-        QCOMPARE(names(dir.path()), QStringList {QStringLiteral("out.csv")});
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("out.csv")});
     }
 
     void keepsPermissionsAndFollowsLinks()
@@ -190,7 +189,7 @@ private slots:
             }
         }
         QCOMPARE(readAll(path), QByteArray("keep me"));
-        QCOMPARE(names(dir.path()), QStringList {QStringLiteral("keep.csv")});
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("keep.csv")});
     }
 
     void refusesWhatItCannotWrite_data()
@@ -272,7 +271,7 @@ private slots:
         QCOMPARE(writeWholeFile(node, QByteArray(100000, 'x'), &errorText), succeeds);
         QCOMPARE(errorText.isEmpty(), succeeds);
         QCOMPARE(typeOf(node), mode_t(S_IFCHR));
-        QCOMPARE(names(dir.path()), QStringList {QStringLiteral("node")});
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("node")});
     }
 
     // Another opening of the temporary file, in this process or another, finds it held while
@@ -294,7 +293,7 @@ private slots:
         // Placed, the file is let go.
         QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
         ::close(other);
-        QCOMPARE(names(dir.path()), QStringList {QStringLiteral("out.csv")});
+        QCOMPARE(names(dir.path()), QStringList{QStringLiteral("out.csv")});
     }
 
     // A durable file's new name is synced into its folder before commit() reports it written;
@@ -330,7 +329,7 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("new"));
         // Synced once the name stands for the new file and the temporary one is gone.
         const QString folder = QFileInfo(dir.path()).canonicalFilePath();
-        QCOMPARE(foldersyncs::events, durable ? QStringList {folder + ": out.csv"} : QStringList());
+        QCOMPARE(foldersyncs::events, durable ? QStringList{folder + ": out.csv"} : QStringList());
     }
 
     // Some file systems (network shares among them) offer no folder sync and refuse it: the
@@ -383,8 +382,7 @@ private slots:
         for (const QString& name : foreign)
             put(dir.filePath(name), "x");
 
-        QStringList removed =
-            removeUnheldFiles(dir.path(), WholeFile::temporaryNames(QStringLiteral("[a-e]\\.bin")));
+        QStringList removed = removeUnheldFiles(dir.path(), WholeFile::temporaryNames(QStringLiteral("[a-e]\\.bin")));
         QStringList left = {QStringLiteral(".c.bin.0zz9q"), killed};
         removed.sort();
         left.sort();
@@ -433,7 +431,7 @@ private slots:
         QVERIFY(!late.errorString().isEmpty());
         QCOMPARE(readAll(raced), QByteArray("theirs"));
         QCOMPARE(names(dir.path()),
-                 (QStringList {QStringLiteral("archive.bin"), QStringLiteral("dangling"), QStringLiteral("raced.bin")}));
+                 (QStringList{QStringLiteral("archive.bin"), QStringLiteral("dangling"), QStringLiteral("raced.bin")}));
     }
 };
 

@@ -9,7 +9,6 @@
 using Info = DeviceLocator::DeviceInfo;
 using Answer = FakeDiscoveryResponder;
 
-
 namespace {
 
 Info info(const QByteArray& serial, const QByteArray& ip, const QByteArray& mac)
@@ -89,10 +88,10 @@ void TestDeviceLocator::parseAnswer_data()
 
     const Info device = info("12345", "192.168.1.7", "AA:BB:CC:DD:EE:FF");
     QTest::newRow("well formed") << QByteArray("12345 AA:BB:CC:DD:EE:FF 192.168.1.7\n") << true << device;
-    QTest::newRow("dashes, lower case")
-        << QByteArray("7 aa-bb-cc-dd-ee-0f 10.0.0.1\n") << true << info("7", "10.0.0.1", "aa-bb-cc-dd-ee-0f");
-    QTest::newRow("octet bounds")
-        << QByteArray("1 00:00:00:00:00:00 0.9.99.255\n") << true << info("1", "0.9.99.255", "00:00:00:00:00:00");
+    QTest::newRow("dashes, lower case") << QByteArray("7 aa-bb-cc-dd-ee-0f 10.0.0.1\n") << true
+                                        << info("7", "10.0.0.1", "aa-bb-cc-dd-ee-0f");
+    QTest::newRow("octet bounds") << QByteArray("1 00:00:00:00:00:00 0.9.99.255\n") << true
+                                  << info("1", "0.9.99.255", "00:00:00:00:00:00");
     // Whatever follows the line feed is neither required nor taken into the record.
     QTest::newRow("words after line feed")
         << QByteArray("12345 AA:BB:CC:DD:EE:FF 192.168.1.7\nextra words") << true << device;
@@ -103,8 +102,7 @@ void TestDeviceLocator::parseAnswer_data()
     QTest::newRow("octet 256") << QByteArray("12345 AA:BB:CC:DD:EE:FF 192.168.1.256\n") << false << Info();
     QTest::newRow("no line feed") << QByteArray("12345 AA:BB:CC:DD:EE:FF 192.168.1.7") << false << Info();
     QTest::newRow("carriage return") << QByteArray("12345 AA:BB:CC:DD:EE:FF 192.168.1.7\r\n") << false << Info();
-    QTest::newRow("zero before end")
-        << QByteArray("12345 AA:BB:CC:DD:EE:FF\0 192.168.1.7\n", 37) << false << Info();
+    QTest::newRow("zero before end") << QByteArray("12345 AA:BB:CC:DD:EE:FF\0 192.168.1.7\n", 37) << false << Info();
     QTest::newRow("letters in serial") << QByteArray("12A45 AA:BB:CC:DD:EE:FF 192.168.1.7\n") << false << Info();
     QTest::newRow("empty serial") << QByteArray(" AA:BB:CC:DD:EE:FF 192.168.1.7\n") << false << Info();
     QTest::newRow("short mac") << QByteArray("12345 AA:BB:CC:DD:EE 192.168.1.7\n") << false << Info();
@@ -149,10 +147,9 @@ void TestDeviceLocator::collectsDistinctAnswers()
 
     QCOMPARE(finished.count(), 1);
     QCOMPARE(responder->received(), QList<QByteArray>{QByteArray("Are You Velmora POS?\n")});
-    QCOMPARE(locator.devices,
-             (DeviceLocator::DeviceList{info("12345", "192.168.1.7", "AA:BB:CC:DD:EE:FF"),
-                                        info("12345", "192.168.2.7", "AA:BB:CC:DD:EE:FF"),
-                                        info("777", "10.1.1.1", "01-02-03-04-05-06")}));
+    QCOMPARE(locator.devices, (DeviceLocator::DeviceList{info("12345", "192.168.1.7", "AA:BB:CC:DD:EE:FF"),
+                                                         info("12345", "192.168.2.7", "AA:BB:CC:DD:EE:FF"),
+                                                         info("777", "10.1.1.1", "01-02-03-04-05-06")}));
 
     // A second search starts from an empty list.
     responder->setAnswers({});
@@ -191,8 +188,7 @@ void TestDeviceLocator::targetSerialEndsTheSearch()
     clock.start();
     locator.run();
     QVERIFY2(clock.elapsed() < 2000, "the target's answer must end the search at once");
-    QCOMPARE(locator.devices,
-             DeviceLocator::DeviceList{info("222", "10.0.0.3", "AA:BB:CC:DD:EE:03")});
+    QCOMPARE(locator.devices, DeviceLocator::DeviceList{info("222", "10.0.0.3", "AA:BB:CC:DD:EE:03")});
     QCOMPARE(responder->probes(), 1);
 }
 

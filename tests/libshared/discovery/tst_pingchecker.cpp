@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QtTest>
+
 #include <cerrno>
 
 namespace {

@@ -282,7 +282,7 @@ void TestDeviceParams::variants()
     const bool hasTemplate = marking != "DevMarking54";
     for (int i = 0; i < size; ++i) {
         if (hasTemplate && i >= 5376 && i < 5504)
-            continue;   // the goods record has its own test
+            continue; // the goods record has its own test
         if (owned[i])
             QVERIFY2(image.at(i) != 0, qPrintable(QString("byte %1 not written").arg(i)));
         else
@@ -351,8 +351,7 @@ void TestDeviceParams::shortImage()
     QCOMPARE(int(p.departments->departments.at(0).deptNumber), 0x5A);
     QCOMPARE(QByteArray(p.departments->departments.at(0).deptName, 3), QByteArray("xxx"));
     // Past the end: numbers become 0, texts keep what they held.
-    QCOMPARE(QByteArray(p.departments->departments.at(0).deptName + 3, 5),
-             QByteArray::fromHex("e5eb203100"));
+    QCOMPARE(QByteArray(p.departments->departments.at(0).deptName + 3, 5), QByteArray::fromHex("e5eb203100"));
     QCOMPARE(int(p.departments->departments.at(1).deptNumber), 0);
     QCOMPARE(fromDeviceText(nullptr, p.departments->departments.at(1).deptName, 12), QString::fromUtf8("Отдел 2"));
     QCOMPARE(p.users->names().at(0), QString::fromUtf8("Кассир 1"));

@@ -90,7 +90,8 @@ void TestShift::money_data()
     QTest::addColumn<double>("value");
     QTest::newRow("cut to hundredths") << quint64(1234567) << 123.45;
     QTest::newRow("below a hundredth") << quint64(99) << 0.0;
-    QTest::newRow("top bit is unsigned") << quint64(0x8000000000000000ull) << double(0x8000000000000000ull / 100) / 100.0;
+    QTest::newRow("top bit is unsigned") << quint64(0x8000000000000000ull)
+                                         << double(0x8000000000000000ull / 100) / 100.0;
 }
 
 void TestShift::money()
@@ -188,7 +189,7 @@ void TestShift::layout56()
         // Pairs at 298: cash, electronic, prepay, postpay, other; sums 2 bytes after.
         for (int k = 0; k < 5; ++k)
             put64(rec, blocks[o] + 298 + 10 * k + 2, quint64(o * 10 + k + 1) * 10000);
-        put64(rec, blocks[o] + 348 + 2, 999999999);   // sixth pair: not a payment kind
+        put64(rec, blocks[o] + 348 + 2, 999999999); // sixth pair: not a payment kind
     }
     for (int c = 0; c < 2; ++c) {
         const int at = c == 0 ? 1584 : 1742;
@@ -233,7 +234,7 @@ void TestShift::discountsAndMarkups56()
     const int blocks[4] = {152, 510, 868, 1226};
     for (int o = 0; o < 4; ++o) {
         le::put16(rec, blocks[o] + 182, quint16(o + 1));
-        put64(rec, blocks[o] + 184, quint64(o + 1) * 100 + 99);   // 0.01 .. 0.04 after the cut
+        put64(rec, blocks[o] + 184, quint64(o + 1) * 100 + 99); // 0.01 .. 0.04 after the cut
         le::put16(rec, blocks[o] + 192, quint16(10 * (o + 1)));
         put64(rec, blocks[o] + 194, 10000);
     }

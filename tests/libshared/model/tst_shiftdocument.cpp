@@ -51,10 +51,10 @@ void TestShiftDocument::basicFields()
 {
     const quint32 when = quint32((24 << 9) | (3 << 5) | 15) << 16 | (10 << 6) | 30;
     const QByteArray data = item(101, QByteArray::fromHex("05000000")) + item(102, QByteArray::fromHex("0300"))
-                          + item(104, QByteArray::fromHex("40420f0000000000")) + item(100, le(when, 4))
-                          + item(103, QByteArray("\xCF\xE5\xF2\xF0\xEE\xE2", 6)) + item(105, le(12, 2))
-                          + item(107, le(2, 1)) + item(126, le(1, 1)) + item(128, le((24 << 9) | (2 << 5) | 1, 2))
-                          + item(127, "N 17") + item(129, "\xEE\xF8\xE8\xE1\xEA\xE0");
+                            + item(104, QByteArray::fromHex("40420f0000000000")) + item(100, le(when, 4))
+                            + item(103, QByteArray("\xCF\xE5\xF2\xF0\xEE\xE2", 6)) + item(105, le(12, 2))
+                            + item(107, le(2, 1)) + item(126, le(1, 1)) + item(128, le((24 << 9) | (2 << 5) | 1, 2))
+                            + item(127, "N 17") + item(129, "\xEE\xF8\xE8\xE1\xEA\xE0");
     ShiftDocument d;
     d.parse(3, data);
     QCOMPARE(d.type, 3);
@@ -135,7 +135,7 @@ void TestShiftDocument::quantity()
 void TestShiftDocument::itemsLastFirst()
 {
     const QByteArray data = item(101, le(1, 4)) + receiptItem("A", 10000, 10000) + receiptItem("B", 20000, 20000)
-                          + receiptItem("\xC2", 30000, 15000);
+                            + receiptItem("\xC2", 30000, 15000);
     ShiftDocument d;
     d.parse(1, data);
     QCOMPARE(d.items.size(), 3);

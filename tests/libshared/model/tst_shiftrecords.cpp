@@ -41,7 +41,7 @@ void TestShiftRecords::records_data()
 {
     QTest::addColumn<bool>("is56");
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QList<int>>("numbers");   // empty with ok false: refused
+    QTest::addColumn<QList<int>>("numbers"); // empty with ok false: refused
     QTest::addColumn<bool>("ok");
     const QByteArray three = legacyRecord(numbered(4)) + legacyRecord(numbered(-1)) + legacyRecord(numbered(5));
     QTest::newRow("legacy, erased slot dropped") << false << dataReply(three) << QList<int>{4, 5} << true;
@@ -72,7 +72,7 @@ void TestShiftRecords::records()
     QCOMPARE(decodeShiftRecords(*prototype, reply, &shifts, &error), ok);
     if (!ok) {
         QVERIFY(!error.isEmpty());
-        QCOMPARE(shifts.size(), 1);   // untouched
+        QCOMPARE(shifts.size(), 1); // untouched
         return;
     }
     QList<int> got;
@@ -113,7 +113,7 @@ void TestShiftRecords::documents()
     QCOMPARE(decodeShiftDocuments(reply, &documents, &error), ok);
     if (!ok) {
         QVERIFY(!error.isEmpty());
-        QCOMPARE(documents.size(), 1);   // untouched
+        QCOMPARE(documents.size(), 1); // untouched
         return;
     }
     QList<int> got;

@@ -64,8 +64,8 @@ void TestStrategies::choosers_data()
                            << QByteArray("BomPrintMaskLegacy") << QByteArray("BomTextConvRu") << QByteArray("BomVatRu")
                            << false;
     QTest::newRow("56/67 kz") << 56 << 67 << 1 << QByteArray("BomShift56") << QByteArray("BomFdExtModeLegacy")
-                              << QByteArray("BomPrintMask5767") << QByteArray("BomTextConvKz")
-                              << QByteArray("BomVatKz") << true;
+                              << QByteArray("BomPrintMask5767") << QByteArray("BomTextConvKz") << QByteArray("BomVatKz")
+                              << true;
     QTest::newRow("63/76") << 63 << 76 << 2 << QByteArray("BomShift56") << QByteArray("BomFdExtModeLegacy")
                            << QByteArray("BomPrintMask5767") << QByteArray("BomTextConvRu") << QByteArray("BomVatRu")
                            << false;
@@ -112,13 +112,13 @@ void TestStrategies::uiConfig_data()
         int minor, build, country;
         const char* cls;
     } rows[] = {
-        {53, 0, 0, "BomUiConfig54Ru"},      {55, 300, 0, "BomUiConfig54Ru"},   {56, 0, 0, "BomUiConfig56Ru"},
-        {57, 0, 0, "BomUiConfig57Ru"},      {58, 0, 2, "BomUiConfig57Ru"},     {59, 0, 0, "BomUiConfig59Ru"},
-        {60, 101, 0, "BomUiConfig60Ru"},    {60, 102, 0, "BomUiConfig63_102Ru"}, {60, 104, 0, "BomUiConfig63_102Ru"},
+        {53, 0, 0, "BomUiConfig54Ru"},       {55, 300, 0, "BomUiConfig54Ru"},     {56, 0, 0, "BomUiConfig56Ru"},
+        {57, 0, 0, "BomUiConfig57Ru"},       {58, 0, 2, "BomUiConfig57Ru"},       {59, 0, 0, "BomUiConfig59Ru"},
+        {60, 101, 0, "BomUiConfig60Ru"},     {60, 102, 0, "BomUiConfig63_102Ru"}, {60, 104, 0, "BomUiConfig63_102Ru"},
         {60, 105, 0, "BomUiConfig63_105Ru"}, {63, 104, 0, "BomUiConfig63_102Ru"}, {63, 105, 0, "BomUiConfig63_105Ru"},
-        {64, 202, 0, "BomUiConfig64Ru"},    {64, 203, 0, "BomUiConfig64_203Ru"}, {64, 210, 0, "BomUiConfig64_203Ru"},
-        {64, 211, 0, "BomUiConfig64_211Ru"}, {65, 0, 0, "BomUiConfig65"},     {70, 0, 0, "BomUiConfig65"},
-        {59, 999, 1, "BomUiConfigKz"},      {60, 0, 1, "BomUiConfig60Kz"},     {66, 0, 1, "BomUiConfig60Kz"},
+        {64, 202, 0, "BomUiConfig64Ru"},     {64, 203, 0, "BomUiConfig64_203Ru"}, {64, 210, 0, "BomUiConfig64_203Ru"},
+        {64, 211, 0, "BomUiConfig64_211Ru"}, {65, 0, 0, "BomUiConfig65"},         {70, 0, 0, "BomUiConfig65"},
+        {59, 999, 1, "BomUiConfigKz"},       {60, 0, 1, "BomUiConfig60Kz"},       {66, 0, 1, "BomUiConfig60Kz"},
         {60, 101, 2, "BomUiConfig60Ru"},
     };
     for (const auto& r : rows)
@@ -167,11 +167,11 @@ void TestStrategies::uiSwitches()
     QFETCH(QByteArray, switches);
     QFETCH(QString, label);
     const auto ui = bundle(minor, build, country)->uiConfig;
-    const bool got[] = {ui->hasOkved(),         ui->hasScannerBufferedInput(), ui->hasMarking(),
-                        ui->hasGoodsUnit(),     ui->hasGoodsUnitCode(),        ui->hasExcise(),
-                        ui->hasCountry(),       ui->canRepairGoods(),          ui->canCloseShift(),
-                        ui->canCloseArchive(),  ui->canSetDateTime(),          ui->hasReceiptQrCode(),
-                        ui->hasOismSettings(),  ui->hasShortReceipt()};
+    const bool got[] = {ui->hasOkved(),        ui->hasScannerBufferedInput(), ui->hasMarking(),
+                        ui->hasGoodsUnit(),    ui->hasGoodsUnitCode(),        ui->hasExcise(),
+                        ui->hasCountry(),      ui->canRepairGoods(),          ui->canCloseShift(),
+                        ui->canCloseArchive(), ui->canSetDateTime(),          ui->hasReceiptQrCode(),
+                        ui->hasOismSettings(), ui->hasShortReceipt()};
     QCOMPARE(switches.size(), 14);
     QByteArray actual;
     for (bool b : got)

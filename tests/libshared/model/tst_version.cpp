@@ -135,14 +135,17 @@ void TestVersion::registration_data()
     QTest::addColumn<int>("ffd");
     QTest::addColumn<QString>("fdSerial");
     QTest::addColumn<QString>("regNumber");
-    QTest::newRow("empty text") << QByteArray() << 0 << 0 << 0 << 0 << "" << "";
-    QTest::newRow("empty object") << QByteArray("{}") << 0 << 0 << 0 << 0 << "" << "";
-    QTest::newRow("garbage") << QByteArray("{\"taxcode\":") << 0 << 0 << 0 << 0 << "" << "";
-    QTest::newRow("full")
-        << QByteArray(R"({"dev_context":514,"taxcode":1,"agents":64,"ffd_version":4,)"
-                      R"("fd_serial":"12345","regnum":"67890"})")
-        << int(RegistrationData::AF_SHIFT_OPEN | RegistrationData::AF_FFD_VERSION) << int(RegistrationData::BASE)
-        << int(RegistrationData::COMMON) << 4 << "12345" << "67890";
+    QTest::newRow("empty text") << QByteArray() << 0 << 0 << 0 << 0 << ""
+                                << "";
+    QTest::newRow("empty object") << QByteArray("{}") << 0 << 0 << 0 << 0 << ""
+                                  << "";
+    QTest::newRow("garbage") << QByteArray("{\"taxcode\":") << 0 << 0 << 0 << 0 << ""
+                             << "";
+    QTest::newRow("full") << QByteArray(R"({"dev_context":514,"taxcode":1,"agents":64,"ffd_version":4,)"
+                                        R"("fd_serial":"12345","regnum":"67890"})")
+                          << int(RegistrationData::AF_SHIFT_OPEN | RegistrationData::AF_FFD_VERSION)
+                          << int(RegistrationData::BASE) << int(RegistrationData::COMMON) << 4 << "12345"
+                          << "67890";
     QTest::newRow("low bits") << QByteArray(R"({"dev_context":70000,"taxcode":257})") << 0x1170 << 1 << 0 << 0 << ""
                               << "";
     QTest::newRow("fd_number ignored, wrong types")

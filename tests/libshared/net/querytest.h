@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
 #include <memory>
 
 // What a query did from run() to its end.

@@ -1,7 +1,5 @@
 // Goods in the API form (read, write, delete), fiscal document import and the document
 // memory reads (one document, a shift's documents), against the fake register's models.
-#include "querytest.h"
-
 #include "fakemodelsdocuments.h"
 #include "fakemodelsfiscal.h"
 #include "fakemodelsgoods.h"
@@ -13,6 +11,7 @@
 #include "net/netqueryapiwritegoods.h"
 #include "net/netqueryreaddocument.h"
 #include "net/netqueryreadshiftdocuments.h"
+#include "querytest.h"
 #include "testenv.h"
 
 #include <QTextCodec>
@@ -110,18 +109,19 @@ private slots:
     void goodsEntryFields()
     {
         QTextCodec* cp1251 = QTextCodec::codecForName("Windows-1251");
-        const QByteArray fields = faketlv::text(41, cp1251->fromUnicode(QStringLiteral("Хлеб")))
-            + faketlv::text(40, "A1") + faketlv::text(133, "4600000000001") + faketlv::text(134, cp1251->fromUnicode(QStringLiteral("шт")))
+        const QByteArray fields =
+            faketlv::text(41, cp1251->fromUnicode(QStringLiteral("Хлеб"))) + faketlv::text(40, "A1")
+            + faketlv::text(133, "4600000000001") + faketlv::text(134, cp1251->fromUnicode(QStringLiteral("шт")))
             + faketlv::u8(142, 0) + faketlv::u64(37, 4500) + faketlv::u64(137, 1) + faketlv::u8(36, 2)
             + faketlv::u8(118, 1) + faketlv::u8(119, 3) + faketlv::u16(143, 643) + faketlv::u8(200, 5);
         fake->enqueue(401, FakeReply::ok(entry(12, fields)));
         fake->enqueue(401, FakeReply::ok());
         const QueryRun run = runQuery(controller->apiReadGoods(1, 0));
         QCOMPARE(run.result, 0);
-        const QString expected = QStringLiteral(
-            "{\"data\":[{\"barcode\":\"4600000000001\",\"country\":643,\"dept_id\":2,\"excise\":1,"
-            "\"goods_id\":12,\"intcode\":\"A1\",\"item_attr\":1,\"item_attr_ext\":3,\"name\":\"Хлеб\","
-            "\"price\":4500,\"unit\":\"шт\",\"unit_id\":0}]}");
+        const QString expected =
+            QStringLiteral("{\"data\":[{\"barcode\":\"4600000000001\",\"country\":643,\"dept_id\":2,\"excise\":1,"
+                           "\"goods_id\":12,\"intcode\":\"A1\",\"item_attr\":1,\"item_attr_ext\":3,\"name\":\"Хлеб\","
+                           "\"price\":4500,\"unit\":\"шт\",\"unit_id\":0}]}");
         QCOMPARE(QString::fromUtf8(run.response), expected);
     }
 
@@ -134,13 +134,14 @@ private slots:
         QTest::addColumn<bool>("countTag");
         QTest::newRow("no goods") << quint16(0) << QList<QByteArray>{QByteArray()} << IdList() << IdList{1} << false;
         QTest::newRow("more than asked for")
-            << quint16(5) << QList<QByteArray>{entry(1) + entry(2) + entry(3) + entry(4) + entry(5) + entry(6) + entry(7) + entry(8)}
+            << quint16(5)
+            << QList<QByteArray>{entry(1) + entry(2) + entry(3) + entry(4) + entry(5) + entry(6) + entry(7) + entry(8)}
             << IdList{8, 7, 6, 5, 4, 3, 2, 1} << IdList{1} << true;
         QTest::newRow("highest number moves the start")
             << quint16(0) << QList<QByteArray>{entry(7) + entry(3) + entry(12), QByteArray()} << IdList{12, 3, 7}
             << IdList{1, 13} << false;
-        QTest::newRow("numbers below the start")
-            << quint16(0) << QList<QByteArray>{entry(5), entry(2), QByteArray()} << IdList{5, 2} << IdList{1, 6, 7} << false;
+        QTest::newRow("numbers below the start") << quint16(0) << QList<QByteArray>{entry(5), entry(2), QByteArray()}
+                                                 << IdList{5, 2} << IdList{1, 6, 7} << false;
         QTest::newRow("refused entries left out")
             << quint16(0) << QList<QByteArray>{entry(4, faketlv::u8(8, 2)) + entry(3, faketlv::u8(8, 0)), QByteArray()}
             << IdList{3} << IdList{1, 4} << false;
@@ -224,13 +225,13 @@ private slots:
                                        << QList<int>();
         QTest::newRow("no capacity tag") << QList<QByteArray>{"a", "b", "c"} << std::optional<quint16>() << false << 0
                                          << QList<int>{15};
-        QTest::newRow("one large entry") << QList<QByteArray>{QByteArray(2000, 'e')} << std::optional<quint16>() << false
-                                         << 0 << QList<int>{2004};
-        QTest::newRow("all empty, delete first") << QList<QByteArray>{"", "", ""} << std::optional<quint16>() << true << 0
-                                                 << QList<int>{-1};
+        QTest::newRow("one large entry") << QList<QByteArray>{QByteArray(2000, 'e')} << std::optional<quint16>()
+                                         << false << 0 << QList<int>{2004};
+        QTest::newRow("all empty, delete first")
+            << QList<QByteArray>{"", "", ""} << std::optional<quint16>() << true << 0 << QList<int>{-1};
         QTest::newRow("a list never outgrows its length")
-            << QList<QByteArray>{QByteArray(1000, 'a'), QByteArray(65000, 'b')} << std::optional<quint16>() << false << 0
-            << QList<int>{1004, 65004};
+            << QList<QByteArray>{QByteArray(1000, 'a'), QByteArray(65000, 'b')} << std::optional<quint16>() << false
+            << 0 << QList<int>{1004, 65004};
         QTest::newRow("an entry beyond one request is refused")
             << QList<QByteArray>{"a", QByteArray(65531, 'b')} << std::optional<quint16>() << true << 3 << QList<int>();
     }
@@ -333,7 +334,8 @@ private slots:
         fake->enqueue(405, FakeReply::withStatus(5));
         const QueryRun run = runQuery(controller->apiImportFiscal(1));
         QCOMPARE(run.result, 0);
-        QCOMPARE(run.response, QByteArray(R"({"data":")") + (QByteArray(100, 'a') + QByteArray(50, 'b')).toBase64() + "\"}");
+        QCOMPARE(run.response,
+                 QByteArray(R"({"data":")") + (QByteArray(100, 'a') + QByteArray(50, 'b')).toBase64() + "\"}");
         const QList<FakeRequest> next = fake->requests(405);
         QCOMPARE(next.size(), 3);
         QCOMPARE(next[0].frame, next[1].frame);
@@ -371,13 +373,13 @@ private slots:
         QTest::addColumn<QList<quint32>>("addresses"); // documents returned, in order
         QTest::addColumn<QList<quint32>>("asked");     // addresses of the first pieces asked for
         QTest::newRow("100 to 300") << 100u << 300u << QList<quint32>{100, 200} << QList<quint32>{100, 200};
-        QTest::newRow("runs into another shift") << 100u << 900u << QList<quint32>{100, 200}
-                                                 << QList<quint32>{100, 200, 300};
+        QTest::newRow("runs into another shift")
+            << 100u << 900u << QList<quint32>{100, 200} << QList<quint32>{100, 200, 300};
         QTest::newRow("wraps round") << 800u << 200u << QList<quint32>{800, 900, 0, 100}
                                      << QList<quint32>{800, 900, 1000, 100};
         // Stop address 0: once round the memory, back to the first document read.
-        QTest::newRow("round to the first document") << 100u << 0u << QList<quint32>{100, 200}
-                                                     << QList<quint32>{100, 200, 300};
+        QTest::newRow("round to the first document")
+            << 100u << 0u << QList<quint32>{100, 200} << QList<quint32>{100, 200, 300};
         QTest::newRow("from and to 0") << 0u << 0u << QList<quint32>{0} << QList<quint32>{0};
         QTest::newRow("first of another shift") << 300u << 600u << QList<quint32>() << QList<quint32>{300};
     }
@@ -390,7 +392,8 @@ private slots:
         FakeDocumentMemory memory(1000, 16);
         QMap<quint32, QPair<int, QByteArray>> docs;
         for (quint32 address : {0u, 100u, 200u, 300u, 800u, 900u}) {
-            const QByteArray bytes = FakeDocumentMemory::documentOfShift(address == 300 ? 6 : 5, 10 + int(address / 100));
+            const QByteArray bytes =
+                FakeDocumentMemory::documentOfShift(address == 300 ? 6 : 5, 10 + int(address / 100));
             const quint16 type = quint16(1 + address / 100);
             memory.add(address, type, 100, bytes);
             docs.insert(address, qMakePair(int(type), bytes));
@@ -421,8 +424,8 @@ private slots:
         fake->enqueue(13, FakeReply::ok(faketlv::item(12, "g")));
         const QueryRun run = runQuery(controller->readDocument(0x1000, 0x2000));
         QCOMPARE(run.result, 0);
-        const QByteArray expected = "{\"addr\":4096,\"data\":\"" + QByteArray("abcdefg").toBase64()
-            + "\",\"size\":120,\"type\":1}";
+        const QByteArray expected =
+            "{\"addr\":4096,\"data\":\"" + QByteArray("abcdefg").toBase64() + "\",\"size\":120,\"type\":1}";
         QCOMPARE(run.response, expected);
         const QList<FakeRequest> sent = fake->requests(13);
         QCOMPARE(sent.size(), 3);

@@ -1,14 +1,13 @@
 // The marking-notification exchange (counters 107 and 108, download 408/409, confirmation 410)
 // and the registration report read (406/407), against the fake register's notification drive
 // and scripted replies.
-#include "querytest.h"
-
 #include "fakemodelsnotifications.h"
 #include "net/netqueryapiimportreg.h"
 #include "net/netqueryconfirmationstate.h"
 #include "net/netqueryconfirmnotification.h"
 #include "net/netqueryimportnotification.h"
 #include "net/netquerynotificationstate.h"
+#include "querytest.h"
 #include "testenv.h"
 
 #include <functional>
@@ -151,8 +150,7 @@ private slots:
             QTest::newRow(name + " status 2") << q.second << FakeReply::withStatus(2) << 3 << 1;
             QTest::newRow(name + " bad CRC") << q.second << FakeReply::make(FakeReply::BadCrc) << 2 << 1;
         }
-        QTest::newRow("410 ignores the reply body")
-            << queries[2].second << FakeReply::ok(hex("ffffffff01")) << 0 << 1;
+        QTest::newRow("410 ignores the reply body") << queries[2].second << FakeReply::ok(hex("ffffffff01")) << 0 << 1;
     }
     void statusHandling()
     {
@@ -228,8 +226,8 @@ private slots:
         QTest::addColumn<Pieces>("pieces");
         using Replies = QList<FakeReply>;
         const QByteArray n9 = faketlv::u32(145, 9);
-        QTest::newRow("status 5 at once") << Replies{FakeReply::withStatus(5, faketlv::item(150, "ignored"))} << 4
-                                          << QByteArray() << Pieces();
+        QTest::newRow("status 5 at once")
+            << Replies{FakeReply::withStatus(5, faketlv::item(150, "ignored"))} << 4 << QByteArray() << Pieces();
         QTest::newRow("status 5 after a piece")
             << Replies{FakeReply::ok(n9 + faketlv::u16(149, 10) + faketlv::item(150, "abcd")),
                        FakeReply::withStatus(5, faketlv::item(150, "ignored"))}
@@ -245,9 +243,9 @@ private slots:
             << Replies{FakeReply::ok(n9 + faketlv::u16(149, 6) + faketlv::item(150, "abc")), FakeReply::ok(),
                        FakeReply::ok(faketlv::item(150, "def"))}
             << 0 << notificationJson(9, "abcdef") << Pieces{{3, 3}, {3, 3}};
-        QTest::newRow("a piece refused") << Replies{FakeReply::ok(n9 + faketlv::u16(149, 6) + faketlv::item(150, "abc")),
-                                                    FakeReply::withStatus(2)}
-                                         << 3 << QByteArray() << Pieces{{3, 3}};
+        QTest::newRow("a piece refused")
+            << Replies{FakeReply::ok(n9 + faketlv::u16(149, 6) + faketlv::item(150, "abc")), FakeReply::withStatus(2)}
+            << 3 << QByteArray() << Pieces{{3, 3}};
         FakeReply busyPiece = FakeReply::ok(faketlv::item(150, "def"));
         busyPiece.busy = 5;
         QTest::newRow("a piece after five busy replies")
@@ -303,9 +301,11 @@ private slots:
         drive.add(20, first);
         drive.add(21, FakeNotificationDrive::record("second"));
         drive.install(*fake);
-        QCOMPARE(runQuery(make(new NetQueryConfirmNotification(21, FakeNotificationDrive::recordCrc(first)))).result, 3);
+        QCOMPARE(runQuery(make(new NetQueryConfirmNotification(21, FakeNotificationDrive::recordCrc(first)))).result,
+                 3);
         QCOMPARE(runQuery(make(new NetQueryConfirmNotification(20, 0))).result, 3);
-        const QueryRun run = runQuery(make(new NetQueryConfirmNotification(20, FakeNotificationDrive::recordCrc(first))));
+        const QueryRun run =
+            runQuery(make(new NetQueryConfirmNotification(20, FakeNotificationDrive::recordCrc(first))));
         QCOMPARE(run.result, 0);
         QVERIFY(run.response.isEmpty());
         QCOMPARE(drive.confirmed(), QList<quint32>{20});
@@ -323,11 +323,11 @@ private slots:
         using Replies = QList<FakeReply>;
         QTest::newRow("406 then 407") << Replies{FakeReply::ok("AAA"), FakeReply::withStatus(5, "BB")} << 0
                                       << QByteArray("AAABB") << 2;
-        QTest::newRow("all in the first reply") << Replies{FakeReply::withStatus(5, "AAA")} << 0 << QByteArray("AAA")
-                                                << 1;
+        QTest::newRow("all in the first reply")
+            << Replies{FakeReply::withStatus(5, "AAA")} << 0 << QByteArray("AAA") << 1;
         QTest::newRow("nothing at all") << Replies{FakeReply::withStatus(5)} << 4 << QByteArray() << 1;
-        QTest::newRow("empty parts, then nothing") << Replies{FakeReply::ok(), FakeReply::withStatus(5)} << 4
-                                                   << QByteArray() << 2;
+        QTest::newRow("empty parts, then nothing")
+            << Replies{FakeReply::ok(), FakeReply::withStatus(5)} << 4 << QByteArray() << 2;
         FakeReply busyFive = FakeReply::withStatus(5, "R");
         busyFive.busy = 5;
         QTest::newRow("busy five times") << Replies{busyFive} << 0 << QByteArray("R") << 6;

@@ -1,8 +1,6 @@
 // Page-wise transfers: the device-driven reads (goods, shifts, logo), the configuration read,
 // the page writes (goods, logo, configuration), goods repair, firmware and boot-loader upload
 // and the memory page read, against the fake register's device models.
-#include "querytest.h"
-
 #include "fakemodelsfirmware.h"
 #include "fakemodelspaged.h"
 #include "net/netcontroller.h"
@@ -17,6 +15,7 @@
 #include "net/netquerywriteconfig.h"
 #include "net/netquerywritegoods.h"
 #include "net/netquerywritelogo.h"
+#include "querytest.h"
 #include "testenv.h"
 
 #include <functional>
@@ -81,7 +80,8 @@ private slots:
         QTest::addColumn<quint16>("command");
         QTest::addColumn<QueryMaker>("make");
         QTest::newRow("goods") << quint16(10) << QueryMaker([](NetController* c) { return (NetQuery*)c->readGoods(); });
-        QTest::newRow("shifts") << quint16(12) << QueryMaker([](NetController* c) { return (NetQuery*)c->readShift(); });
+        QTest::newRow("shifts") << quint16(12)
+                                << QueryMaker([](NetController* c) { return (NetQuery*)c->readShift(); });
         QTest::newRow("logo") << quint16(17) << QueryMaker([](NetController* c) { return (NetQuery*)c->readLogo(); });
     }
     void pagedReadJoinsThePagesTheDeviceNames()
@@ -112,18 +112,20 @@ private slots:
         QTest::addColumn<QList<int>>("progressPos");
         QTest::newRow("no next tag") << QList<QByteArray>{faketlv::item(12, "abc")} << QList<quint16>{0}
                                      << QByteArray("abc") << QList<int>{0};
-        QTest::newRow("next 0") << QList<QByteArray>{faketlv::u16(11, 0) + faketlv::u16(10, 3) + faketlv::item(12, "abc")}
+        QTest::newRow("next 0") << QList<QByteArray>{faketlv::u16(11, 0) + faketlv::u16(10, 3)
+                                                     + faketlv::item(12, "abc")}
                                 << QList<quint16>{0} << QByteArray("abc") << QList<int>{0};
         QTest::newRow("no count, page without data")
-            << QList<QByteArray>{faketlv::u16(11, 2), faketlv::u16(11, 7) + faketlv::item(12, "x"), faketlv::item(12, "yz")}
+            << QList<QByteArray>{faketlv::u16(11, 2), faketlv::u16(11, 7) + faketlv::item(12, "x"),
+                                 faketlv::item(12, "yz")}
             << QList<quint16>{0, 2, 7} << QByteArray("xyz") << QList<int>{2, 7, 0};
         QTest::newRow("wide and narrow next page")
             << QList<QByteArray>{faketlv::u32(11, 0x00010003) + faketlv::item(12, "a"),
                                  faketlv::u8(11, 5) + faketlv::item(12, "b"), faketlv::item(12, "c")}
             << QList<quint16>{0, 3, 5} << QByteArray("abc") << QList<int>{0x10003, 5, 0};
         QTest::newRow("a page named twice is read twice")
-            << QList<QByteArray>{faketlv::u16(11, 1) + faketlv::item(12, "a"), faketlv::u16(11, 1) + faketlv::item(12, "b"),
-                                 faketlv::item(12, "c")}
+            << QList<QByteArray>{faketlv::u16(11, 1) + faketlv::item(12, "a"),
+                                 faketlv::u16(11, 1) + faketlv::item(12, "b"), faketlv::item(12, "c")}
             << QList<quint16>{0, 1, 1} << QByteArray("abc") << QList<int>{1, 1, 0};
         QTest::newRow("no data at all") << QList<QByteArray>{faketlv::u16(10, 1)} << QList<quint16>{0} << QByteArray()
                                         << QList<int>{0};
@@ -154,7 +156,11 @@ private slots:
         QTest::addColumn<FakeReply>("second");
         QTest::addColumn<int>("result");
         QTest::newRow("status") << FakeReply::withStatus(2) << 3;
-        QTest::newRow("six busy") << [] { FakeReply r = FakeReply::ok(); r.busy = 6; return r; }() << 3;
+        QTest::newRow("six busy") << [] {
+            FakeReply r = FakeReply::ok();
+            r.busy = 6;
+            return r;
+        }() << 3;
         QTest::newRow("broken frame") << FakeReply::make(FakeReply::BadCrc) << 2;
         QTest::newRow("connection closed") << FakeReply::make(FakeReply::Close) << 1;
     }
@@ -173,7 +179,8 @@ private slots:
     {
         // A device that names a further page for ever with full pages.
         const QByteArray page(60000, 'p');
-        fake->setHandler(17, [page](const FakeRequest&) { return FakeReply::ok(faketlv::u16(11, 1) + faketlv::item(12, page)); });
+        fake->setHandler(
+            17, [page](const FakeRequest&) { return FakeReply::ok(faketlv::u16(11, 1) + faketlv::item(12, page)); });
         const QueryRun run = runQuery(controller->readLogo(), 60000);
         QCOMPARE(run.result, 2);
         QVERIFY(run.response.isEmpty());
@@ -212,7 +219,8 @@ private slots:
         QSignalSpy relayed(controller.get(), &NetController::updated);
         const QueryRun run = runQuery(controller->readConfig());
         QCOMPARE(run.result, 0);
-        const QByteArray expected = "{\"config\":\"" + image.toBase64()
+        const QByteArray expected =
+            "{\"config\":\"" + image.toBase64()
             + "\",\"hwinfo\":{\"page_size\":256,\"version\":16432},\"state\":{\"fd_serial\":\"99\",\"ffd_version\":4}}";
         QCOMPARE(run.response, expected);
         QVERIFY(!fake->requests(1).value(0).hasSerial);
@@ -252,10 +260,10 @@ private slots:
         QTest::addColumn<QList<int>>("lengths");
         QTest::newRow("23 pages of 256") << 5888 << 256u << 2 << QList<int>{0, 4, 8, 12, 16, 20}
                                          << QList<int>{1024, 1024, 1024, 1024, 1024, 768};
-        QTest::newRow("padded to pages of 512") << 5888 << 512u << 2 << QList<int>{0, 4, 8}
-                                                << QList<int>{2048, 2048, 2048};
-        QTest::newRow("page size in four bytes") << 5888 << 512u << 4 << QList<int>{0, 4, 8}
-                                                 << QList<int>{2048, 2048, 2048};
+        QTest::newRow("padded to pages of 512")
+            << 5888 << 512u << 2 << QList<int>{0, 4, 8} << QList<int>{2048, 2048, 2048};
+        QTest::newRow("page size in four bytes")
+            << 5888 << 512u << 4 << QList<int>{0, 4, 8} << QList<int>{2048, 2048, 2048};
         QTest::newRow("page size in one byte") << 100 << 128u << 1 << QList<int>{0} << QList<int>{128};
         QTest::newRow("empty image") << 0 << 256u << 2 << QList<int>() << QList<int>();
     }
@@ -330,7 +338,8 @@ private slots:
         QCOMPARE(runQuery(controller->writeLogo(logo)).result, 0);
         const QList<FakeRequest> sent = fake->requests(16);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent[0].body, hex("0b0002000000") + hex("1d00010001") + hex("0c000002") + logo + QByteArray(212, '\0'));
+        QCOMPARE(sent[0].body,
+                 hex("0b0002000000") + hex("1d00010001") + hex("0c000002") + logo + QByteArray(212, '\0'));
 
         fake->clear();
         info(256).install(*fake);
@@ -533,10 +542,9 @@ private slots:
         QTest::addColumn<int>("end");
         QTest::addColumn<std::optional<quint16>>("flash");
         QTest::addColumn<PageList>("asked");
-        QTest::newRow("0 to 10") << 0 << 10 << std::optional<quint16>(4096)
-                                 << PageList{{0, 4}, {4, 4}, {8, 2}};
-        QTest::newRow("lowered to the flash size") << 58 << 100 << std::optional<quint16>(16)
-                                                   << PageList{{58, 4}, {62, 2}};
+        QTest::newRow("0 to 10") << 0 << 10 << std::optional<quint16>(4096) << PageList{{0, 4}, {4, 4}, {8, 2}};
+        QTest::newRow("lowered to the flash size")
+            << 58 << 100 << std::optional<quint16>(16) << PageList{{58, 4}, {62, 2}};
         QTest::newRow("no flash size") << 3 << 6 << std::optional<quint16>() << PageList{{3, 3}};
         QTest::newRow("empty range") << 5 << 5 << std::optional<quint16>(100) << PageList{{5, 0}};
     }
@@ -551,7 +559,8 @@ private slots:
         model.serial = "5555";
         model.install(*fake);
         fake->setHandler(2, [](const FakeRequest& r) {
-            return FakeReply::ok(faketlv::item(12, QByteArray(int(r.uintValue(10)) * 2, char('a' + r.uintValue(11) % 26))));
+            return FakeReply::ok(
+                faketlv::item(12, QByteArray(int(r.uintValue(10)) * 2, char('a' + r.uintValue(11) % 26))));
         });
         const QueryRun run = runQuery(controller->readPages(quint16(first), quint16(end)));
         QCOMPARE(run.result, 0);

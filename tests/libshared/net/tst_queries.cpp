@@ -1,7 +1,5 @@
 // The one-request queries (information, state, fiscal-drive state, registration, restart,
 // registration edit, close shift and archive, clock) and the query factory.
-#include "querytest.h"
-
 #include "net/netcontroller.h"
 #include "net/netqueryclosearchive.h"
 #include "net/netquerycloseshift.h"
@@ -12,10 +10,12 @@
 #include "net/netqueryregistration.h"
 #include "net/netqueryreset.h"
 #include "net/netquerysetdatetime.h"
+#include "querytest.h"
 #include "testenv.h"
 
 #include <QPointer>
 #include <QTimeZone>
+
 #include <functional>
 
 using QueryMaker = std::function<NetQuery*()>;
@@ -49,17 +49,18 @@ private slots:
 
     void informationRequestNeverCarriesTheSerial()
     {
-        const QByteArray body = faketlv::u16(1, 0x4030) + faketlv::u16(2, 123) + faketlv::u16(3, 4)
-            + faketlv::u8(54, 1) + faketlv::u16(4, 512) + faketlv::u16(5, 1000) + faketlv::u16(135, 10)
-            + faketlv::u16(22, 256) + faketlv::u32(57, 7) + faketlv::text(6, "00012345");
+        const QByteArray body = faketlv::u16(1, 0x4030) + faketlv::u16(2, 123) + faketlv::u16(3, 4) + faketlv::u8(54, 1)
+                                + faketlv::u16(4, 512) + faketlv::u16(5, 1000) + faketlv::u16(135, 10)
+                                + faketlv::u16(22, 256) + faketlv::u32(57, 7) + faketlv::text(6, "00012345");
         fake->enqueue(1, FakeReply::ok(body));
         auto* query = new NetQueryGetInfo();
         query->setup(QStringLiteral("127.0.0.1"), fake->port(), QStringLiteral("999"), QByteArray());
         const QueryRun run = runOne(query);
         QCOMPARE(run.result, 0);
-        QCOMPARE(run.response,
-                 QByteArray(R"({"active_goods":10,"boot_version":7,"build":123,"flags":4,"flash_bank":1,)"
-                            R"("flash_size":512,"goods_count":1000,"page_size":256,"serial":"00012345","version":16432})"));
+        QCOMPARE(
+            run.response,
+            QByteArray(R"({"active_goods":10,"boot_version":7,"build":123,"flags":4,"flash_bank":1,)"
+                       R"("flash_size":512,"goods_count":1000,"page_size":256,"serial":"00012345","version":16432})"));
         const FakeRequest request = fake->requests(1).value(0);
         QVERIFY(!request.hasSerial);
         QVERIFY(!request.hasBody);
@@ -94,9 +95,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("response");
-        QTest::newRow("full") << faketlv::u16(23, 0x0102) + faketlv::u8(25, 3) + faketlv::u8(26, 4)
-                + faketlv::u8(49, 5) + faketlv::u8(27, 6) + faketlv::text(24, "9999078900001234")
-                + faketlv::text(28, "0000000001012345") + faketlv::u32(139, 1609459200) + faketlv::u8(124, 4)
+        QTest::newRow("full") << faketlv::u16(23, 0x0102) + faketlv::u8(25, 3) + faketlv::u8(26, 4) + faketlv::u8(49, 5)
+                                     + faketlv::u8(27, 6) + faketlv::text(24, "9999078900001234")
+                                     + faketlv::text(28, "0000000001012345") + faketlv::u32(139, 1609459200)
+                                     + faketlv::u8(124, 4)
                               << QByteArray(R"({"agents":3,"date_time":1609459200,"dev_context":258,"fd_ext_mode":5,)"
                                             R"("fd_mode":4,"fd_serial":"9999078900001234","regnum":"0000000001012345",)"
                                             R"("taxcode":6})");
@@ -129,18 +131,19 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("response");
         QTest::newRow("full") << faketlv::text(24, "9999") + faketlv::u32(18, 1) + faketlv::u32(16, 2)
-                + faketlv::u8(78, 3) + faketlv::u8(79, 4) + faketlv::u16(43, 5) + faketlv::u16(86, 6)
-                + faketlv::u8(82, 7) + faketlv::u16(83, 8) + faketlv::u32(84, 9) + faketlv::u32(85, 10)
-                + faketlv::u32(80, 11) + faketlv::u8(81, 12) + faketlv::u8(88, 13) + faketlv::u32(89, 14)
-                + faketlv::u32(90, 15) + faketlv::u8(124, 16) + faketlv::u8(125, 17) + faketlv::u8(200, 1)
+                                     + faketlv::u8(78, 3) + faketlv::u8(79, 4) + faketlv::u16(43, 5)
+                                     + faketlv::u16(86, 6) + faketlv::u8(82, 7) + faketlv::u16(83, 8)
+                                     + faketlv::u32(84, 9) + faketlv::u32(85, 10) + faketlv::u32(80, 11)
+                                     + faketlv::u8(81, 12) + faketlv::u8(88, 13) + faketlv::u32(89, 14)
+                                     + faketlv::u32(90, 15) + faketlv::u8(124, 16) + faketlv::u8(125, 17)
+                                     + faketlv::u8(200, 1)
                               << QByteArray(R"({"fd_expired":11,"fd_flags":3,"fd_last_date":1,"fd_last_doc":2,)"
                                             R"("fd_phase":4,"fd_reg_count":13,"fd_reg_date":15,"fd_reg_document":14,)"
                                             R"("fd_reg_left":12,"fd_serial":"9999","fd_shift_state":7,"fd_waiting":8,)"
                                             R"("fd_waiting_date":10,"fd_waiting_document":9,"ffd_version":16,)"
                                             R"("kkt_ffd_version":17,"shift_doc_number":6,"shift_id":5})");
         QTest::newRow("serial alone") << faketlv::text(24, "77") << QByteArray(R"({"fd_serial":"77"})");
-        QTest::newRow("short last document") << faketlv::item(16, hex("3412"))
-                                             << QByteArray(R"({"fd_last_doc":4660})");
+        QTest::newRow("short last document") << faketlv::item(16, hex("3412")) << QByteArray(R"({"fd_last_doc":4660})");
         QTest::newRow("no tags") << QByteArray() << QByteArray();
     }
     void fiscalDriveState()
@@ -161,11 +164,15 @@ private slots:
         QTest::addColumn<quint16>("command");
         QTest::addColumn<QueryMaker>("make");
         auto ctl = [this]() { return controller.get(); };
-        QTest::newRow("registration") << quint16(103) << QueryMaker([=]() { return (NetQuery*)ctl()->registration(hex("01000100ff")); });
+        QTest::newRow("registration") << quint16(
+            103) << QueryMaker([=]() { return (NetQuery*)ctl()->registration(hex("01000100ff")); });
         QTest::newRow("restart") << quint16(15) << QueryMaker([=]() { return (NetQuery*)ctl()->reset(); });
-        QTest::newRow("clock") << quint16(18) << QueryMaker([=]() { return (NetQuery*)ctl()->setDateTime(QDateTime::currentDateTimeUtc()); });
-        QTest::newRow("close shift") << quint16(106) << QueryMaker([=]() { return (NetQuery*)ctl()->closeShift(1, false); });
-        QTest::newRow("close archive") << quint16(109) << QueryMaker([=]() { return (NetQuery*)ctl()->closeArchive(1, true); });
+        QTest::newRow("clock") << quint16(
+            18) << QueryMaker([=]() { return (NetQuery*)ctl()->setDateTime(QDateTime::currentDateTimeUtc()); });
+        QTest::newRow("close shift") << quint16(106)
+                                     << QueryMaker([=]() { return (NetQuery*)ctl()->closeShift(1, false); });
+        QTest::newRow("close archive") << quint16(109)
+                                       << QueryMaker([=]() { return (NetQuery*)ctl()->closeArchive(1, true); });
     }
     void busyIsFinalWithoutTheBusyRule()
     {
@@ -188,31 +195,42 @@ private slots:
         QTest::addColumn<quint16>("command");
         QTest::addColumn<QueryMaker>("make");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("close shift") << quint16(106) << QueryMaker([this]() { return (NetQuery*)controller->closeShift(1, false); })
+        QTest::newRow("close shift") << quint16(106)
+                                     << QueryMaker([this]() { return (NetQuery*)controller->closeShift(1, false); })
                                      << hex("0d0002000100");
-        QTest::newRow("close shift, forced") << quint16(106) << QueryMaker([this]() { return (NetQuery*)controller->closeShift(1, true); })
-                                             << hex("0d0002000100ae00010001");
-        QTest::newRow("close archive") << quint16(109) << QueryMaker([this]() { return (NetQuery*)controller->closeArchive(1, false); })
+        QTest::newRow("close shift, forced")
+            << quint16(106) << QueryMaker([this]() { return (NetQuery*)controller->closeShift(1, true); })
+            << hex("0d0002000100ae00010001");
+        QTest::newRow("close archive") << quint16(109)
+                                       << QueryMaker([this]() { return (NetQuery*)controller->closeArchive(1, false); })
                                        << hex("0d0002000100");
-        QTest::newRow("close archive, user 0x1234") << quint16(109) << QueryMaker([this]() { return (NetQuery*)controller->closeArchive(0x1234, true); })
-                                                    << hex("0d0002003412ae00010001");
+        QTest::newRow("close archive, user 0x1234")
+            << quint16(109) << QueryMaker([this]() { return (NetQuery*)controller->closeArchive(0x1234, true); })
+            << hex("0d0002003412ae00010001");
         const QDateTime utc(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC);
-        QTest::newRow("clock, UTC") << quint16(18) << QueryMaker([=]() { return (NetQuery*)controller->setDateTime(utc); })
+        QTest::newRow("clock, UTC") << quint16(18)
+                                    << QueryMaker([=]() { return (NetQuery*)controller->setDateTime(utc); })
                                     << hex("8b00040000 66ee5f");
         const QDateTime moscow = utc.toTimeZone(QTimeZone(3 * 3600));
-        QTest::newRow("clock, another zone") << quint16(18) << QueryMaker([=]() { return (NetQuery*)controller->setDateTime(moscow); })
-                                             << hex("8b0004000066ee5f");
+        QTest::newRow("clock, another zone")
+            << quint16(18) << QueryMaker([=]() { return (NetQuery*)controller->setDateTime(moscow); })
+            << hex("8b0004000066ee5f");
         const QDateTime offset = utc.toOffsetFromUtc(-5 * 3600);
-        QTest::newRow("clock, fixed offset") << quint16(18) << QueryMaker([=]() { return (NetQuery*)controller->setDateTime(offset); })
-                                             << hex("8b0004000066ee5f");
+        QTest::newRow("clock, fixed offset")
+            << quint16(18) << QueryMaker([=]() { return (NetQuery*)controller->setDateTime(offset); })
+            << hex("8b0004000066ee5f");
         const QByteArray registration = faketlv::text(28, "0000000001012345") + faketlv::u8(27, 1);
-        QTest::newRow("registration") << quint16(103) << QueryMaker([=]() { return (NetQuery*)controller->registration(registration); })
+        QTest::newRow("registration") << quint16(103)
+                                      << QueryMaker([=]() { return (NetQuery*)controller->registration(registration); })
                                       << registration;
-        QTest::newRow("registration, empty body") << quint16(103) << QueryMaker([this]() { return (NetQuery*)controller->registration(QByteArray()); })
-                                                  << QByteArray();
-        QTest::newRow("registration edit") << quint16(11) << QueryMaker([=]() { return (NetQuery*)controller->editRegistration(registration); })
-                                           << registration;
-        QTest::newRow("restart") << quint16(15) << QueryMaker([this]() { return (NetQuery*)controller->reset(); }) << QByteArray();
+        QTest::newRow("registration, empty body")
+            << quint16(103) << QueryMaker([this]() { return (NetQuery*)controller->registration(QByteArray()); })
+            << QByteArray();
+        QTest::newRow("registration edit")
+            << quint16(11) << QueryMaker([=]() { return (NetQuery*)controller->editRegistration(registration); })
+            << registration;
+        QTest::newRow("restart") << quint16(15) << QueryMaker([this]() { return (NetQuery*)controller->reset(); })
+                                 << QByteArray();
     }
     void requestBodies()
     {
@@ -253,12 +271,18 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
-        QTest::newRow("host alone") << "192.168.1.20" << "192.168.1.20" << 8080;
-        QTest::newRow("host and port") << "192.168.1.20:9100" << "192.168.1.20" << 9100;
-        QTest::newRow("name") << "kassa.local:81" << "kassa.local" << 81;
-        QTest::newRow("empty") << "" << "" << 8080;
-        QTest::newRow("bad port") << "10.0.0.1:99999" << "" << 8080;
-        QTest::newRow("ipv6") << "[::1]:9000" << "::1" << 9000;
+        QTest::newRow("host alone") << "192.168.1.20"
+                                    << "192.168.1.20" << 8080;
+        QTest::newRow("host and port") << "192.168.1.20:9100"
+                                       << "192.168.1.20" << 9100;
+        QTest::newRow("name") << "kassa.local:81"
+                              << "kassa.local" << 81;
+        QTest::newRow("empty") << ""
+                               << "" << 8080;
+        QTest::newRow("bad port") << "10.0.0.1:99999"
+                                  << "" << 8080;
+        QTest::newRow("ipv6") << "[::1]:9000"
+                              << "::1" << 9000;
     }
     void setDeviceParsesTheAddress()
     {

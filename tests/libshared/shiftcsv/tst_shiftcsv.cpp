@@ -98,12 +98,24 @@ void TestShiftCsv::numbers_data()
     const QLocale c = QLocale::c();
     const QLocale de(QLocale::German, QLocale::Germany);
     const QString nb(QChar(0x00A0));
-    QTest::newRow("ru thousands") << ru << 1234.5 << "1234,50" << "1234,500" << "1" + nb + "234,5";
-    QTest::newRow("ru millions") << ru << 1234567.891 << "1234567,89" << "1234567,891" << "1,23457e+06";
-    QTest::newRow("ru negative") << ru << -0.5 << "-0,50" << "-0,500" << "-0,5";
-    QTest::newRow("c thousands") << c << 1234.5 << "1234.50" << "1234.500" << "1234.5";
-    QTest::newRow("de thousands") << de << 4576.271186 << "4576,27" << "4576,271" << "4.576,27";
-    QTest::newRow("zero") << ru << 0.0 << "0,00" << "0,000" << "0";
+    QTest::newRow("ru thousands") << ru << 1234.5 << "1234,50"
+                                  << "1234,500"
+                                  << "1" + nb + "234,5";
+    QTest::newRow("ru millions") << ru << 1234567.891 << "1234567,89"
+                                 << "1234567,891"
+                                 << "1,23457e+06";
+    QTest::newRow("ru negative") << ru << -0.5 << "-0,50"
+                                 << "-0,500"
+                                 << "-0,5";
+    QTest::newRow("c thousands") << c << 1234.5 << "1234.50"
+                                 << "1234.500"
+                                 << "1234.5";
+    QTest::newRow("de thousands") << de << 4576.271186 << "4576,27"
+                                  << "4576,271"
+                                  << "4.576,27";
+    QTest::newRow("zero") << ru << 0.0 << "0,00"
+                          << "0,000"
+                          << "0";
 }
 
 void TestShiftCsv::numbers()
@@ -142,8 +154,9 @@ void TestShiftCsv::itemRows()
     auto bundle = BomConfigFactory::instance()->create(3, 64, 120, 0, 0);
     const ShiftCsvFormat format{QLocale::c()};
     // Items A, B, C in the receipt come out C, B, A; tax id 0 and one past the table give 0.
-    const auto doc = receipt(item(QStringLiteral("A"), 15000, 100000, 5000, 3) + item(QStringLiteral("B"), 10000, 10000, 0, 0)
-                             + item(QStringLiteral("C"), 10000, 10000, 0, 7));
+    const auto doc =
+        receipt(item(QStringLiteral("A"), 15000, 100000, 5000, 3) + item(QStringLiteral("B"), 10000, 10000, 0, 0)
+                + item(QStringLiteral("C"), 10000, 10000, 0, 7));
     const QStringList rows = ShiftItemsCsv::rows(*doc, *bundle->vat, format);
     const QString head = QStringLiteral("9;3;42;15 Mar 2024;10:15:00;4;7;;");
     QCOMPARE(rows, (QStringList{head + QStringLiteral("\"C\";1.000;1.00;0.00;1.00;7;0"),
@@ -177,8 +190,8 @@ void TestShiftCsv::summaryRow()
 void TestShiftCsv::totalsRows()
 {
     const ShiftCsvFormat format{QLocale(QLocale::Russian, QLocale::Russia)};
-    const QStringList rows = ShiftTotalsCsv::rows(
-        {shiftRecord(4, 123456000), shiftRecord(-1, 5), shiftRecord(-7, 0)}, format);
+    const QStringList rows =
+        ShiftTotalsCsv::rows({shiftRecord(4, 123456000), shiftRecord(-1, 5), shiftRecord(-7, 0)}, format);
     // Erased slots are left out; other numbers are written unsigned; an open shift has no
     // closing date.
     QCOMPARE(rows, (QStringList{QStringLiteral("4;;12345,60;0,00;0,00;0,00;0,00"),

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+
 #include <functional>
 
 using Info = DeviceLocator::DeviceInfo;

@@ -60,8 +60,7 @@ void TestDialogSeams::customButtonsAndClose()
     request.title = "Выбор";
     request.text = "Что делать?";
     request.buttons = QMessageBox::NoButton;
-    request.customButtons = {{"Сохранить", QMessageBox::AcceptRole},
-                             {"Отменить", QMessageBox::RejectRole}};
+    request.customButtons = {{"Сохранить", QMessageBox::AcceptRole}, {"Отменить", QMessageBox::RejectRole}};
     MessageBox::answerNextCustom(1);
     MessageBox::answerNextClosed();
     const MessageBox::Answer first = MessageBox::ask(request);
@@ -77,8 +76,10 @@ void TestDialogSeams::unansweredBoxEndsTheRun_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("message box") << "box" << "Message box without a queued answer: \"Нет ответа\"";
-    QTest::newRow("file dialog") << "file" << "File dialog without a queued answer: \"Файл\"";
+    QTest::newRow("message box") << "box"
+                                 << "Message box without a queued answer: \"Нет ответа\"";
+    QTest::newRow("file dialog") << "file"
+                                 << "File dialog without a queued answer: \"Файл\"";
 }
 
 void TestDialogSeams::unansweredBoxEndsTheRun()
@@ -91,8 +92,7 @@ void TestDialogSeams::unansweredBoxEndsTheRun()
     child.start();
     QVERIFY(child.waitForFinished(30000));
     QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
-    QVERIFY2(QString::fromUtf8(child.readAllStandardError()).contains(expected),
-             qPrintable(expected));
+    QVERIFY2(QString::fromUtf8(child.readAllStandardError()).contains(expected), qPrintable(expected));
 }
 
 void TestDialogSeams::fileDialogsAnswerFromTheQueue()
@@ -100,8 +100,7 @@ void TestDialogSeams::fileDialogsAnswerFromTheQueue()
     FileDialog::answerNext("/tmp/a.csv");
     FileDialog::answerNext(QString());
     FileDialog::answerNext(QStringList{"/tmp/1", "/tmp/2"});
-    QCOMPARE(FileDialog::getSaveFileName(nullptr, "Имя файла для выгрузки", QString(),
-                                         "CSV файлы (*.csv)"),
+    QCOMPARE(FileDialog::getSaveFileName(nullptr, "Имя файла для выгрузки", QString(), "CSV файлы (*.csv)"),
              QString("/tmp/a.csv"));
     QCOMPARE(FileDialog::getOpenFileName(nullptr, "Имя файла для загрузки"), QString());
     QCOMPARE(FileDialog::getOpenFileNames(nullptr, "Файлы"), QStringList({"/tmp/1", "/tmp/2"}));

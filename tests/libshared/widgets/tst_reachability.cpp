@@ -51,15 +51,14 @@ void TestReachability::check_data()
         << address << EHOSTUNREACH << false << Notice::NotAnswering << 1 << int(QMessageBox::Critical)
         << "ККТ по адресу 127.0.0.1:8080 не отвечает";
     // Names are not resolved: nothing is sent and the device counts as not answering.
-    QTest::newRow("host name") << "kassa.local" << 0 << false << Notice::NotAvailable << 0
-                               << int(QMessageBox::Warning) << "ККТ по адресу kassa.local не доступен";
-    QTest::newRow("no address") << QString() << 0 << false << Notice::NotAvailable << 0
-                                << int(QMessageBox::Warning) << "ККТ по адресу  не доступен";
+    QTest::newRow("host name") << "kassa.local" << 0 << false << Notice::NotAvailable << 0 << int(QMessageBox::Warning)
+                               << "ККТ по адресу kassa.local не доступен";
+    QTest::newRow("no address") << QString() << 0 << false << Notice::NotAvailable << 0 << int(QMessageBox::Warning)
+                                << "ККТ по адресу  не доступен";
     // The skip setting lets every address through without an echo.
-    QTest::newRow("skipped, would not answer") << address << ETIMEDOUT << true << Notice::NotAvailable << 0
-                                               << none << QString();
-    QTest::newRow("skipped, host name") << "kassa.local" << 0 << true << Notice::NotAnswering << 0 << none
-                                        << QString();
+    QTest::newRow("skipped, would not answer")
+        << address << ETIMEDOUT << true << Notice::NotAvailable << 0 << none << QString();
+    QTest::newRow("skipped, host name") << "kassa.local" << 0 << true << Notice::NotAnswering << 0 << none << QString();
 }
 
 void TestReachability::check()

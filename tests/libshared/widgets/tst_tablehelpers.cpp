@@ -51,12 +51,18 @@ void TestTableHelpers::restoreWidths_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("first only") << "150" << "150;80;200";
-    QTest::newRow("zero keeps") << "0;90" << "120;90;200";
-    QTest::newRow("extra parts") << "100;110;130;140" << "100;110;130";
-    QTest::newRow("empty") << "" << "120;80;200";
-    QTest::newRow("empty parts") << ";;55" << "120;80;55";
-    QTest::newRow("not numbers") << "abc;-5;70" << "120;80;70";
+    QTest::newRow("first only") << "150"
+                                << "150;80;200";
+    QTest::newRow("zero keeps") << "0;90"
+                                << "120;90;200";
+    QTest::newRow("extra parts") << "100;110;130;140"
+                                 << "100;110;130";
+    QTest::newRow("empty") << ""
+                           << "120;80;200";
+    QTest::newRow("empty parts") << ";;55"
+                                 << "120;80;55";
+    QTest::newRow("not numbers") << "abc;-5;70"
+                                 << "120;80;70";
 }
 
 void TestTableHelpers::restoreWidths()
@@ -126,19 +132,19 @@ void TestTableHelpers::checksFollowKeys()
     proxy.setSourceModel(&source);
     QSignalSpy headerChanged(&proxy, &QAbstractItemModel::headerDataChanged);
 
-    toggle(&proxy, 0);   // b
-    toggle(&proxy, 1);   // a: both rows with key a
+    toggle(&proxy, 0); // b
+    toggle(&proxy, 1); // a: both rows with key a
     QCOMPARE(headerChanged.count(), 2);
     QCOMPARE(proxy.checkedRows(), (QList<int>{0, 1, 3}));
     QCOMPARE(proxy.checkedKeys(), (QList<QVariant>{QStringLiteral("a"), QStringLiteral("b")}));
 
     // Re-sorting the source moves the checks with their keys.
-    source.sort(0, Qt::DescendingOrder);   // c, b, a, a
+    source.sort(0, Qt::DescendingOrder); // c, b, a, a
     QCOMPARE(proxy.checkedRows(), (QList<int>{1, 2, 3}));
     QCOMPARE(proxy.headerData(0, Qt::Vertical, Qt::CheckStateRole).toInt(), 0);
     QCOMPARE(proxy.headerData(1, Qt::Vertical, Qt::CheckStateRole).toInt(), 2);
 
-    toggle(&proxy, 3);   // a off, for both rows
+    toggle(&proxy, 3); // a off, for both rows
     QCOMPARE(proxy.checkedRows(), QList<int>{1});
     QVERIFY(proxy.hasChecked());
 

@@ -24,7 +24,7 @@ using testmodal::button;
 inline QByteArray infoBody(quint16 major, quint16 minor, quint16 build, quint16 flags, const QByteArray& serial)
 {
     return faketlv::u16(1, quint16(major << 12 | minor)) + faketlv::u16(2, build) + faketlv::u16(3, flags)
-        + faketlv::text(6, serial);
+           + faketlv::text(6, serial);
 }
 
 // Answers the next text input box with `text` (OK) or cancels it.
@@ -79,7 +79,9 @@ struct World {
         const qint64 id = q.lastInsertId().toLongLong();
         if (withProfile) {
             execSql(db(), QStringLiteral("insert into profile(dev_id, logo) values (%1, zeroblob(8))").arg(id));
-            execSql(db(), QStringLiteral("insert into goods(dev_id, intcode, name, dept_id) values (%1, '1', 'Хлеб', 1)").arg(id));
+            execSql(db(),
+                    QStringLiteral("insert into goods(dev_id, intcode, name, dept_id) values (%1, '1', 'Хлеб', 1)")
+                        .arg(id));
         }
         return id;
     }
@@ -92,8 +94,9 @@ struct World {
     // Makes every statement of `operation` on `table` fail, as a refusing database would.
     void refuse(const QString& table, const QString& operation)
     {
-        execSql(db(), QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 begin select raise(abort, 'refused'); end")
-                          .arg(table, operation));
+        execSql(db(),
+                QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 begin select raise(abort, 'refused'); end")
+                    .arg(table, operation));
     }
     void allow(const QString& table, const QString& operation)
     {

@@ -98,7 +98,8 @@ std::optional<QByteArray> exported(const DevConfigWindow& window)
     MessageBox::answerNext(QMessageBox::Ok);
     action(window, QStringLiteral("Экспорт в файл"))->trigger();
     QFile file(path);
-    if (MessageBox::lastShown().text != QStringLiteral("Данные экспортированы успешно") || !file.open(QIODevice::ReadOnly))
+    if (MessageBox::lastShown().text != QStringLiteral("Данные экспортированы успешно")
+        || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
 }
@@ -281,7 +282,7 @@ void TestDevConfigWindow::layoutAndPages()
 
     window.show(addDevice(version));
     QCOMPARE(window.windowTitle(), QStringLiteral("Конфигурация ККТ %1").arg(Serial));
-    QStringList expected{"Конфигурация", "Маркировка", "Должности", "Пользователи", "Отделы",
+    QStringList expected{"Конфигурация",          "Маркировка",  "Должности",     "Пользователи",          "Отделы",
                          "Реквизиты организации", "Дизайн чека", "Настройки ОФД", "Регистрационные данные"};
     if (!marking)
         expected.removeAll("Маркировка");
@@ -300,7 +301,8 @@ void TestDevConfigWindow::cardNotLoadable_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("message");
     QTest::newRow("no such device") << QString() << "Ошибка чтения конфигурации из базы данных";
-    QTest::newRow("unsupported firmware") << "3.70.1" << "Версия ПО ККТ 3.70.1 не поддерживается";
+    QTest::newRow("unsupported firmware") << "3.70.1"
+                                          << "Версия ПО ККТ 3.70.1 не поддерживается";
 }
 
 void TestDevConfigWindow::cardNotLoadable()
@@ -347,16 +349,16 @@ void TestDevConfigWindow::storedProfile()
     QCOMPARE(tabTexts(*window).contains("Маркировка"), marking);
     action(*window, "Сохранить профиль")->trigger();
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
-                 .toString(),
-             version);
+    QCOMPARE(
+        scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id)).toString(),
+        version);
     // Pages that were not touched write back what they read (the marking page of a Russian
     // device marks its unset fields). The one byte a page puts right: the footer QR size of a
     // model with the receipt QR code, 0xF0 in a default block, is shown by its spin box as
     // the largest size 9 and stored as shown.
-    const QByteArray saved = scalar(velmora::db::database(),
-                                    QStringLiteral("select config from profile where dev_id = %1").arg(id))
-                                 .toByteArray();
+    const QByteArray saved =
+        scalar(velmora::db::database(), QStringLiteral("select config from profile where dev_id = %1").arg(id))
+            .toByteArray();
     QCOMPARE(saved.size(), image.size());
     QByteArray expected = image;
     auto* design = window->findChild<DesignTab*>();
@@ -415,15 +417,15 @@ void TestDevConfigWindow::localSave()
     QCOMPARE(profileText(*window), QStringLiteral("Архивный профиль от ") + shortDate(Clock::now()));
     // The label changes, the state does not: the profile still counts as read.
     QCOMPARE(window->profileState(), int(DevConfigWindow::ProfileRead));
-    const QByteArray stored = scalar(velmora::db::database(),
-                                     QStringLiteral("select config from profile where dev_id = %1").arg(id))
-                                  .toByteArray();
+    const QByteArray stored =
+        scalar(velmora::db::database(), QStringLiteral("select config from profile where dev_id = %1").arg(id))
+            .toByteArray();
     QVERIFY(!stored.isEmpty());
     // The image of the pages: exporting now writes what the database holds.
     QCOMPARE(exported(*window), std::optional<QByteArray>(stored));
-    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id))
-                 .toString(),
-             QStringLiteral("3.64.120 Lan"));
+    QCOMPARE(
+        scalar(velmora::db::database(), QStringLiteral("select version from device where id = %1").arg(id)).toString(),
+        QStringLiteral("3.64.120 Lan"));
 }
 
 void TestDevConfigWindow::failedLocalSaveKeepsTheOldState()
@@ -432,9 +434,8 @@ void TestDevConfigWindow::failedLocalSaveKeepsTheOldState()
     const qint64 id = addDevice("3.64.120", image);
     auto window = open(id);
     const QString label = profileText(*window);
-    QVERIFY(execSql(velmora::db::database(),
-                    QStringLiteral("create trigger refuse before update on profile begin "
-                                   "select raise(abort, 'refused'); end")));
+    QVERIFY(execSql(velmora::db::database(), QStringLiteral("create trigger refuse before update on profile begin "
+                                                            "select raise(abort, 'refused'); end")));
     window->findChild<ConfigTab53*>()->displayModeCombo->setCurrentIndex(-1);
     MessageBox::answerNext(QMessageBox::Ok);
     action(*window, "Сохранить профиль")->trigger();
@@ -583,11 +584,18 @@ void TestDevConfigWindow::textsThatCannotBeStoredAreRefused_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("issue");
-    QTest::newRow("empty limit") << "limit" << "" << "Макс. цена содержит некорректное значение";
-    QTest::newRow("price no number") << "price" << "abc" << "Цена содержит некорректное значение";
-    QTest::newRow("barcode of 15 digits") << "barcode" << "400638133393112"
+    QTest::newRow("empty limit") << "limit"
+                                 << ""
+                                 << "Макс. цена содержит некорректное значение";
+    QTest::newRow("price no number") << "price"
+                                     << "abc"
+                                     << "Цена содержит некорректное значение";
+    QTest::newRow("barcode of 15 digits") << "barcode"
+                                          << "400638133393112"
                                           << "Штрихкод содержит некорректное значение";
-    QTest::newRow("unfinished weight prefix") << "prefix" << "2" << "Префикс вес.товара содержит некорректное значение";
+    QTest::newRow("unfinished weight prefix") << "prefix"
+                                              << "2"
+                                              << "Префикс вес.товара содержит некорректное значение";
 }
 
 // A text the pages cannot store is refused by every action that would store it, with the
@@ -660,7 +668,8 @@ void TestDevConfigWindow::readWithoutImage()
     QCOMPARE(profileText(*window), label);
     MessageBox::answerNext(QMessageBox::Ok);
     QMetaObject::invokeMethod(window.get(), "registerDevice");
-    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!"));
+    QCOMPARE(MessageBox::lastShown().text,
+             QStringLiteral("Перед регистрацией/перерегистрацией перечитайте данные из ККТ!"));
 }
 
 void TestDevConfigWindow::readUnsupportedFirmwareStoresNothing()
@@ -694,9 +703,9 @@ void TestDevConfigWindow::unreachableAddressCancelled()
     action(*window, "Загрузка из ККТ")->trigger();
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("ККТ по адресу kkt.invalid:8080 не доступен"));
-    QCOMPARE(scalar(velmora::db::database(), QStringLiteral("select ipaddr from device where id = %1").arg(id))
-                 .toString(),
-             QStringLiteral("kkt.invalid:8080"));
+    QCOMPARE(
+        scalar(velmora::db::database(), QStringLiteral("select ipaddr from device where id = %1").arg(id)).toString(),
+        QStringLiteral("kkt.invalid:8080"));
     QVERIFY(fake.requests().isEmpty());
 
     // Writing asks for no address: a warning, and nothing is sent.
@@ -797,8 +806,9 @@ void TestDevConfigWindow::localSaveIsTheProfileWritten()
     if (!profileRow)
         execSql(velmora::db::database(), QStringLiteral("delete from profile where dev_id = %1").arg(id));
     if (refused)
-        execSql(velmora::db::database(),
-                QStringLiteral("create trigger refuse before insert on profile begin select raise(abort, 'refused'); end"));
+        execSql(
+            velmora::db::database(),
+            QStringLiteral("create trigger refuse before insert on profile begin select raise(abort, 'refused'); end"));
     auto window = open(id);
     QVERIFY(!window->hasProfile());
     action(*window, "Исправление")->trigger();
@@ -861,7 +871,8 @@ void TestDevConfigWindow::writeAndReboot()
     // The image of the pages went out; the card still holds the stored one.
     QCOMPARE(exported(*window), std::optional<QByteArray>(image));
     action(*window, "Сохранить профиль")->trigger();
-    const QByteArray pages = scalar(velmora::db::database(), QStringLiteral("select config from profile")).toByteArray();
+    const QByteArray pages =
+        scalar(velmora::db::database(), QStringLiteral("select config from profile")).toByteArray();
     QCOMPARE(sink->image().left(pages.size()), pages);
 }
 
@@ -919,7 +930,8 @@ void TestDevConfigWindow::registrationGates()
     read(*window, DeviceSide{3, 64, 120, 0, 0x0002, image});
     MessageBox::answerNext(QMessageBox::Ok);
     QMetaObject::invokeMethod(window.get(), "registerDevice");
-    QVERIFY(MessageBox::lastShown().text.startsWith(QStringLiteral("Смена не закрыта! Закройте смену перед перерегистрацией!\n")));
+    QVERIFY(MessageBox::lastShown().text.startsWith(
+        QStringLiteral("Смена не закрыта! Закройте смену перед перерегистрацией!\n")));
 
     // Shift closed and read again: the wizard opens.
     read(*window, DeviceSide{3, 64, 120, 0, 0, image});

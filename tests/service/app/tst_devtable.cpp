@@ -126,9 +126,12 @@ void TestDevTable::clone_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("offline default") << "3.64.120" << "0009";
-    QTest::newRow("blanks around") << "3.60.15" << "  0009 ";
-    QTest::newRow("2.58") << "2.58.50" << "0009";
+    QTest::newRow("offline default") << "3.64.120"
+                                     << "0009";
+    QTest::newRow("blanks around") << "3.60.15"
+                                   << "  0009 ";
+    QTest::newRow("2.58") << "2.58.50"
+                          << "0009";
 }
 
 void TestDevTable::clone()
@@ -183,8 +186,12 @@ void TestDevTable::cloneRefusals_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
-    QTest::newRow("serial in use") << "3.64.120" << " 0002  " << "Заводской номер ККТ 0002 уже используется";
-    QTest::newRow("unsupported source") << "3.66.1" << "0009" << "Ошибка чтения профиля";
+    QTest::newRow("serial in use") << "3.64.120"
+                                   << " 0002  "
+                                   << "Заводской номер ККТ 0002 уже используется";
+    QTest::newRow("unsupported source") << "3.66.1"
+                                        << "0009"
+                                        << "Ошибка чтения профиля";
 }
 
 void TestDevTable::cloneRefusals()
@@ -215,7 +222,8 @@ void TestDevTable::cloneRolledBackWithoutProfile()
 {
     QFETCH(QStringList, refused);
     world->addDevice(orgId, QStringLiteral("0001"));
-    const QVariant sequence = scalar(world->db(), QStringLiteral("select seq from sqlite_sequence where name = 'device'"));
+    const QVariant sequence =
+        scalar(world->db(), QStringLiteral("select seq from sqlite_sequence where name = 'device'"));
     for (const QString& statement : refused)
         world->refuse(statement.section(' ', 0, 0), statement.section(' ', 1));
     auto widget = table(QStringLiteral("0001"));

@@ -68,7 +68,8 @@ private:
     std::unique_ptr<DevWindow> open(qint64 id);
     QString stored(qint64 id, const QString& column) const
     {
-        return scalar(world->db(), QStringLiteral("select ifnull(%1, '') from device where id = %2").arg(column).arg(id))
+        return scalar(world->db(),
+                      QStringLiteral("select ifnull(%1, '') from device where id = %2").arg(column).arg(id))
             .toString();
     }
 
@@ -117,8 +118,8 @@ void TestDevWindow::labels()
     QCOMPARE(window->orgLabel->textFormat(), Qt::PlainText);
 
     // Stored texts are shown as typed, never read as markup.
-    const qint64 marked = world->addDevice(orgId, QStringLiteral("0002"), QStringLiteral("3.64.120"),
-                                           QStringLiteral("10.0.0.5:8080"));
+    const qint64 marked =
+        world->addDevice(orgId, QStringLiteral("0002"), QStringLiteral("3.64.120"), QStringLiteral("10.0.0.5:8080"));
     execSql(world->db(), QStringLiteral("update device set comment = '<img src=x> & \"1\"' where id = %1").arg(marked));
     auto other = open(marked);
     QCOMPARE(other->addressLabel->text(), QStringLiteral("<a href=#>10.0.0.5:8080</a>"));
@@ -148,8 +149,10 @@ void TestDevWindow::unloadableCard_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("text");
-    QTest::newRow("unsupported") << "3.66.1" << "Версия ПО ККТ 3.66.1 не поддерживается";
-    QTest::newRow("no row") << "" << "Ошибка чтения конфигурации из базы данных";
+    QTest::newRow("unsupported") << "3.66.1"
+                                 << "Версия ПО ККТ 3.66.1 не поддерживается";
+    QTest::newRow("no row") << ""
+                            << "Ошибка чтения конфигурации из базы данных";
 }
 
 void TestDevWindow::unloadableCard()
@@ -170,8 +173,8 @@ void TestDevWindow::unloadableCard()
 void TestDevWindow::addressWithoutPing()
 {
     NetworkSettings::setSkipPing(true);
-    const qint64 id = world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"),
-                                       QStringLiteral("10.0.0.5"));
+    const qint64 id =
+        world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"), QStringLiteral("10.0.0.5"));
     auto window = open(id);
     QStringList offered;
     answerAddresses({QStringLiteral("kassa.local:8081")}, &offered);
@@ -189,8 +192,8 @@ void TestDevWindow::addressWithoutPing()
 
 void TestDevWindow::unreachableAddress()
 {
-    const qint64 id = world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"),
-                                       QStringLiteral("10.0.0.5"));
+    const qint64 id =
+        world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"), QStringLiteral("10.0.0.5"));
     auto window = open(id);
     // A host name is never pinged: it counts as unreachable, and no packet is sent.
     QStringList offered;
@@ -198,7 +201,8 @@ void TestDevWindow::unreachableAddress()
     MessageBox::answerNext(QMessageBox::No);
     emit window->addressLabel->linkActivated(QStringLiteral("#"));
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Смена адреса ККТ"));
-    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("ККТ по адресу kassa.local не доступен. Все равно сменить адрес?"));
+    QCOMPARE(MessageBox::lastShown().text,
+             QStringLiteral("ККТ по адресу kassa.local не доступен. Все равно сменить адрес?"));
     QCOMPARE(offered, (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("kassa.local")}));
     QCOMPARE(stored(id, QStringLiteral("ipaddr")), QStringLiteral("10.0.0.5"));
     QCOMPARE(window->addressLabel->text(), QStringLiteral("<a href=#>10.0.0.5</a>"));
@@ -233,8 +237,8 @@ void TestDevWindow::comment()
 void TestDevWindow::refusedSavesKeepOldValues()
 {
     NetworkSettings::setSkipPing(true);
-    const qint64 id = world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"),
-                                       QStringLiteral("10.0.0.5"));
+    const qint64 id =
+        world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"), QStringLiteral("10.0.0.5"));
     auto window = open(id);
     world->refuse(QStringLiteral("device"), QStringLiteral("update"));
 
@@ -264,8 +268,8 @@ void TestDevWindow::refusedSavesKeepOldValues()
 
 void TestDevWindow::workingWindows()
 {
-    const qint64 id = world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"),
-                                       QStringLiteral("10.0.0.5"));
+    const qint64 id =
+        world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"), QStringLiteral("10.0.0.5"));
     auto window = open(id);
 
     window->configButton->click();

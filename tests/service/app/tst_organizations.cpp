@@ -80,15 +80,33 @@ void TestOrganizations::registerRules_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("inn");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("empty inn") << "Ромашка" << "" << "";
-    QTest::newRow("ru 10 digits") << "Ромашка" << "7707083893" << "";
-    QTest::newRow("ru 10 digits, wrong check") << "Ромашка" << "7707083894" << "Некорректное значение ИНН!";
-    QTest::newRow("ru 12 digits") << "Ромашка" << "500123456750" << "";
-    QTest::newRow("kz only") << "Ромашка" << "900123456782" << "";
-    QTest::newRow("11 digits") << "Ромашка" << "77070838931" << "Некорректное значение ИНН!";
-    QTest::newRow("letters") << "Ромашка" << "77O7083893" << "Некорректное значение ИНН!";
-    QTest::newRow("empty name") << "" << "7707083893" << "Наименование не должно быть пустым!";
-    QTest::newRow("blank name") << "   " << "" << "";
+    QTest::newRow("empty inn") << "Ромашка"
+                               << ""
+                               << "";
+    QTest::newRow("ru 10 digits") << "Ромашка"
+                                  << "7707083893"
+                                  << "";
+    QTest::newRow("ru 10 digits, wrong check") << "Ромашка"
+                                               << "7707083894"
+                                               << "Некорректное значение ИНН!";
+    QTest::newRow("ru 12 digits") << "Ромашка"
+                                  << "500123456750"
+                                  << "";
+    QTest::newRow("kz only") << "Ромашка"
+                             << "900123456782"
+                             << "";
+    QTest::newRow("11 digits") << "Ромашка"
+                               << "77070838931"
+                               << "Некорректное значение ИНН!";
+    QTest::newRow("letters") << "Ромашка"
+                             << "77O7083893"
+                             << "Некорректное значение ИНН!";
+    QTest::newRow("empty name") << ""
+                                << "7707083893"
+                                << "Наименование не должно быть пустым!";
+    QTest::newRow("blank name") << "   "
+                                << ""
+                                << "";
 }
 
 void TestOrganizations::registerRules()

@@ -214,15 +214,15 @@ void TestProfileWindows::commentAfterReadKeepsTheVersion()
 {
     openWindows();
     // The device answers with a newer build: the configuration window stores its version.
-    const QByteArray info = faketlv::u16(1, quint16(3 << 12 | 64)) + faketlv::u16(2, 121) + faketlv::u16(3, 0)
-        + faketlv::u16(22, 256);
+    const QByteArray info =
+        faketlv::u16(1, quint16(3 << 12 | 64)) + faketlv::u16(2, 121) + faketlv::u16(3, 0) + faketlv::u16(22, 256);
     world->fake.setHandler(1, [info](const FakeRequest&) { return FakeReply::ok(info); });
     world->fake.setHandler(6, [](const FakeRequest&) { return FakeReply::ok(faketlv::u16(23, 0)); });
     auto table = std::make_shared<FakePagedTable>(defaultImage(), 256);
     world->fake.setHandler(7, [table](const FakeRequest& r) { return table->handle(r); });
     action(config, QStringLiteral("Загрузка из ККТ"))->trigger();
-    const QString version = scalar(world->db(), QStringLiteral("select version from device where id = %1").arg(id))
-                                .toString();
+    const QString version =
+        scalar(world->db(), QStringLiteral("select version from device where id = %1").arg(id)).toString();
     QCOMPARE(version, QStringLiteral("3.64.121 Lan"));
 
     // The device window's card was loaded before: its comment keeps the new version.

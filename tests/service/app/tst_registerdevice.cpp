@@ -86,8 +86,10 @@ void TestRegisterDevice::refusedInput_data()
 {
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("text");
-    QTest::newRow("nothing") << "  " << "Введите заводской номер ККТ или IP адрес!";
-    QTest::newRow("known serial") << " 0001 " << "ККТ с заводским номером 0001 уже зарегистрирован";
+    QTest::newRow("nothing") << "  "
+                             << "Введите заводской номер ККТ или IP адрес!";
+    QTest::newRow("known serial") << " 0001 "
+                                  << "ККТ с заводским номером 0001 уже зарегистрирован";
 }
 
 void TestRegisterDevice::refusedInput()
@@ -120,7 +122,8 @@ void TestRegisterDevice::offlineBySerial()
 void TestRegisterDevice::byAddressFillsSerialThenStores()
 {
     NetworkSettings::setSkipPing(true);
-    world->fake.setHandler(1, [](const FakeRequest&) { return FakeReply::ok(infoBody(3, 64, 120, 0, "00000000000123")); });
+    world->fake.setHandler(1,
+                           [](const FakeRequest&) { return FakeReply::ok(infoBody(3, 64, 120, 0, "00000000000123")); });
     auto dialog = open(QString(), world->fake.address());
     dialog->validate();
     QCOMPARE(dialog->serialEdit->text(), Serial);
@@ -141,13 +144,19 @@ void TestRegisterDevice::replies_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("version");
-    QTest::newRow("2.53") << infoBody(2, 53, 60, 0, Serial.toLatin1()) << "Версия ККТ 2.53.60 не поддерживается" << "";
-    QTest::newRow("3.66") << infoBody(3, 66, 10, 0, Serial.toLatin1()) << "Версия ККТ 3.66.10 не поддерживается" << "";
-    QTest::newRow("no version") << faketlv::text(6, Serial.toLatin1()) << "Версия ККТ 0.0.0 не поддерживается" << "";
+    QTest::newRow("2.53") << infoBody(2, 53, 60, 0, Serial.toLatin1()) << "Версия ККТ 2.53.60 не поддерживается"
+                          << "";
+    QTest::newRow("3.66") << infoBody(3, 66, 10, 0, Serial.toLatin1()) << "Версия ККТ 3.66.10 не поддерживается"
+                          << "";
+    QTest::newRow("no version") << faketlv::text(6, Serial.toLatin1()) << "Версия ККТ 0.0.0 не поддерживается"
+                                << "";
     QTest::newRow("other serial") << infoBody(3, 64, 120, 0, "00000000000999")
-                                  << "По адресу %1 отвечает ККТ с зав.номером 00000000000999" << "";
-    QTest::newRow("debug build") << infoBody(3, 64, 121, 1, Serial.toLatin1()) << "" << "3.64.121d";
-    QTest::newRow("kz") << infoBody(3, 65, 7, 4, Serial.toLatin1()) << "" << "3.65.7";
+                                  << "По адресу %1 отвечает ККТ с зав.номером 00000000000999"
+                                  << "";
+    QTest::newRow("debug build") << infoBody(3, 64, 121, 1, Serial.toLatin1()) << ""
+                                 << "3.64.121d";
+    QTest::newRow("kz") << infoBody(3, 65, 7, 4, Serial.toLatin1()) << ""
+                        << "3.65.7";
 }
 
 void TestRegisterDevice::replies()
@@ -181,7 +190,8 @@ void TestRegisterDevice::unreachable_data()
                                   << "ККТ по адресу localhost:8080 не отвечает. Зарегистрировать оффлайн?" << true;
     QTest::newRow("offline, no") << Serial << int(QMessageBox::No)
                                  << "ККТ по адресу localhost:8080 не отвечает. Зарегистрировать оффлайн?" << false;
-    QTest::newRow("no serial") << QString() << int(QMessageBox::Ok) << "ККТ по адресу localhost:8080 не отвечает" << false;
+    QTest::newRow("no serial") << QString() << int(QMessageBox::Ok) << "ККТ по адресу localhost:8080 не отвечает"
+                               << false;
 }
 
 void TestRegisterDevice::unreachable()

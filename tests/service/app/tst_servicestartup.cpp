@@ -14,9 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QScopeGuard>
 #include <QtTest>
 
 using velmora::service::startService;
@@ -100,8 +100,8 @@ void TestServiceStartup::refusedStore_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("recreation declined") << 0 << int(QMessageBox::No)
                                          << "БД отсутствует или повреждена. Пересоздать БД?";
-    QTest::newRow("newer program's file") << 99 << int(QMessageBox::Ok)
-                                          << "Несовместимая версия БД (99, требуется 11 или меньше)";
+    QTest::newRow("newer program's file")
+        << 99 << int(QMessageBox::Ok) << "Несовместимая версия БД (99, требуется 11 или меньше)";
 }
 
 void TestServiceStartup::refusedStore()
@@ -183,11 +183,11 @@ void TestServiceStartup::cloudScheme()
     QFETCH(QStringList, options);
     QFETCH(QString, scheme);
     QString seen;
-    const int rc = startService(application(), QStringList{QStringLiteral("velmoraservice")} + options,
-                                [&seen](MainWindow&) {
-                                    seen = CloudController::instance()->scheme();
-                                    return 3;
-                                });
+    const int rc =
+        startService(application(), QStringList{QStringLiteral("velmoraservice")} + options, [&seen](MainWindow&) {
+            seen = CloudController::instance()->scheme();
+            return 3;
+        });
     QCOMPARE(rc, 3);
     QCOMPARE(seen, scheme);
     QCOMPARE(CloudController::instance()->host(), CloudController::defaultHost());

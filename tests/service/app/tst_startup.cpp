@@ -61,21 +61,29 @@ QStringList fixture(unsigned int version)
     QStringList s;
     s << "create table account(login text not null primary key, pwd text)";
     s << "create table org(id integer primary key autoincrement, name text not null, inn text not null, info blob)";
-    s << QString("create table device(id integer primary key autoincrement, serial text not null, version text not null, "
-                 "org_id integer not null, info blob, ipaddr text,%1 foreign key (org_id) references org(id) on delete cascade)")
+    s << QString(
+             "create table device(id integer primary key autoincrement, serial text not null, version text not null, "
+             "org_id integer not null, info blob, ipaddr text,%1 foreign key (org_id) references org(id) on delete cascade)")
              .arg(version >= 2 ? " comment text," : "");
-    s << QString("create table profile(dev_id integer primary key, config blob, config_date integer, config_task integer, "
-                 "state blob, state_date integer,%1") .arg(version >= 8 ? " logo blob," : "") + fk;
-    s << QString("create table goods(dev_id integer not null, intcode text not null, barcode text, name text,%1%2 price double,%3%4 "
-                 "dept_id integer not null, goods_tag integer default 1, primary key (dev_id, intcode),")
+    s << QString(
+             "create table profile(dev_id integer primary key, config blob, config_date integer, config_task integer, "
+             "state blob, state_date integer,%1")
+                 .arg(version >= 8 ? " logo blob," : "")
+             + fk;
+    s << QString(
+             "create table goods(dev_id integer not null, intcode text not null, barcode text, name text,%1%2 price double,%3%4 "
+             "dept_id integer not null, goods_tag integer default 1, primary key (dev_id, intcode),")
                  .arg(version >= 4 ? " unit text," : "", version >= 10 ? " unit_id integer," : "",
-                      version >= 9 ? " excise double," : "", version >= 10 ? " country integer," : "") + fk;
+                      version >= 9 ? " excise double," : "", version >= 10 ? " country integer," : "")
+             + fk;
     if (version >= 3)
         s << "create table ofd(id integer primary key autoincrement, name text not null, inn text, site text, url text, port integer)";
     if (version >= 5)
-        s << QString("create table agents(id integer primary key autoincrement, agent_type integer not null, name_op text, "
-                     "inn_op text, address_op text, phone_trop text, phone_prop text, phone_pa text, action_pa text, "
-                     "name_ship text, phone_ship text%1)").arg(version >= 7 ? ",inn_ship text" : "");
+        s << QString(
+                 "create table agents(id integer primary key autoincrement, agent_type integer not null, name_op text, "
+                 "inn_op text, address_op text, phone_trop text, phone_prop text, phone_pa text, action_pa text, "
+                 "name_ship text, phone_ship text%1)")
+                 .arg(version >= 7 ? ",inn_ship text" : "");
     if (version >= 6)
         s << "create table clients(id integer primary key autoincrement, name text, inn text, contacts text)";
 
@@ -312,11 +320,13 @@ private slots:
         for (unsigned int version : {7u, 5u}) {
             Start start;
             QStringList statements = fixture(version);
-            statements.insert(0, version == 7 ? "create table profile(dev_id integer primary key, config blob, config_date integer, "
-                                                "config_task integer, state blob, state_date integer, logo blob)"
-                                              : "create table agents(id integer primary key autoincrement, agent_type integer not null, "
-                                                "name_op text, inn_op text, address_op text, phone_trop text, phone_prop text, "
-                                                "phone_pa text, action_pa text, name_ship text, phone_ship text, inn_ship text)");
+            statements.insert(
+                0, version == 7
+                       ? "create table profile(dev_id integer primary key, config blob, config_date integer, "
+                         "config_task integer, state blob, state_date integer, logo blob)"
+                       : "create table agents(id integer primary key autoincrement, agent_type integer not null, "
+                         "name_op text, inn_op text, address_op text, phone_trop text, phone_prop text, "
+                         "phone_pa text, action_pa text, name_ship text, phone_ship text, inn_ship text)");
             statements.removeAt(version == 7 ? 4 : 7); // the fixture's own table of that name
             QVERIFY(onFile(start.path, statements));
             MessageBox::answerNext(QMessageBox::Yes);
@@ -476,11 +486,12 @@ private slots:
         const int result = openDatabase(start.app);
         QVERIFY(result >= 1 && result <= 4);
         expectConversionFailureBox(result);
-        QCOMPARE(MessageBox::lastShown().text,
-                 QString("Не удалось создать резервную копию БД в папке %1 перед конвертацией из версии 9 в 11 (код %2).\n"
-                         "БД не изменена.")
-                     .arg(backupDir(start.app))
-                     .arg(result));
+        QCOMPARE(
+            MessageBox::lastShown().text,
+            QString("Не удалось создать резервную копию БД в папке %1 перед конвертацией из версии 9 в 11 (код %2).\n"
+                    "БД не изменена.")
+                .arg(backupDir(start.app))
+                .arg(result));
         QCOMPARE(velmora::db::getVersion(), 9u);
         QVERIFY(!columnsOf(velmora::db::localDatabase(), "goods").contains("country"));
     }
@@ -501,11 +512,10 @@ private slots:
         QVERIFY(!QSqlDatabase::contains("local"));
         const QString critical = backupDir(start.app) + "/critical_backup_20240416T100000.bak";
         expectConversionFailureBox(2);
-        QCOMPARE(MessageBox::lastShown().text,
-                 QString("Не удалось конвертировать БД из версии 1 в 11: ошибка на шаге "
-                         "«добавление столбца comment в таблицу device» (код 2).\n"
-                         "БД восстановлена из резервной копии %1.")
-                     .arg(critical));
+        QCOMPARE(MessageBox::lastShown().text, QString("Не удалось конвертировать БД из версии 1 в 11: ошибка на шаге "
+                                                       "«добавление столбца comment в таблицу device» (код 2).\n"
+                                                       "БД восстановлена из резервной копии %1.")
+                                                   .arg(critical));
         QCOMPARE(bytesOf(start.path), bytesOf(critical));
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
         db.setDatabaseName(start.path);
@@ -523,14 +533,18 @@ private slots:
     {
         QTest::addColumn<QString>("hold");
         QTest::addColumn<QString>("text");
-        const QString tail = " (код %1).\nБД не изменена. Закройте другие программы, работающие с БД, и запустите программу снова.";
+        const QString tail =
+            " (код %1).\nБД не изменена. Закройте другие программы, работающие с БД, и запустите программу снова.";
         QTest::newRow("another program writes")
-            << "writer" << "БД %2 занята другой программой: конвертировать её из версии 10 в 11 нельзя" + tail;
+            << "writer"
+            << "БД %2 занята другой программой: конвертировать её из версии 10 в 11 нельзя" + tail;
         QTest::newRow("another program reads")
-            << "reader" << "БД %2 занята другой программой: конвертировать её из версии 10 в 11 нельзя" + tail;
+            << "reader"
+            << "БД %2 занята другой программой: конвертировать её из версии 10 в 11 нельзя" + tail;
         // A second instance of this program in the middle of its own conversion.
         QTest::newRow("another instance converts")
-            << "alone" << "БД %2 занята другой программой: прочитать её версию нельзя" + tail;
+            << "alone"
+            << "БД %2 занята другой программой: прочитать её версию нельзя" + tail;
     }
     void heldDatabaseIsLeftUntouched()
     {
@@ -542,8 +556,12 @@ private slots:
         // program has. Every table of this version exists, so that opening the file needs no
         // write.
         OtherConnection other(start.path);
-        QVERIFY(execSql(other.db, "create table if not exists oism(id integer primary key autoincrement, name text, url text, port integer)"));
-        QVERIFY(execSql(other.db, "create table if not exists okp(id integer primary key autoincrement, name text, url text, port integer)"));
+        QVERIFY(execSql(
+            other.db,
+            "create table if not exists oism(id integer primary key autoincrement, name text, url text, port integer)"));
+        QVERIFY(execSql(
+            other.db,
+            "create table if not exists okp(id integer primary key autoincrement, name text, url text, port integer)"));
         if (hold == "writer") {
             QVERIFY(execSql(other.db, "begin immediate"));
             QVERIFY(execSql(other.db, "insert into org(id, name, inn) values (2, 'Другая', '7700000002')"));
@@ -623,12 +641,13 @@ private slots:
         QVERIFY(result >= 1 && result <= 4);
         expectConversionFailureBox(result);
         const QString critical = backupDir(start.app) + "/critical_backup_20240416T100000.bak";
-        QCOMPARE(MessageBox::lastShown().text,
-                 QString("Не удалось конвертировать БД из версии 10 в 11: ошибка на шаге «создание таблицы oism» (код %1).\n"
-                         "Восстановить БД из резервной копии не удалось: файл %2 оставлен как есть.\n"
-                         "Резервная копия: %3")
-                     .arg(result)
-                     .arg(start.path, critical));
+        QCOMPARE(
+            MessageBox::lastShown().text,
+            QString("Не удалось конвертировать БД из версии 10 в 11: ошибка на шаге «создание таблицы oism» (код %1).\n"
+                    "Восстановить БД из резервной копии не удалось: файл %2 оставлен как есть.\n"
+                    "Резервная копия: %3")
+                .arg(result)
+                .arg(start.path, critical));
         // The copy named in the box is there, whole.
         FileDb copy(critical);
         QCOMPARE(scalar(copy.db, "PRAGMA user_version").toInt(), 10);

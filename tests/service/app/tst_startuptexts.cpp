@@ -49,8 +49,8 @@ void TestStartupTexts::firstQuestionAndFileDialogInRussian()
             dialogTexts = qttexts::captions(dialog);
             dialog->reject();
         });
-        const QString chosen = FileDialog::getSaveFileName(&window, QStringLiteral("Сохранить в файл"),
-                                                           testenv::root(), QStringLiteral("CSV (*.csv)"));
+        const QString chosen = FileDialog::getSaveFileName(&window, QStringLiteral("Сохранить в файл"), testenv::root(),
+                                                           QStringLiteral("CSV (*.csv)"));
         return chosen.isEmpty() ? 0 : 5;
     });
     QVERIFY(ran);

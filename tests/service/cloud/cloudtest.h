@@ -38,8 +38,7 @@ inline CloudOutcome runCloudQuery(CloudQueryInterface* request, int timeoutMs = 
         if (!outcome.reported)
             outcome.unknown = true;
     });
-    QObject::connect(runner, &CloudQueryRunner::connected,
-                     [&outcome]() { ++outcome.connectedSignals; });
+    QObject::connect(runner, &CloudQueryRunner::connected, [&outcome]() { ++outcome.connectedSignals; });
     QPointer<CloudQueryRunner> alive(runner);
     runner->run(request);
     (void)QTest::qWaitFor([&outcome]() { return outcome.reported; }, timeoutMs);

@@ -4,11 +4,10 @@
 #include "store/database.h"
 #include "testenv.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QtTest>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -108,8 +107,9 @@ void TestCloudLists::organisationsStored()
              QByteArray(R"({"card":{"real_address":{"building":"","city":"","office":"","street":""}}})"));
     QCOMPARE(stored[1][0].toLongLong(), qint64(9000000001LL));
     QCOMPARE(stored[1][2].toString(), QString("7701234567"));
-    QCOMPARE(stored[1][3].toByteArray(),
-             QByteArray(R"({"card":{"real_address":{"building":"","city":"Москва","office":"","street":"Тверская"}}})"));
+    QCOMPARE(
+        stored[1][3].toByteArray(),
+        QByteArray(R"({"card":{"real_address":{"building":"","city":"Москва","office":"","street":"Тверская"}}})"));
     // The old organisation is not in the list: it is gone, and on "local" it took its
     // device, profile and goods with it.
     QCOMPARE(count("device"), 0);
@@ -121,12 +121,13 @@ void TestCloudLists::keptOrganisationsKeepTheirDevices_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<int>("organisations");
-    QTest::newRow("the same one again")
-        << QByteArray(R"([{"id":1,"name":"Новая","inn":"7700000002"}])") << 1;
+    QTest::newRow("the same one again") << QByteArray(R"([{"id":1,"name":"Новая","inn":"7700000002"}])") << 1;
     QTest::newRow("among others") << QByteArray(R"([{"id":2,"name":"Другая","inn":"500100732259"},
-        {"id":1,"name":"Новая","inn":"7700000002"}])") << 2;
+        {"id":1,"name":"Новая","inn":"7700000002"}])")
+                                  << 2;
     QTest::newRow("twice") << QByteArray(R"([{"id":1,"name":"Новая","inn":"7700000002"},
-        {"id":1,"name":"Вторая","inn":"7700000003"}])") << 1;
+        {"id":1,"name":"Вторая","inn":"7700000003"}])")
+                           << 1;
 }
 
 void TestCloudLists::keptOrganisationsKeepTheirDevices()
@@ -151,7 +152,8 @@ void TestCloudLists::keptOrganisationsKeepTheirDevices()
 void TestCloudLists::duplicatesAndEmptyList()
 {
     QCOMPARE(velmora::db::loadOrganizations(R"([{"id":5,"name":"Первая"},{"id":5,"name":"Вторая"},
-        {"id":6,"name":"Третья"}])"), 0);
+        {"id":6,"name":"Третья"}])"),
+             0);
     const QList<QVariantList> stored = rows("select id, name, inn from org order by id");
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored[0][1].toString(), QString("Первая"));
@@ -173,14 +175,10 @@ void TestCloudLists::badListsKeepTheTable_data()
     QTest::newRow("trailing text") << QByteArray("[] x") << "parse";
     QTest::newRow("object") << QByteArray(R"({"id":1})") << "type";
     QTest::newRow("null") << QByteArray("null") << "type";
-    QTest::newRow("element not an object")
-        << QByteArray(R"([{"id":3,"organisation":1,"name":"A"}, 4])") << "type";
-    QTest::newRow("text id") << QByteArray(R"([{"id":3,"organisation":1}, {"id":"4","organisation":1}])")
-                             << "type";
-    QTest::newRow("numeric text") << QByteArray(R"([{"id":3,"organisation":1,"name":5,"serial":5}])")
-                                  << "type";
-    QTest::newRow("missing id") << QByteArray(R"([{"id":3,"organisation":1}, {"organisation":1}])")
-                                << "range";
+    QTest::newRow("element not an object") << QByteArray(R"([{"id":3,"organisation":1,"name":"A"}, 4])") << "type";
+    QTest::newRow("text id") << QByteArray(R"([{"id":3,"organisation":1}, {"id":"4","organisation":1}])") << "type";
+    QTest::newRow("numeric text") << QByteArray(R"([{"id":3,"organisation":1,"name":5,"serial":5}])") << "type";
+    QTest::newRow("missing id") << QByteArray(R"([{"id":3,"organisation":1}, {"organisation":1}])") << "range";
 }
 
 void TestCloudLists::badListsKeepTheTable()
@@ -229,9 +227,8 @@ void TestCloudLists::keptDevicesKeepTheirProfilesAndGoods_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QList<QVariantList>>("devices");
-    QTest::newRow("the same one again")
-        << QByteArray(R"([{"id":10,"organisation":1,"serial":"0001","version":"4.1"}])")
-        << QList<QVariantList>{{10, "0001", "4.1", 1}};
+    QTest::newRow("the same one again") << QByteArray(R"([{"id":10,"organisation":1,"serial":"0001","version":"4.1"}])")
+                                        << QList<QVariantList>{{10, "0001", "4.1", 1}};
     QTest::newRow("among others") << QByteArray(R"([{"id":20,"organisation":1,"serial":"0020","version":"4.1"},
         {"id":10,"organisation":1,"serial":"0010","version":"4.2"}])")
                                   << QList<QVariantList>{{10, "0010", "4.2", 1}, {20, "0020", "4.1", 1}};
@@ -272,21 +269,20 @@ void TestCloudLists::failedStatementUndoesTheReload_data()
         {"id":11,"organisation":1,"serial":"0011","version":"4.2"},
         {"id":12,"organisation":1,"serial":"0012","version":"4.2"}])";
     const QString fails = " begin select abs(-9223372036854775807 - 1); end";
-    QTest::newRow("organisation update")
-        << "org" << orgs << "create trigger fail before update on org when new.id = 5" + fails;
-    QTest::newRow("organisation insert")
-        << "org" << orgs << "create trigger fail before insert on org when new.id = 7" + fails;
-    QTest::newRow("organisation delete")
-        << "org" << QByteArray(R"([{"id":1,"name":"Новая","inn":"7700000002"}])")
-        << "create trigger fail before delete on org when old.id = 5" + fails;
+    QTest::newRow("organisation update") << "org" << orgs
+                                         << "create trigger fail before update on org when new.id = 5" + fails;
+    QTest::newRow("organisation insert") << "org" << orgs
+                                         << "create trigger fail before insert on org when new.id = 7" + fails;
+    QTest::newRow("organisation delete") << "org" << QByteArray(R"([{"id":1,"name":"Новая","inn":"7700000002"}])")
+                                         << "create trigger fail before delete on org when old.id = 5" + fails;
     QTest::newRow("organisations locked by another program") << "org" << orgs << "";
-    QTest::newRow("device update")
-        << "device" << devices << "create trigger fail before update on device when new.id = 11" + fails;
-    QTest::newRow("device insert")
-        << "device" << devices << "create trigger fail before insert on device when new.id = 12" + fails;
-    QTest::newRow("device delete")
-        << "device" << QByteArray(R"([{"id":10,"organisation":1,"serial":"0010","version":"4.2"}])")
-        << "create trigger fail before delete on device when old.id = 11" + fails;
+    QTest::newRow("device update") << "device" << devices
+                                   << "create trigger fail before update on device when new.id = 11" + fails;
+    QTest::newRow("device insert") << "device" << devices
+                                   << "create trigger fail before insert on device when new.id = 12" + fails;
+    QTest::newRow("device delete") << "device"
+                                   << QByteArray(R"([{"id":10,"organisation":1,"serial":"0010","version":"4.2"}])")
+                                   << "create trigger fail before delete on device when old.id = 11" + fails;
     QTest::newRow("devices locked by another program") << "device" << devices << "";
 }
 
@@ -316,10 +312,10 @@ void TestCloudLists::failedStatementUndoesTheReload()
         QVERIFY(exec(trigger));
     }
     int result = 0;
-    QCOMPARE(raised([&] {
-                 return loader == "org" ? velmora::db::loadOrganizations(json) : velmora::db::loadDevices(json);
-             }, &result),
-             QString());
+    QCOMPARE(
+        raised([&] { return loader == "org" ? velmora::db::loadOrganizations(json) : velmora::db::loadDevices(json); },
+               &result),
+        QString());
     if (other) {
         execSql(*other, "rollback");
         other->close();
@@ -338,8 +334,7 @@ void TestCloudLists::failedTransactionKeepsTheTable()
     QSqlDatabase db = velmora::db::database();
     QVERIFY(db.transaction());
     int result = 0;
-    QCOMPARE(raised([&] { return velmora::db::loadOrganizations(R"([{"id":3}])"); }, &result),
-             QString());
+    QCOMPARE(raised([&] { return velmora::db::loadOrganizations(R"([{"id":3}])"); }, &result), QString());
     QVERIFY(result != 0);
     QVERIFY(db.rollback());
     QCOMPARE(count("org"), 1);

@@ -106,12 +106,9 @@ void TestCloudRecords::ids_data()
     QTest::newRow("integer") << QByteArray(R"({"id":42})") << qint64(42);
     QTest::newRow("fraction") << QByteArray(R"({"id":5.9})") << qint64(5);
     QTest::newRow("negative fraction") << QByteArray(R"({"id":-5.9})") << qint64(-5);
-    QTest::newRow("above 32 bits") << QByteArray(R"({"id":9007199254740993})")
-                                   << qint64(9007199254740993LL);
-    QTest::newRow("largest") << QByteArray(R"({"id":9223372036854775807})")
-                             << qint64(9223372036854775807LL);
-    QTest::newRow("smallest") << QByteArray(R"({"id":-9223372036854775808})")
-                              << qint64(-9223372036854775807LL - 1);
+    QTest::newRow("above 32 bits") << QByteArray(R"({"id":9007199254740993})") << qint64(9007199254740993LL);
+    QTest::newRow("largest") << QByteArray(R"({"id":9223372036854775807})") << qint64(9223372036854775807LL);
+    QTest::newRow("smallest") << QByteArray(R"({"id":-9223372036854775808})") << qint64(-9223372036854775807LL - 1);
 }
 
 void TestCloudRecords::ids()
@@ -182,9 +179,9 @@ void TestCloudRecords::typeErrorKeepsLaterFields()
     CloudKkt kkt;
     kkt.serial = "old serial";
     kkt.version = "old version";
-    QCOMPARE(raisedId<json::type_error>([&] {
-        kkt.read(J(R"({"id":3,"organisation":4,"serial":5,"version":"new"})"));
-    }), 302);
+    QCOMPARE(
+        raisedId<json::type_error>([&] { kkt.read(J(R"({"id":3,"organisation":4,"serial":5,"version":"new"})")); }),
+        302);
     QCOMPARE(kkt.id, qint64(3));
     QCOMPARE(kkt.organisation, qint64(4));
     QCOMPARE(kkt.serial, QString("old serial"));
@@ -221,8 +218,7 @@ void TestCloudRecords::addressChangeTracking()
     address.street = "Тверская";
     QCOMPARE(dumped(address.changesToJson()), QByteArray(R"({"street":"Тверская"})"));
     address.city = "";
-    QCOMPARE(dumped(address.changesToJson()),
-             QByteArray(R"({"city":"","street":"Тверская"})"));
+    QCOMPARE(dumped(address.changesToJson()), QByteArray(R"({"city":"","street":"Тверская"})"));
     address.commit();
     QVERIFY(address.changesToJson().is_null());
 
@@ -241,11 +237,9 @@ void TestCloudRecords::userInfoChanges()
     info.phones.mobile = "2";
     QCOMPARE(dumped(info.changesToJson()), QByteArray(R"({"phones":{"mobile":"2"}})"));
     info.name.second = "Петрович";
-    QCOMPARE(dumped(info.changesToJson()),
-             QByteArray(R"({"name":{"second":"Петрович"},"phones":{"mobile":"2"}})"));
-    QCOMPARE(dumped(info.toJson()),
-             QByteArray(R"({"name":{"first":"Пётр","last":"","second":"Петрович"},)"
-                        R"("phones":{"home":"","mobile":"2","work":""}})"));
+    QCOMPARE(dumped(info.changesToJson()), QByteArray(R"({"name":{"second":"Петрович"},"phones":{"mobile":"2"}})"));
+    QCOMPARE(dumped(info.toJson()), QByteArray(R"({"name":{"first":"Пётр","last":"","second":"Петрович"},)"
+                                               R"("phones":{"home":"","mobile":"2","work":""}})"));
     info.commit();
     QVERIFY(info.changesToJson().is_null());
 }
@@ -366,12 +360,11 @@ void TestCloudRecords::displayTexts_data()
     QTest::addColumn<QStringList>("name");
     QTest::addColumn<QString>("nameText");
     QTest::newRow("empty") << QStringList{"", "", "", ""} << "" << QStringList{"", "", ""} << "";
-    QTest::newRow("gaps") << QStringList{"Тула", "", "", "7"} << "Тула, 7"
-                          << QStringList{"Иван", "", "Иванов"} << "Иванов Иван";
+    QTest::newRow("gaps") << QStringList{"Тула", "", "", "7"} << "Тула, 7" << QStringList{"Иван", "", "Иванов"}
+                          << "Иванов Иван";
     QTest::newRow("full") << QStringList{"Тула", "Мира", "1", "2"} << "Тула, Мира, 1, 2"
                           << QStringList{"Иван", "Иванович", "Иванов"} << "Иванов Иван Иванович";
-    QTest::newRow("blank counts") << QStringList{" ", "", "", ""} << " "
-                                  << QStringList{"", " ", ""} << " ";
+    QTest::newRow("blank counts") << QStringList{" ", "", "", ""} << " " << QStringList{"", " ", ""} << " ";
 }
 
 void TestCloudRecords::displayTexts()

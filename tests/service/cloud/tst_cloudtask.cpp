@@ -83,19 +83,34 @@ void TestCloudTask::titles_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("stateTitle");
     QTest::addColumn<bool>("final");
-    QTest::newRow("config read") << "raw_config_read" << "Загрузка конфигурации" << "created"
+    QTest::newRow("config read") << "raw_config_read"
+                                 << "Загрузка конфигурации"
+                                 << "created"
                                  << "создана" << false;
-    QTest::newRow("config write") << "raw_config_write" << "Выгрузка конфигурации" << "started"
+    QTest::newRow("config write") << "raw_config_write"
+                                  << "Выгрузка конфигурации"
+                                  << "started"
                                   << "выполняется" << false;
-    QTest::newRow("registration") << "raw_registration" << "Регистрация ККТ" << "failed"
+    QTest::newRow("registration") << "raw_registration"
+                                  << "Регистрация ККТ"
+                                  << "failed"
                                   << "провалена" << true;
-    QTest::newRow("reg write") << "raw_reg_write" << "Редактирование регистрационных данных"
-                               << "cancelled" << "отменена" << true;
-    QTest::newRow("state") << "raw_get_state" << "Получение состояния ККТ" << "completed"
+    QTest::newRow("reg write") << "raw_reg_write"
+                               << "Редактирование регистрационных данных"
+                               << "cancelled"
+                               << "отменена" << true;
+    QTest::newRow("state") << "raw_get_state"
+                           << "Получение состояния ККТ"
+                           << "completed"
                            << "выполнена" << true;
-    QTest::newRow("case differs") << "RAW_GET_STATE" << "RAW_GET_STATE" << "Ready" << "Ready"
-                                  << false;
-    QTest::newRow("unknown") << "firmware" << "firmware" << "paused" << "paused" << false;
+    QTest::newRow("case differs") << "RAW_GET_STATE"
+                                  << "RAW_GET_STATE"
+                                  << "Ready"
+                                  << "Ready" << false;
+    QTest::newRow("unknown") << "firmware"
+                             << "firmware"
+                             << "paused"
+                             << "paused" << false;
 }
 
 void TestCloudTask::titles()

@@ -93,27 +93,23 @@ void TestChecks::regNumber_data()
     QTest::addColumn<QByteArray>("serial");
     QTest::addColumn<QByteArray>("inn");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("right") << QByteArray("0000000001029375") << QByteArray("0123456789")
-                           << QByteArray("7707083893") << true;
-    QTest::newRow("serial padded alike") << QByteArray("0000000001029375")
-                                         << QByteArray("00000000000123456789")
+    QTest::newRow("right") << QByteArray("0000000001029375") << QByteArray("0123456789") << QByteArray("7707083893")
+                           << true;
+    QTest::newRow("serial padded alike") << QByteArray("0000000001029375") << QByteArray("00000000000123456789")
                                          << QByteArray("007707083893") << true;
-    QTest::newRow("other crc") << QByteArray("0000000001029376") << QByteArray("0123456789")
-                               << QByteArray("7707083893") << false;
-    QTest::newRow("other inn") << QByteArray("0000000001029375") << QByteArray("0123456789")
-                               << QByteArray("7707083894") << false;
-    QTest::newRow("blanks before the crc") << QByteArray("0000000001 29375")
-                                           << QByteArray("0123456789")
-                                           << QByteArray("7707083893") << true;
+    QTest::newRow("other crc") << QByteArray("0000000001029376") << QByteArray("0123456789") << QByteArray("7707083893")
+                               << false;
+    QTest::newRow("other inn") << QByteArray("0000000001029375") << QByteArray("0123456789") << QByteArray("7707083894")
+                               << false;
+    QTest::newRow("blanks before the crc")
+        << QByteArray("0000000001 29375") << QByteArray("0123456789") << QByteArray("7707083893") << true;
     QTest::newRow("15 characters") << QByteArray("000000000129375") << QByteArray("0123456789")
                                    << QByteArray("7707083893") << false;
-    QTest::newRow("17 characters") << QByteArray("00000000010029375")
-                                   << QByteArray("0123456789") << QByteArray("7707083893")
-                                   << false;
+    QTest::newRow("17 characters") << QByteArray("00000000010029375") << QByteArray("0123456789")
+                                   << QByteArray("7707083893") << false;
     QTest::newRow("inn of 13") << QByteArray("0000000001029375") << QByteArray("0123456789")
                                << QByteArray("1007707083893") << false;
-    QTest::newRow("serial of 21") << QByteArray("0000000001029375")
-                                  << QByteArray("100000000000123456789")
+    QTest::newRow("serial of 21") << QByteArray("0000000001029375") << QByteArray("100000000000123456789")
                                   << QByteArray("7707083893") << false;
 }
 

@@ -2,6 +2,7 @@
 #include "testenv.h"
 
 #include <QtTest>
+
 #include <cstring>
 #include <string>
 
@@ -33,8 +34,7 @@ void TestCsvReader::fields_data()
         << QByteArray("name;url\n  a b  ;\tc\t\n") << QStringList{"a b", "\tc\t"};
     QTest::newRow("quoted separator and quotes")
         << QByteArray("name;url\n\"x;\"\"y\"\"\";z\n") << QStringList{"x;\"y\"", "z"};
-    QTest::newRow("spaces outside quotes") << QByteArray("name;url\n  \" a \" ;b\n")
-                                           << QStringList{" a ", "b"};
+    QTest::newRow("spaces outside quotes") << QByteArray("name;url\n  \" a \" ;b\n") << QStringList{" a ", "b"};
     QTest::newRow("columns in any order, others ignored")
         << QByteArray("extra;url;name\n1;u;n\n") << QStringList{"n", "u"};
     QTest::newRow("bom, crlf, blank lines, no last lf")
@@ -207,9 +207,12 @@ void TestCsvReader::quote_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("empty") << "" << "\"\"";
-    QTest::newRow("one quote") << "a\"b" << "\"a\"\"b\"";
-    QTest::newRow("separator and line break") << "x;y\r\nz" << "\"x;y\r\nz\"";
+    QTest::newRow("empty") << ""
+                           << "\"\"";
+    QTest::newRow("one quote") << "a\"b"
+                               << "\"a\"\"b\"";
+    QTest::newRow("separator and line break") << "x;y\r\nz"
+                                              << "\"x;y\r\nz\"";
     QTest::newRow("plain") << QString::fromUtf8("ООО Ромашка") << QString::fromUtf8("\"ООО Ромашка\"");
 }
 

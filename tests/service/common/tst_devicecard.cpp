@@ -214,8 +214,8 @@ void TestDeviceCard::createParamsRule()
 
 void TestDeviceCard::paramsWithoutImage()
 {
-    const qint64 org = addOrg("ООО Ромашка", "7707083893",
-                              R"({"card":{"real_address":{"city":"Москва","street":"Тверская"}}})");
+    const qint64 org =
+        addOrg("ООО Ромашка", "7707083893", R"({"card":{"real_address":{"city":"Москва","street":"Тверская"}}})");
     const qint64 id = addDevice("3.64.120", org);
     exec("insert into profile(dev_id, state) values(?, ?)",
          {id, QByteArray(R"({"regnum":"0000000001029375","taxcode":6})")});
@@ -272,18 +272,14 @@ void TestDeviceCard::mergeState_data()
                                          << QByteArray(R"({"fd_mode":2,"taxcode":4})");
     QTest::newRow("non-zero kept") << stored << QByteArray(R"({"fd_mode":2,"taxcode":2})")
                                    << QByteArray(R"({"fd_mode":2,"taxcode":2})");
-    QTest::newRow("text zero kept") << stored << QByteArray(R"({"taxcode":"0"})")
-                                    << QByteArray(R"({"taxcode":"0"})");
-    QTest::newRow("nothing stored") << QByteArray() << QByteArray(R"({"fd_mode":2})")
-                                    << QByteArray(R"({"fd_mode":2})");
+    QTest::newRow("text zero kept") << stored << QByteArray(R"({"taxcode":"0"})") << QByteArray(R"({"taxcode":"0"})");
+    QTest::newRow("nothing stored") << QByteArray() << QByteArray(R"({"fd_mode":2})") << QByteArray(R"({"fd_mode":2})");
     QTest::newRow("stored unreadable") << QByteArray("{taxcode") << QByteArray(R"({"taxcode":0})")
                                        << QByteArray(R"({"taxcode":0})");
-    QTest::newRow("stored without taxcode") << QByteArray(R"({"fd_mode":1})")
-                                            << QByteArray(R"({"fd_mode":2})")
-                                            << QByteArray(R"({"fd_mode":2})");
+    QTest::newRow("stored without taxcode")
+        << QByteArray(R"({"fd_mode":1})") << QByteArray(R"({"fd_mode":2})") << QByteArray(R"({"fd_mode":2})");
     QTest::newRow("stored cut at nul") << QByteArray("{\"taxcode\":16}") + QByteArray(1, '\0') + "garbage"
-                                       << QByteArray(R"({"fd_mode":3})")
-                                       << QByteArray(R"({"fd_mode":3,"taxcode":16})");
+                                       << QByteArray(R"({"fd_mode":3})") << QByteArray(R"({"fd_mode":3,"taxcode":16})");
     QTest::newRow("reply not an object") << stored << QByteArray("[1]") << QByteArray("[1]");
 }
 

@@ -98,8 +98,8 @@ void TestInputIpDialog::getAddressAccepted()
         dialog->edit->setText("10.1.2.3:9100");
         pressOk(dialog);
     });
-    const QString address = InputIpDialog::getAddress(nullptr, "Смена адреса ККТ", "Введите адрес:",
-                                                      "kassa.local", "192.168.0.1:8080");
+    const QString address =
+        InputIpDialog::getAddress(nullptr, "Смена адреса ККТ", "Введите адрес:", "kassa.local", "192.168.0.1:8080");
     QCOMPARE(address, QStringLiteral("10.1.2.3:9100"));
     QCOMPARE(title, QStringLiteral("Смена адреса ККТ"));
     QCOMPARE(label, QStringLiteral("Введите адрес:"));

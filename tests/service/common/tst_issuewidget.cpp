@@ -12,8 +12,7 @@
 #include <QtTest>
 
 // A configuration-like window: two pages in tabs, a field on the second, a table on the first.
-struct PagesWindow
-{
+struct PagesWindow {
     QMainWindow main;
     QTabWidget* tabs = new QTabWidget;
     QWidget* tablePage = new QWidget;
@@ -37,10 +36,7 @@ struct PagesWindow
     }
 
     // The user double-clicks the issue in row `row` of the list.
-    void doubleClick(int row)
-    {
-        emit issues->list->doubleClicked(issues->list->model()->index(row, 0));
-    }
+    void doubleClick(int row) { emit issues->list->doubleClicked(issues->list->model()->index(row, 0)); }
 };
 
 class TestIssueWidget : public QObject
@@ -98,8 +94,7 @@ void TestIssueWidget::controlIssueSwitchesTabAndFocuses()
     PagesWindow window;
     QApplication::setActiveWindow(&window.main);
     QVERIFY(QTest::qWaitForWindowActive(&window.main));
-    window.issues->addIssue(new DeviceIssueItem(window.tabs, window.fieldPage, window.field,
-                                                "ИНН", IssueCritical));
+    window.issues->addIssue(new DeviceIssueItem(window.tabs, window.fieldPage, window.field, "ИНН", IssueCritical));
     QCOMPARE(window.tabs->currentWidget(), window.tablePage);
 
     window.doubleClick(0);
@@ -111,8 +106,8 @@ void TestIssueWidget::cellIssue()
 {
     PagesWindow window;
     window.tabs->setCurrentWidget(window.fieldPage);
-    window.issues->addIssue(new DeviceIssueItem(window.tabs, window.tablePage, window.view, 30, 2,
-                                                "cell", IssueWarning));
+    window.issues->addIssue(
+        new DeviceIssueItem(window.tabs, window.tablePage, window.view, 30, 2, "cell", IssueWarning));
     window.doubleClick(0);
     QCOMPARE(window.tabs->currentWidget(), window.tablePage);
     QCOMPARE(window.view->currentIndex(), window.model.index(30, 2));

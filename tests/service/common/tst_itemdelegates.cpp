@@ -10,15 +10,15 @@
 #include "common/textitemdelegate.h"
 #include "testenv.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFont>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -29,8 +29,7 @@
 namespace {
 
 // One cell edited the way a view does it: editor, editor data, the user's change, commit.
-struct Cell
-{
+struct Cell {
     QStandardItemModel model{1, 1};
     QWidget host;
 
@@ -70,8 +69,7 @@ struct Cell
     }
 };
 
-QString shown(const QStyledItemDelegate& delegate, const QVariant& value,
-              const QLocale& locale = QLocale::c())
+QString shown(const QStyledItemDelegate& delegate, const QVariant& value, const QLocale& locale = QLocale::c())
 {
     return delegate.displayText(value, locale);
 }
@@ -237,14 +235,11 @@ void TestItemDelegates::taxcode_data()
     QTest::addColumn<int>("country");
     QTest::addColumn<int>("taxSystems");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("russian 0x0f") << 0 << 0x0F
-                                  << QStringList{"НЕ УСТАНОВЛЕНО", "ОСН", "УСН доход", "УСН доход-расход"};
-    QTest::newRow("russian all") << 0 << 0xFF
-                                 << QStringList{"НЕ УСТАНОВЛЕНО", "ОСН", "УСН доход",
-                                                "УСН доход-расход", "ЕСХН", "Патент"};
+    QTest::newRow("russian 0x0f") << 0 << 0x0F << QStringList{"НЕ УСТАНОВЛЕНО", "ОСН", "УСН доход", "УСН доход-расход"};
+    QTest::newRow("russian all") << 0 << 0xFF << QStringList{"НЕ УСТАНОВЛЕНО",   "ОСН",  "УСН доход",
+                                                             "УСН доход-расход", "ЕСХН", "Патент"};
     QTest::newRow("none") << 0 << 0 << QStringList{"НЕ УСТАНОВЛЕНО"};
-    QTest::newRow("kazakh all") << 1 << 0xFF
-                                << QStringList{"НЕ УСТАНОВЛЕНО", "ОУР", "Упрощёнка", "Патент"};
+    QTest::newRow("kazakh all") << 1 << 0xFF << QStringList{"НЕ УСТАНОВЛЕНО", "ОУР", "Упрощёнка", "Патент"};
 }
 
 void TestItemDelegates::taxcode()
@@ -378,8 +373,7 @@ void TestItemDelegates::checkBox()
     QVERIFY(!delegate.editorEvent(&outside, &model, option, first));
     QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 
-    QMouseEvent press(QEvent::MouseButtonPress, indicator.center(), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, indicator.center(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QVERIFY(!delegate.editorEvent(&press, &model, option, first));
 
     QMouseEvent inside = release(indicator.center());

@@ -74,15 +74,21 @@ private slots:
         QTest::newRow("an overlong form") << QStringLiteral("Я\n").toUtf8() + "\xC0\xAF" << QString() << 2;
         QTest::newRow("Windows-1251 first, UTF-8 later")
             << cp1251(QStringLiteral("Хлеб\n")) + QStringLiteral("Соль\n").toUtf8() << QString() << 1;
-        QTest::newRow("UTF-16 with a NUL character")
-            << QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("\xFEFF" "a\nb") + QChar(0)) << QString()
-            << 2;
-        QTest::newRow("UTF-16 with a lone surrogate")
-            << QTextCodec::codecForName("UTF-16BE")->fromUnicode(QStringLiteral("\xFEFF" "a\n")) + QByteArray("\xDC\x00\x00\x62", 4)
-            << QString() << 2;
-        QTest::newRow("UTF-16 cut inside a character")
-            << QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("\xFEFF" "a\nb")) + QByteArray("c")
-            << QString() << 2;
+        QTest::newRow("UTF-16 with a NUL character") << QTextCodec::codecForName("UTF-16LE")
+                                                            ->fromUnicode(QStringLiteral("\xFEFF"
+                                                                                         "a\nb")
+                                                                          + QChar(0))
+                                                     << QString() << 2;
+        QTest::newRow("UTF-16 with a lone surrogate") << QTextCodec::codecForName("UTF-16BE")
+                                                                 ->fromUnicode(QStringLiteral("\xFEFF"
+                                                                                              "a\n"))
+                                                             + QByteArray("\xDC\x00\x00\x62", 4)
+                                                      << QString() << 2;
+        QTest::newRow("UTF-16 cut inside a character") << QTextCodec::codecForName("UTF-16LE")
+                                                                  ->fromUnicode(QStringLiteral("\xFEFF"
+                                                                                               "a\nb"))
+                                                              + QByteArray("c")
+                                                       << QString() << 2;
     }
     void edges()
     {

@@ -141,7 +141,7 @@ void TestConfigDirectories::init()
 {
     MessageBox::clear();
     QCOMPARE(velmora::db::init(dir.path() + QStringLiteral("/%1.db").arg(++run)), 0);
-    velmora::db::useCloud();   // the directories live in the local file, whatever is current
+    velmora::db::useCloud(); // the directories live in the local file, whatever is current
 }
 
 void TestConfigDirectories::cleanup()
@@ -179,7 +179,8 @@ void TestConfigDirectories::listFileDecodedWhole_data()
     QTest::addColumn<QByteArray>("raw");
     QTest::addColumn<int>("line"); // the line the box names
     const QByteArray first = QString::fromUtf8("name;url;port\nПервый;a.ru;1\n").toUtf8();
-    QTest::newRow("NUL byte") << first + QByteArray(1, '\0') + QString::fromUtf8("Второй;b.ru;2\nThird;c.ru;3\n").toUtf8()
+    QTest::newRow("NUL byte") << first + QByteArray(1, '\0')
+                                     + QString::fromUtf8("Второй;b.ru;2\nThird;c.ru;3\n").toUtf8()
                               << 3;
     QTest::newRow("UTF-8 with one Windows-1251 line")
         << first + QTextCodec::codecForName("Windows-1251")->fromUnicode(QString::fromUtf8("Второй;b.ru;2\n"))
@@ -213,11 +214,10 @@ void TestConfigDirectories::importColumnsInAnyOrder()
                             "check.ru;x;\"Quoted; \"\"name\"\"\";7777;ofd.ru;7707083893\r\n"
                             " spaced ;;Second;;ofd2.ru;500100732259";
     QList<int> seen;
-    const Result r = directoryimport::addRows(Kind::Ofd, QStringLiteral("ofd_list.csv"), data,
-                                              [&seen](int stored) {
-                                                  seen.append(stored);
-                                                       return true;
-                                                   });
+    const Result r = directoryimport::addRows(Kind::Ofd, QStringLiteral("ofd_list.csv"), data, [&seen](int stored) {
+        seen.append(stored);
+        return true;
+    });
     // The second row has no port: skipped, not stored with port 0. The row already there
     // stays.
     QCOMPARE(r.outcome, Result::Done);
@@ -276,11 +276,10 @@ void TestConfigDirectories::importCancelKeepsOldRows()
     for (int i = 1; i <= 6; ++i)
         data += QByteArray::number(i) + ";u;1;n" + QByteArray::number(i) + ";s\n";
     QList<int> seen;
-    const Result r = directoryimport::addRows(Kind::Ofd, QStringLiteral("ofd_list.csv"), data,
-                                              [&seen](int stored) {
-                                                  seen.append(stored);
-                                                       return stored < 3;
-                                                   });
+    const Result r = directoryimport::addRows(Kind::Ofd, QStringLiteral("ofd_list.csv"), data, [&seen](int stored) {
+        seen.append(stored);
+        return stored < 3;
+    });
     QCOMPARE(r.outcome, Result::Cancelled);
     QCOMPARE(seen, QList<int>({1, 2, 3}));
     QCOMPARE(rows("ofd", "name"), QList<QStringList>({{"Old"}}));
@@ -294,8 +293,8 @@ void TestConfigDirectories::importOismWritesOnlyOism()
     QCOMPARE(r.outcome, Result::Done);
     QCOMPARE(rows("oism", "name, url, port"), QList<QStringList>({{"Main", "oism.ru", "19101"}}));
     QCOMPARE(rows("okp", "name"), QList<QStringList>({{"okp"}}));
-    const Result noUrl = directoryimport::addRows(Kind::Oism, QStringLiteral("oism_list.csv"),
-                                                  "port;name;comment\n19101;Main;x\n");
+    const Result noUrl =
+        directoryimport::addRows(Kind::Oism, QStringLiteral("oism_list.csv"), "port;name;comment\n19101;Main;x\n");
     QCOMPARE(noUrl.outcome, Result::Failed);
     QCOMPARE(rows("oism", "name"), QList<QStringList>({{"Main"}}));
 }
@@ -311,9 +310,9 @@ void TestConfigDirectories::importFromListFile()
 
     QFile file(directoryimport::listPath(Kind::Ofd));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QTextCodec::codecForName("Windows-1251")->fromUnicode(
-        QString::fromUtf8("inn;url;port;name;site\n7707083893;ofd.ru;7777;Первый;check.ru\n"
-                          "1;x.ru;99999;Лишний;s\n")));
+    file.write(QTextCodec::codecForName("Windows-1251")
+                   ->fromUnicode(QString::fromUtf8("inn;url;port;name;site\n7707083893;ofd.ru;7777;Первый;check.ru\n"
+                                                   "1;x.ru;99999;Лишний;s\n")));
     file.close();
     // An empty directory is filled without a question; the skipped row is reported.
     MessageBox::answerNext(QMessageBox::Ok);
@@ -335,7 +334,8 @@ void TestConfigDirectories::importFromListFile()
     MessageBox::clear();
     dialog.loadButton->click();
     QVERIFY(MessageBox::shown().isEmpty());
-    const QList<QStringList> both = {{QString::fromUtf8("Первый")}, {QString::fromUtf8("Ручной")}, {"First"}, {"Second"}};
+    const QList<QStringList> both = {
+        {QString::fromUtf8("Первый")}, {QString::fromUtf8("Ручной")}, {"First"}, {"Second"}};
     QCOMPARE(rows("ofd", "name"), both);
     QCOMPARE(dialog.model->rowCount(), 4);
 
@@ -440,8 +440,7 @@ void TestConfigDirectories::ofdDialogLayout()
     for (int c = OfdDialog::Name; c <= OfdDialog::Port; ++c)
         headers.append(dialog.model->headerData(c, Qt::Horizontal).toString());
     QCOMPARE(headers, QString::fromUtf8("Наименование|ИНН|Сайт проверки чеков|Адрес подключения|Порт").split('|'));
-    QCOMPARE(dialog.view->editTriggers(),
-             QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
+    QCOMPARE(dialog.view->editTriggers(), QAbstractItemView::SelectedClicked | QAbstractItemView::AnyKeyPressed);
     QCOMPARE(dialog.view->horizontalHeader()->sectionResizeMode(OfdDialog::Name), QHeaderView::Stretch);
     QCOMPARE(dialog.view->horizontalHeader()->sectionResizeMode(OfdDialog::Port), QHeaderView::ResizeToContents);
     QVERIFY(!dialog.loadButton->autoDefault());
@@ -458,18 +457,39 @@ void TestConfigDirectories::ofdRowProblems_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("column");
     const QString l65(65, QLatin1Char('x'));
-    QTest::newRow("complete") << "N" << "1" << "s" << "u" << 1 << "" << -1;
-    QTest::newRow("blank name") << "  " << "" << "" << "" << 0 << "Наименование не задано" << int(OfdDialog::Name);
-    QTest::newRow("long name") << l65 << "1" << "s" << "u" << 1 << "Наименование слишком длинное"
-                               << int(OfdDialog::Name);
-    QTest::newRow("no INN") << "N" << "" << "s" << "u" << 1 << "ИНН не задан" << int(OfdDialog::Inn);
-    QTest::newRow("no site") << "N" << "1" << "" << "u" << 1 << "Сайт проверки чеков не задан" << int(OfdDialog::Site);
-    QTest::newRow("long site") << "N" << "1" << l65 << "u" << 1 << "Наименование сайта проверки чеков слишком длинное"
+    QTest::newRow("complete") << "N"
+                              << "1"
+                              << "s"
+                              << "u" << 1 << "" << -1;
+    QTest::newRow("blank name") << "  "
+                                << ""
+                                << ""
+                                << "" << 0 << "Наименование не задано" << int(OfdDialog::Name);
+    QTest::newRow("long name") << l65 << "1"
+                               << "s"
+                               << "u" << 1 << "Наименование слишком длинное" << int(OfdDialog::Name);
+    QTest::newRow("no INN") << "N"
+                            << ""
+                            << "s"
+                            << "u" << 1 << "ИНН не задан" << int(OfdDialog::Inn);
+    QTest::newRow("no site") << "N"
+                             << "1"
+                             << ""
+                             << "u" << 1 << "Сайт проверки чеков не задан" << int(OfdDialog::Site);
+    QTest::newRow("long site") << "N"
+                               << "1" << l65 << "u" << 1 << "Наименование сайта проверки чеков слишком длинное"
                                << int(OfdDialog::Site);
-    QTest::newRow("no url") << "N" << "1" << "s" << " " << 1 << "Адрес подключения не задан" << int(OfdDialog::Url);
-    QTest::newRow("long url") << "N" << "1" << "s" << l65 << 1 << "Строка адреса подключения слишком длинная"
-                              << int(OfdDialog::Url);
-    QTest::newRow("no port") << "N" << "1" << "s" << "u" << 0 << "Порт подключения не задан" << int(OfdDialog::Port);
+    QTest::newRow("no url") << "N"
+                            << "1"
+                            << "s"
+                            << " " << 1 << "Адрес подключения не задан" << int(OfdDialog::Url);
+    QTest::newRow("long url") << "N"
+                              << "1"
+                              << "s" << l65 << 1 << "Строка адреса подключения слишком длинная" << int(OfdDialog::Url);
+    QTest::newRow("no port") << "N"
+                             << "1"
+                             << "s"
+                             << "u" << 0 << "Порт подключения не задан" << int(OfdDialog::Port);
 }
 
 void TestConfigDirectories::ofdRowProblems()
@@ -663,8 +683,7 @@ void TestConfigDirectories::oismDialogByType()
     QVERIFY(exec(QStringLiteral("insert into oism(name, url, port) values('Ручной', 'my.oism', 1)")));
     oism.loadButton->click();
     QVERIFY(MessageBox::shown().isEmpty());
-    QCOMPARE(rows("oism", "name"),
-             QList<QStringList>({{"Main"}, {QString::fromUtf8("Ручной")}, {"Main"}}));
+    QCOMPARE(rows("oism", "name"), QList<QStringList>({{"Main"}, {QString::fromUtf8("Ручной")}, {"Main"}}));
     QCOMPARE(oism.model->rowCount(), 3);
 }
 

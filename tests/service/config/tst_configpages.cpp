@@ -38,8 +38,8 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 using namespace configtest;
@@ -282,7 +282,7 @@ void TestConfigPages::generalValidateAndRepair()
     Fixture<ConfigTab53> f(60);
     IssueWidget issues;
     f.params.config->displayMode = 0;
-    f.params.config->tradeModes = 0x30;   // no trade mode, main mode out of range
+    f.params.config->tradeModes = 0x30; // no trade mode, main mode out of range
     f.params.config->paymentKinds = 0;
     f.page.load(&f.params);
     QCOMPARE(f.page.displayModeCombo->currentIndex(), -1);
@@ -544,10 +544,10 @@ void TestConfigPages::markingValidateAndRepair()
     f.page.load(&f.params);
     IssueWidget issues;
     f.page.validate(&issues, ValidationContext());
-    QCOMPARE(issueTexts(issues), (QStringList{QString::fromUtf8("Наименование не задано"),
-                                              QString::fromUtf8("Внутренний код не задан"),
-                                              QString::fromUtf8("Некорректный номер отдела"),
-                                              QString::fromUtf8("Некорректный признак товара")}));
+    QCOMPARE(issueTexts(issues),
+             (QStringList{QString::fromUtf8("Наименование не задано"), QString::fromUtf8("Внутренний код не задан"),
+                          QString::fromUtf8("Некорректный номер отдела"),
+                          QString::fromUtf8("Некорректный признак товара")}));
     f.page.repair(ValidationContext());
     issues.list->clear();
     f.page.validate(&issues, ValidationContext());
@@ -579,16 +579,27 @@ void TestConfigPages::markingTextsThatCannotBeStored_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("issue");
-    QTest::newRow("empty price") << "price" << "" << "Цена содержит некорректное значение";
-    QTest::newRow("price no number") << "price" << "12a" << "Цена содержит некорректное значение";
-    QTest::newRow("price too large") << "price" << "99999999999999999999"
+    QTest::newRow("empty price") << "price"
+                                 << ""
+                                 << "Цена содержит некорректное значение";
+    QTest::newRow("price no number") << "price"
+                                     << "12a"
                                      << "Цена содержит некорректное значение";
-    QTest::newRow("empty excise") << "excise" << "" << "Акциз содержит некорректное значение";
+    QTest::newRow("price too large") << "price"
+                                     << "99999999999999999999"
+                                     << "Цена содержит некорректное значение";
+    QTest::newRow("empty excise") << "excise"
+                                  << ""
+                                  << "Акциз содержит некорректное значение";
     // The excise field of this record holds at most 42949672.95.
-    QTest::newRow("excise too large") << "excise" << "50000000" << "Акциз содержит некорректное значение";
-    QTest::newRow("barcode of 15 digits") << "barcode" << "400638133393112"
+    QTest::newRow("excise too large") << "excise"
+                                      << "50000000"
+                                      << "Акциз содержит некорректное значение";
+    QTest::newRow("barcode of 15 digits") << "barcode"
+                                          << "400638133393112"
                                           << "Штрихкод содержит некорректное значение";
-    QTest::newRow("barcode with a letter") << "barcode" << "40063813339A1"
+    QTest::newRow("barcode with a letter") << "barcode"
+                                           << "40063813339A1"
                                            << "Штрихкод содержит некорректное значение";
 }
 
@@ -840,9 +851,7 @@ void TestConfigPages::deptContextMenu()
     f.page.load(&f.params);
     f.page.resize(600, 800);
     QTableView* view = f.page.view;
-    auto point = [view](int row, int column) {
-        return view->visualRect(view->model()->index(row, column)).center();
-    };
+    auto point = [view](int row, int column) { return view->visualRect(view->model()->index(row, column)).center(); };
     // A tax of 0 gives no menu; the name column neither.
     QVERIFY(!f.page.createContextMenu(point(0, 2)));
     QVERIFY(!f.page.createContextMenu(point(0, 0)));

@@ -2,11 +2,16 @@
 // both countries, made with the model classes: build, load, validate, repair, store.
 #include "common/issueitem.h"
 #include "common/issuewidget.h"
+#include "config/cfgmarkingbox.h"
+#include "config/cfgpaymentbox.h"
+#include "config/cfgprintbox.h"
+#include "config/cfgprinterbox.h"
 #include "config/configtab53.h"
 #include "config/crptwidget.h"
 #include "config/depttab.h"
 #include "config/depttablemodel.h"
 #include "config/designtab.h"
+#include "config/goodswidget.h"
 #include "config/markingtab.h"
 #include "config/ofdregwidget.h"
 #include "config/ofdtab53.h"
@@ -15,19 +20,13 @@
 #include "config/positionlistmodel.h"
 #include "config/positiontab.h"
 #include "config/registrationtab53.h"
+#include "config/scannerwidget.h"
+#include "config/traderulesbox.h"
 #include "config/usertab53.h"
 #include "config/usertablemodel53.h"
 #include "configtest.h"
 #include "testenv.h"
 #include "widgets/messagebox.h"
-
-#include "config/cfgmarkingbox.h"
-#include "config/cfgpaymentbox.h"
-#include "config/cfgprintbox.h"
-#include "config/cfgprinterbox.h"
-#include "config/goodswidget.h"
-#include "config/scannerwidget.h"
-#include "config/traderulesbox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,9 +46,9 @@ Q_DECLARE_METATYPE(DeviceVersion)
 namespace {
 
 const char* const Ru = "Конфигурация|Маркировка|Должности|Пользователи|Отделы|Реквизиты организации|"
-                      "Дизайн чека|Настройки ОФД|Регистрационные данные";
+                       "Дизайн чека|Настройки ОФД|Регистрационные данные";
 const char* const NoMarking = "Конфигурация|Должности|Пользователи|Отделы|Реквизиты организации|Дизайн чека|"
-                             "Настройки ОФД|Регистрационные данные";
+                              "Настройки ОФД|Регистрационные данные";
 
 void variedRequisites(DeviceParams& p);
 
@@ -138,9 +137,8 @@ void variedRequisites(DeviceParams& p)
 
 QList<DeviceVersion> models()
 {
-    return {version(54, 0, 60),  version(55, 1, 60), version(56, 0, 70),  version(56, 1, 70),
-            version(59, 0, 74),  version(60, 1, 90), version(63, 0, 102), version(64, 0, 203),
-            version(65, 0, 230), version(65, 1, 230)};
+    return {version(54, 0, 60), version(55, 1, 60),  version(56, 0, 70),  version(56, 1, 70),  version(59, 0, 74),
+            version(60, 1, 90), version(63, 0, 102), version(64, 0, 203), version(65, 0, 230), version(65, 1, 230)};
 }
 
 QString modelName(const DeviceVersion& v)
@@ -171,8 +169,8 @@ Ranges rangesOf(DeviceWidget* page, const DeviceParams& p)
         return {{32, 34}, {DevDepartments::Offset, DevDepartments::Offset + 256}};
     if (qobject_cast<OrgTab53*>(page)) {
         const int o = DevOrgInfo::Offset;
-        return {{o, o + 12}, {o + 13, o + 77}, {o + 78, o + 126}, {o + 256, o + 496}, {o + 512, o + 752},
-                {o + 768, o + 1008}};
+        return {{o, o + 12},        {o + 13, o + 77},   {o + 78, o + 126},
+                {o + 256, o + 496}, {o + 512, o + 752}, {o + 768, o + 1008}};
     }
     if (qobject_cast<DesignTab*>(page)) {
         const int d = DevDesign::Offset, q = DevDesign::QrOffset;
@@ -180,8 +178,8 @@ Ranges rangesOf(DeviceWidget* page, const DeviceParams& p)
     }
     if (qobject_cast<OfdTab53*>(page)) {
         const int o = DevOfdInfo::Offset;
-        return {{o, o + 64}, {o + 65, o + 77}, {o + 78, o + 84}, {o + 86, o + 121}, {o + 128, o + 194},
-                {o + 256, o + 1024}};
+        return {{o, o + 64},       {o + 65, o + 77},   {o + 78, o + 84},
+                {o + 86, o + 121}, {o + 128, o + 194}, {o + 256, o + 1024}};
     }
     return {};
 }
@@ -532,9 +530,9 @@ void TestConfigPasses::validateRepairValidate()
         QString::fromUtf8("3 Не задан ни один вид оплаты"),
     };
     if (marking)
-        expected += QStringList{QString::fromUtf8("3 Наименование не задано"),
-                                QString::fromUtf8("3 Внутренний код не задан"),
-                                QString::fromUtf8("3 Некорректный признак товара")};
+        expected +=
+            QStringList{QString::fromUtf8("3 Наименование не задано"), QString::fromUtf8("3 Внутренний код не задан"),
+                        QString::fromUtf8("3 Некорректный признак товара")};
     const QString code7 = QString::fromLatin1(QByteArray(params.users->users[7].userCode, 13));
     expected += QStringList{
         QString::fromUtf8("3 Не установлен кассир по умолчанию"),

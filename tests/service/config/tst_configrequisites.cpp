@@ -249,24 +249,32 @@ void TestConfigRequisites::orgValidate_data()
     QTest::addColumn<bool>("ofdSet");
     QTest::addColumn<QStringList>("expected");
     const QString good = QString::fromLatin1(GoodInnRu10);
-    QTest::newRow("complete") << 0 << good << "Shop" << "" << false << QStringList();
-    QTest::newRow("no INN") << 0 << "" << "Shop" << "" << false
-                            << QStringList{QString::fromUtf8("3 ИНН организации не задан")};
-    QTest::newRow("no IIN/BIN") << 1 << "" << "Shop" << "" << false
-                                << QStringList{QString::fromUtf8("3 ИИН/БИН организации не задан")};
-    QTest::newRow("wrong check digit") << 0 << "7707083894" << "Shop" << "" << false
+    QTest::newRow("complete") << 0 << good << "Shop"
+                              << "" << false << QStringList();
+    QTest::newRow("no INN") << 0 << ""
+                            << "Shop"
+                            << "" << false << QStringList{QString::fromUtf8("3 ИНН организации не задан")};
+    QTest::newRow("no IIN/BIN") << 1 << ""
+                                << "Shop"
+                                << "" << false << QStringList{QString::fromUtf8("3 ИИН/БИН организации не задан")};
+    QTest::newRow("wrong check digit") << 0 << "7707083894"
+                                       << "Shop"
+                                       << "" << false
                                        << QStringList{QString::fromUtf8(
                                               "3 ИНН организации содержит некорректное значение: 7707083894")};
-    QTest::newRow("Russian INN in Kazakhstan") << 1 << good << "Shop" << "" << false
-                                               << QStringList{QString::fromUtf8(
-                                                      "3 ИИН/БИН организации содержит некорректное значение: %1")
-                                                                  .arg(good)};
-    QTest::newRow("blank name is a name") << 0 << good << "   " << "" << false << QStringList();
-    QTest::newRow("no name") << 0 << good << "" << "" << false
-                                             << QStringList{QString::fromUtf8("2 Наименование организации не задано")};
-    QTest::newRow("OFD set, no e-mail") << 0 << good << "Shop" << "" << true
+    QTest::newRow("Russian INN in Kazakhstan")
+        << 1 << good << "Shop"
+        << "" << false
+        << QStringList{QString::fromUtf8("3 ИИН/БИН организации содержит некорректное значение: %1").arg(good)};
+    QTest::newRow("blank name is a name") << 0 << good << "   "
+                                          << "" << false << QStringList();
+    QTest::newRow("no name") << 0 << good << ""
+                             << "" << false << QStringList{QString::fromUtf8("2 Наименование организации не задано")};
+    QTest::newRow("OFD set, no e-mail") << 0 << good << "Shop"
+                                        << "" << true
                                         << QStringList{QString::fromUtf8("2 Адрес электронной почты не задан")};
-    QTest::newRow("OFD set, e-mail") << 0 << good << "Shop" << "a@b.ru" << true << QStringList();
+    QTest::newRow("OFD set, e-mail") << 0 << good << "Shop"
+                                     << "a@b.ru" << true << QStringList();
 }
 
 void TestConfigRequisites::orgValidate()
@@ -383,19 +391,18 @@ void TestConfigRequisites::registrationValidate_data()
     const QString wrong = QString::fromUtf8("2 Регистрационный номер содержит некорректное значение");
     const QString fd = QStringLiteral("9999078900001234");
     QTest::newRow("registered") << 0 << serial << good << fd << inn << QStringList();
-    QTest::newRow("unregistered") << 0 << serial << "" << "" << inn << QStringList();
+    QTest::newRow("unregistered") << 0 << serial << ""
+                                  << "" << inn << QStringList();
     QTest::newRow("no serial") << 0 << "" << good << fd << inn
                                << QStringList{QString::fromUtf8("2 Заводской номер не установлен")};
-    QTest::newRow("no registration number") << 0 << serial << "" << fd << inn
-                                            << QStringList{QString::fromUtf8("1 Регистрационный номер не установлен")};
+    QTest::newRow("no registration number")
+        << 0 << serial << "" << fd << inn << QStringList{QString::fromUtf8("1 Регистрационный номер не установлен")};
     QTest::newRow("no drive number") << 0 << serial << good << "" << inn
                                      << QStringList{QString::fromUtf8("1 Номер ФН не установлен")};
-    QTest::newRow("another INN") << 0 << serial << good << fd << QString::fromLatin1(GoodInnRu12)
-                                 << QStringList{wrong};
+    QTest::newRow("another INN") << 0 << serial << good << fd << QString::fromLatin1(GoodInnRu12) << QStringList{wrong};
     QTest::newRow("another serial") << 0 << QStringLiteral("0000000002") << good << fd << inn << QStringList{wrong};
     QTest::newRow("no INN, no check") << 0 << QStringLiteral("0000000002") << good << fd << "" << QStringList();
-    QTest::newRow("Kazakhstan, no check") << 1 << QStringLiteral("0000000002") << good << fd << inn
-                                          << QStringList();
+    QTest::newRow("Kazakhstan, no check") << 1 << QStringLiteral("0000000002") << good << fd << inn << QStringList();
 }
 
 void TestConfigRequisites::registrationValidate()
@@ -493,11 +500,10 @@ void TestConfigRequisites::ofdValidate()
     f.page.regWidget->nameEdit->clear();
     f.page.regWidget->checkSiteEdit->clear();
     f.page.regWidget->taxSiteEdit->clear();
-    expected += QStringList{QString::fromUtf8("1 Адрес подключения к ОФД не задан"),
-                            QString::fromUtf8("1 Порт подключения к ОФД не задан"),
-                            QString::fromUtf8("1 Адрес проверки чеков не задан"),
-                            QString::fromUtf8("1 Адрес сайта ФНС не задан"),
-                            QString::fromUtf8("1 Наименование ОФД не задано")};
+    expected += QStringList{
+        QString::fromUtf8("1 Адрес подключения к ОФД не задан"), QString::fromUtf8("1 Порт подключения к ОФД не задан"),
+        QString::fromUtf8("1 Адрес проверки чеков не задан"), QString::fromUtf8("1 Адрес сайта ФНС не задан"),
+        QString::fromUtf8("1 Наименование ОФД не задано")};
     QCOMPARE(f.validate(ctx), expected);
 }
 

@@ -8,10 +8,9 @@
 #include "config/userrules.h"
 #include "config/usertablemodel53.h"
 #include "configtest.h"
+#include "core/clock.h"
 #include "model/bomconfigfactory.h"
 #include "testenv.h"
-
-#include "core/clock.h"
 
 #include <QSignalSpy>
 
@@ -19,8 +18,7 @@ using namespace configtest;
 
 namespace {
 
-UserItem user(const QString& name, const QString& code = QString(), const QString& inn = QString(),
-              bool active = true)
+UserItem user(const QString& name, const QString& code = QString(), const QString& inn = QString(), bool active = true)
 {
     UserItem u;
     u.name = name;
@@ -173,18 +171,28 @@ void TestConfigRules::templateIssues_data()
     const QString badSubject = QString::fromUtf8("3 Некорректный признак товара");
 
     QTest::newRow("good") << 120 << name << "99999" << GoodEan13 << 0 << 1 << 1 << QStringList();
-    QTest::newRow("empty template") << 120 << "  " << "" << "" << -1 << 0 << 0
-                                    << QStringList{empty, noCode, badDept, badSubject};
-    QTest::newRow("letter in code") << 120 << name << "12A" << "" << 0 << 1 << 0 << QStringList{badCode};
-    QTest::newRow("long bad code") << 120 << name << "12345A" << "" << 0 << 1 << 0 << QStringList{longCode, badCode};
+    QTest::newRow("empty template") << 120 << "  "
+                                    << ""
+                                    << "" << -1 << 0 << 0 << QStringList{empty, noCode, badDept, badSubject};
+    QTest::newRow("letter in code") << 120 << name << "12A"
+                                    << "" << 0 << 1 << 0 << QStringList{badCode};
+    QTest::newRow("long bad code") << 120 << name << "12345A"
+                                   << "" << 0 << 1 << 0 << QStringList{longCode, badCode};
     QTest::newRow("wrong check digit") << 120 << name << "1" << BadEan13 << 0 << 1 << 0 << QStringList{badBarcode};
-    QTest::newRow("dept 17") << 120 << name << "1" << "" << 16 << 1 << 0 << QStringList{badDept};
-    QTest::newRow("subject 20") << 120 << name << "1" << "" << 0 << 20 << 0 << QStringList{badSubject};
-    QTest::newRow("old build 15 kind") << 74 << name << "1" << "" << 0 << 15 << 25 << QStringList();
-    QTest::newRow("old build 15 no kind") << 74 << name << "1" << "" << 0 << 15 << 0 << QStringList{badSubject};
-    QTest::newRow("old build 16 wrong kind") << 74 << name << "1" << "" << 0 << 16 << 3 << QStringList{badSubject};
-    QTest::newRow("new build 15") << 75 << name << "1" << "" << 0 << 15 << 0 << QStringList();
-    QTest::newRow("name too long") << 120 << QString(85, QLatin1Char('x')) << "1" << "" << 0 << 1 << 0
+    QTest::newRow("dept 17") << 120 << name << "1"
+                             << "" << 16 << 1 << 0 << QStringList{badDept};
+    QTest::newRow("subject 20") << 120 << name << "1"
+                                << "" << 0 << 20 << 0 << QStringList{badSubject};
+    QTest::newRow("old build 15 kind") << 74 << name << "1"
+                                       << "" << 0 << 15 << 25 << QStringList();
+    QTest::newRow("old build 15 no kind") << 74 << name << "1"
+                                          << "" << 0 << 15 << 0 << QStringList{badSubject};
+    QTest::newRow("old build 16 wrong kind") << 74 << name << "1"
+                                             << "" << 0 << 16 << 3 << QStringList{badSubject};
+    QTest::newRow("new build 15") << 75 << name << "1"
+                                  << "" << 0 << 15 << 0 << QStringList();
+    QTest::newRow("name too long") << 120 << QString(85, QLatin1Char('x')) << "1"
+                                   << "" << 0 << 1 << 0
                                    << QStringList{QString::fromUtf8("2 Наименование слишком длинное")};
 }
 
@@ -256,7 +264,7 @@ void TestConfigRules::usersStoreLeavesHiddenRecords()
 void TestConfigRules::usersStoreTextsAndFlags()
 {
     DevUser record(nullptr);
-    record.flags = 0x00F2;   // bits the page does not own, bit 0 clear, active clear
+    record.flags = 0x00F2; // bits the page does not own, bit 0 clear, active clear
     UserItem u = user(QStringLiteral("  Ivan  "), QStringLiteral(" 4006381333931 "), QStringLiteral(" 7707083893 "));
     u.fullName = QString::fromUtf8("  Иванов Иван  ");
     u.password = QStringLiteral(" 12 ");
@@ -300,8 +308,8 @@ void TestConfigRules::userIssues()
     const auto ru = bundle(64, 0);
     const auto kz = bundle(60, 1);
     UserTableModel53 model;
-    model.setUsers({user("A", GoodEan13, GoodInnRu10, false), user("B", GoodEan13, GoodIinKz),
-                    user("C", GoodEan13), user("D", BadEan13, GoodInnRu12), user("E", "123", "77")},
+    model.setUsers({user("A", GoodEan13, GoodInnRu10, false), user("B", GoodEan13, GoodIinKz), user("C", GoodEan13),
+                    user("D", BadEan13, GoodInnRu12), user("E", "123", "77")},
                    QStringList());
 
     // No default cashier, then a duplicate twice, a wrong check digit, a short code, a bad INN.
@@ -343,8 +351,8 @@ void TestConfigRules::userRepair()
 {
     const auto ru = bundle(64, 0);
     UserTableModel53 model;
-    model.setUsers({user("A", GoodEan13, GoodInnRu10, false), user("B", GoodEan13, "1234567890"),
-                    user("C", GoodEan13), user("D", BadEan13)},
+    model.setUsers({user("A", GoodEan13, GoodInnRu10, false), user("B", GoodEan13, "1234567890"), user("C", GoodEan13),
+                    user("D", BadEan13)},
                    QStringList());
     userrules::repair(model, *ru);
     const QList<UserItem>& rows = model.users();
@@ -420,7 +428,7 @@ void TestConfigRules::deptItems()
     QCOMPARE(rows.at(2).vat, 0);
 
     QList<DeptItem> edited = rows;
-    edited[0].name = QString::fromUtf8("  Молочный отдел  ");   // 14 characters trimmed, cut to 12
+    edited[0].name = QString::fromUtf8("  Молочный отдел  "); // 14 characters trimmed, cut to 12
     edited[0].vat = 3;
     edited[0].tax = 2;
     block.departments[0].deptNumber = 0x42;

@@ -33,10 +33,10 @@ struct DeviceSide {
     void install(FakeRegister& fake) const
     {
         QByteArray info = faketlv::u16(1, versionWord(major, minor)) + faketlv::u16(2, quint16(build))
-            + faketlv::u16(3, flags) + faketlv::u16(22, 256);
+                          + faketlv::u16(3, flags) + faketlv::u16(22, 256);
         fake.setHandler(1, [info](const FakeRequest&) { return FakeReply::ok(info); });
-        QByteArray state = faketlv::u16(23, devContext) + faketlv::text(24, "9999078900001234")
-            + faketlv::u8(27, 1) + faketlv::u8(124, 4);
+        QByteArray state = faketlv::u16(23, devContext) + faketlv::text(24, "9999078900001234") + faketlv::u8(27, 1)
+                           + faketlv::u8(124, 4);
         fake.setHandler(6, [state](const FakeRequest&) { return FakeReply::ok(state); });
         auto table = std::make_shared<FakePagedTable>(withImage ? image : QByteArray(), 256);
         fake.setHandler(7, [table](const FakeRequest& r) { return table->handle(r); });

@@ -294,8 +294,8 @@ void TestConfigExchange::replyThatIsNoConfiguration_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::newRow("not JSON") << QByteArray("{\"hwinfo\":");
     QTest::newRow("an array") << QByteArray(R"([{"config":""}])");
-    QTest::newRow("image not a text")
-        << QByteArray(R"({"hwinfo":{"version":12352,"build":121},"state":{"dev_context":2},"config":5})");
+    QTest::newRow("image not a text") << QByteArray(
+        R"({"hwinfo":{"version":12352,"build":121},"state":{"dev_context":2},"config":5})");
 }
 
 // Checked before anything is taken over.

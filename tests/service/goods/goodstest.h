@@ -22,13 +22,14 @@ inline std::unique_ptr<BomConfig> config(int major, int minor, int build, int co
 }
 
 // An organisation (id 1) and a device with that id and version text.
-inline bool addDevice(qint64 id, const QString& version = QStringLiteral("3.64.120"), const QString& serial = QStringLiteral("00012345"))
+inline bool addDevice(qint64 id, const QString& version = QStringLiteral("3.64.120"),
+                      const QString& serial = QStringLiteral("00012345"))
 {
     const QSqlDatabase db = velmora::db::database();
     return execSql(db, QStringLiteral("insert or ignore into org(id, name, inn) values (1, 'Org', '7700000000')"))
-        && execSql(db, QStringLiteral("insert into device(id, serial, version, org_id) values (%1, '%2', '%3', 1)")
-                           .arg(id)
-                           .arg(serial, version));
+           && execSql(db, QStringLiteral("insert into device(id, serial, version, org_id) values (%1, '%2', '%3', 1)")
+                              .arg(id)
+                              .arg(serial, version));
 }
 
 inline QByteArray cp1251(const QString& text)
@@ -41,8 +42,15 @@ struct Record {
     Record(quint16 number, const QString& code, const QString& name = QStringLiteral("Товар"),
            const QByteArray& barcode = QByteArray(), qint64 price = 0, quint8 dept = 1, quint8 attribute = 1,
            quint8 extension = 0, const QString& unit = QString())
-        : number(number), code(code), name(name), barcode(barcode), price(price), dept(dept), attribute(attribute),
-          extension(extension), unit(unit)
+        : number(number),
+          code(code),
+          name(name),
+          barcode(barcode),
+          price(price),
+          dept(dept),
+          attribute(attribute),
+          extension(extension),
+          unit(unit)
     {
     }
 
@@ -93,7 +101,7 @@ struct Item {
     QByteArray tlvs() const
     {
         QByteArray out = faketlv::text(41, cp1251(name)) + faketlv::u64(37, price) + faketlv::u8(36, dept)
-                       + faketlv::u8(118, attribute) + faketlv::u8(119, extension);
+                         + faketlv::u8(118, attribute) + faketlv::u8(119, extension);
         if (!intcode.isEmpty())
             out += faketlv::text(40, cp1251(intcode));
         if (!barcode.isEmpty())

@@ -3,15 +3,14 @@
 // stores, sends or checks a table, through the real windows. Tool-bar actions take no focus,
 // so nothing but the window itself commits the editor first. And a price cell opened and
 // left without a change writes nothing.
-#include "goods/clienttablewidget.h"
-#include "goods/clienttablewindow.h"
-#include "goods/goodswindow.h"
-#include "goodstest.h"
-
 #include "common/issuewidget.h"
 #include "common/networksettings.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
+#include "goods/clienttablewidget.h"
+#include "goods/clienttablewindow.h"
+#include "goods/goodswindow.h"
+#include "goodstest.h"
 #include "settingssandbox.h"
 #include "store/bommanager.h"
 #include "testenv.h"
@@ -162,12 +161,24 @@ private slots:
         QTest::addColumn<bool>("newRow");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("export") << "3.64.120" << "Выгрузка в ККТ" << false << "price" << "99.50";
-        QTest::newRow("check") << "3.64.120" << "Проверка" << false << "name" << "";
-        QTest::newRow("repair") << "2.57.60" << "Исправление" << false << "name" << "Соль";
-        QTest::newRow("save to file") << "3.64.120" << "Сохранить в файл" << false << "price" << "99.50";
-        QTest::newRow("add goods") << "3.64.120" << "Добавить товар" << true << "intcode" << "7";
-        QTest::newRow("close the window") << "3.64.120" << "" << true << "intcode" << "7";
+        QTest::newRow("export") << "3.64.120"
+                                << "Выгрузка в ККТ" << false << "price"
+                                << "99.50";
+        QTest::newRow("check") << "3.64.120"
+                               << "Проверка" << false << "name"
+                               << "";
+        QTest::newRow("repair") << "2.57.60"
+                                << "Исправление" << false << "name"
+                                << "Соль";
+        QTest::newRow("save to file") << "3.64.120"
+                                      << "Сохранить в файл" << false << "price"
+                                      << "99.50";
+        QTest::newRow("add goods") << "3.64.120"
+                                   << "Добавить товар" << true << "intcode"
+                                   << "7";
+        QTest::newRow("close the window") << "3.64.120"
+                                          << "" << true << "intcode"
+                                          << "7";
     }
     void goodsActionsTakeTheOpenEditor()
     {
@@ -239,15 +250,20 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("save to file") << "Сохранить в файл" << "name" << "Новый";
-        QTest::newRow("QR codes") << "Генерация QR-кодов" << "contacts" << "не телефон";
+        QTest::newRow("save to file") << "Сохранить в файл"
+                                      << "name"
+                                      << "Новый";
+        QTest::newRow("QR codes") << "Генерация QR-кодов"
+                                  << "contacts"
+                                  << "не телефон";
     }
     void directoryActionsTakeTheOpenEditor()
     {
         QFETCH(QString, action);
         QFETCH(QString, field);
         QFETCH(QString, typed);
-        QVERIFY(execSql(velmora::db::database(), "insert into clients(name, inn, contacts) values ('Старый', '', '1')"));
+        QVERIFY(
+            execSql(velmora::db::database(), "insert into clients(name, inn, contacts) values ('Старый', '', '1')"));
         ClientTableWindow window;
         window.show();
         window.tabs()->setCurrentWidget(window.clientsPage());
@@ -297,7 +313,8 @@ private slots:
         QFETCH(double, result);
         const auto window = openGoods(QStringLiteral("3.64.120"));
         QVERIFY(window);
-        QVERIFY(execSql(velmora::db::database(), QStringLiteral("update goods set %1 = %2").arg(field).arg(stored, 0, 'f', 3)));
+        QVERIFY(execSql(velmora::db::database(),
+                        QStringLiteral("update goods set %1 = %2").arg(field).arg(stored, 0, 'f', 3)));
         auto* model = window->findChild<QSqlTableModel*>();
         QVERIFY(model->select());
         auto* view = window->findChild<QTableView*>();

@@ -1,10 +1,9 @@
 // The goods CSV importer family: the importer a header line picks, the rows each writes
 // through a table model, its signals, and the rollback of a file cut short by an error.
+#include "csv.h"
 #include "goods/csvparserbase.h"
 #include "goodscsvtest.h"
 #include "goodstest.h"
-
-#include "csv.h"
 #include "testenv.h"
 
 #include <QSignalSpy>
@@ -21,9 +20,12 @@ struct Recorder {
 
     void watch(CsvParserBase* parser)
     {
-        QObject::connect(parser, &CsvParserBase::progress, [this](int v) { events << QStringLiteral("progress %1").arg(v); });
-        QObject::connect(parser, &CsvParserBase::finish, [this](int e) { events << QStringLiteral("finish %1").arg(e); });
-        QObject::connect(parser, &CsvParserBase::dberror, [this](const QSqlError&) { events << QStringLiteral("dberror"); });
+        QObject::connect(parser, &CsvParserBase::progress,
+                         [this](int v) { events << QStringLiteral("progress %1").arg(v); });
+        QObject::connect(parser, &CsvParserBase::finish,
+                         [this](int e) { events << QStringLiteral("finish %1").arg(e); });
+        QObject::connect(parser, &CsvParserBase::dberror,
+                         [this](const QSqlError&) { events << QStringLiteral("dberror"); });
         QObject::connect(parser, &CsvParserBase::cancelled, [this]() { events << QStringLiteral("cancelled"); });
     }
 };
@@ -84,21 +86,27 @@ private slots:
         const QString base = QStringLiteral("name;intcode;barcode;price;dept");
         const QStringList required{"name", "intcode", "barcode", "price", "dept"};
         QTest::newRow("required only, capitals")
-            << "NAME;INTCODE;BARCODE;PRICE;DEPT;country" << "CsvParserV1"
-            << QStringList{"NAME", "INTCODE", "BARCODE", "PRICE", "DEPT", "", "", "", ""};
-        QTest::newRow("tag") << base + ";tag;country" << "CsvParserV2" << required + QStringList{"tag", "", "", ""};
-        QTest::newRow("tag, unit") << base + ";tag;Unit" << "CsvParserV3" << required + QStringList{"tag", "Unit", "", ""};
-        QTest::newRow("tag, okei: okei as the unit")
-            << base + ";tag;okei" << "CsvParserV3" << required + QStringList{"tag", "okei", "", ""};
+            << "NAME;INTCODE;BARCODE;PRICE;DEPT;country"
+            << "CsvParserV1" << QStringList{"NAME", "INTCODE", "BARCODE", "PRICE", "DEPT", "", "", "", ""};
+        QTest::newRow("tag") << base + ";tag;country"
+                             << "CsvParserV2" << required + QStringList{"tag", "", "", ""};
+        QTest::newRow("tag, unit") << base + ";tag;Unit"
+                                   << "CsvParserV3" << required + QStringList{"tag", "Unit", "", ""};
+        QTest::newRow("tag, okei: okei as the unit") << base + ";tag;okei"
+                                                     << "CsvParserV3" << required + QStringList{"tag", "okei", "", ""};
         QTest::newRow("tag, unit, excise, country")
-            << base + ";tag;unit;excise;country" << "CsvParserV4" << required + QStringList{"tag", "unit", "excise", ""};
+            << base + ";tag;unit;excise;country"
+            << "CsvParserV4" << required + QStringList{"tag", "unit", "excise", ""};
         QTest::newRow("tag, unit, excise, okei")
-            << base + ";tag;unit;excise;okei;country" << "CsvParserV5"
-            << required + QStringList{"tag", "okei", "excise", "country"};
+            << base + ";tag;unit;excise;okei;country"
+            << "CsvParserV5" << required + QStringList{"tag", "okei", "excise", "country"};
         QTest::newRow("tag, okei, excise, no country")
-            << base + ";tag;okei;excise" << "CsvParserV5" << required + QStringList{"tag", "okei", "excise", ""};
-        QTest::newRow("space next to a separator") << "name;intcode;barcode;price; dept" << "" << QStringList{};
-        QTest::newRow("no dept") << "name;intcode;barcode;price" << "" << QStringList{};
+            << base + ";tag;okei;excise"
+            << "CsvParserV5" << required + QStringList{"tag", "okei", "excise", ""};
+        QTest::newRow("space next to a separator") << "name;intcode;barcode;price; dept"
+                                                   << "" << QStringList{};
+        QTest::newRow("no dept") << "name;intcode;barcode;price"
+                                 << "" << QStringList{};
     }
     void factory()
     {
@@ -122,7 +130,8 @@ private slots:
     void rows_data()
     {
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<QStringList>("expected"); // intcode, name, barcode, price, dept_id, goods_tag, unit, excise, country
+        QTest::addColumn<QStringList>(
+            "expected"); // intcode, name, barcode, price, dept_id, goods_tag, unit, excise, country
         QTest::newRow("capitals import by the file's spelling")
             << QByteArray("NAME;INTCODE;BARCODE;PRICE;DEPT;TAG\nx;1;46;12,5;;0\n")
             << QStringList{"1|x|46|12.5|1|1|-|-|-"};
@@ -142,22 +151,24 @@ private slots:
             << QStringList{"1|x||1|2|3|л|4|-"};
         QTest::newRow("empty texts stay empty texts")
             << QByteArray("name;intcode;barcode;price;dept\n;;;;\n") << QStringList{"|||0|1|1|-|-|-"};
-        QTest::newRow("header and blank lines only") << QByteArray("\n  \nname;intcode;barcode;price;dept\n\n \t\n")
-                                                     << QStringList{};
+        QTest::newRow("header and blank lines only")
+            << QByteArray("\n  \nname;intcode;barcode;price;dept\n\n \t\n") << QStringList{};
     }
     void rows()
     {
         QFETCH(QByteArray, data);
         QFETCH(QStringList, expected);
         QCOMPARE(import(data), QStringList{"finish 0"});
-        QCOMPARE(storedGoods(QStringLiteral("intcode, name, barcode, price, dept_id, goods_tag, unit, excise, country")),
-                 expected);
+        QCOMPARE(
+            storedGoods(QStringLiteral("intcode, name, barcode, price, dept_id, goods_tag, unit, excise, country")),
+            expected);
     }
 
     void v1IgnoresTheTagColumn()
     {
         CsvParserV1 parser("name", "intcode", "barcode", "price", "dept");
-        parser.import(QStringLiteral("g.csv"), "name;intcode;barcode;price;dept;tag\nx;1;;1;1;7\n", model.get(), 1, false);
+        parser.import(QStringLiteral("g.csv"), "name;intcode;barcode;price;dept;tag\nx;1;;1;1;7\n", model.get(), 1,
+                      false);
         QCOMPARE(storedGoods(QStringLiteral("goods_tag")), QStringList{"1"});
     }
 

@@ -66,8 +66,7 @@ void TestDirectoryCsv::clientLinesQuoteEverything()
     BomClient client(QStringLiteral("none"));
     client.setName(QStringLiteral("ООО \"Ромашка\"; филиал"));
     client.setContacts(QStringLiteral("a@b.ru\r\n+7 900"));
-    QCOMPARE(clientCsvLine(client),
-             QStringLiteral("\"ООО \"\"Ромашка\"\"; филиал\";\"\";\"a@b.ru\r\n+7 900\""));
+    QCOMPARE(clientCsvLine(client), QStringLiteral("\"ООО \"\"Ромашка\"\"; филиал\";\"\";\"a@b.ru\r\n+7 900\""));
 }
 
 void TestDirectoryCsv::fileBytes()
@@ -87,11 +86,13 @@ void TestDirectoryCsv::encodings_data()
                                      << name;
     QTest::newRow("windows-1251") << QByteArray("name;inn;contacts\n") + cp1251(name) + ";1;2\n" << name;
     QTest::newRow("tabs and carriage returns become blanks and are trimmed")
-        << QByteArray("name;inn;contacts\r\n\t") + name.toUtf8() + "\t\r;1;2\r\n" << name;
-    // The mark names the encoding, as it does for the goods and the list files.
-    QTest::newRow("utf-16 with mark")
-        << QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("\xFEFFname;inn;contacts\n") + name + ";1;2\n")
+        << QByteArray("name;inn;contacts\r\n\t") + name.toUtf8() + "\t\r;1;2\r\n"
         << name;
+    // The mark names the encoding, as it does for the goods and the list files.
+    QTest::newRow("utf-16 with mark") << QTextCodec::codecForName("UTF-16LE")
+                                             ->fromUnicode(QStringLiteral("\xFEFFname;inn;contacts\n") + name
+                                                           + ";1;2\n")
+                                      << name;
 }
 
 void TestDirectoryCsv::encodings()
@@ -115,8 +116,8 @@ void TestDirectoryCsv::headerMatching_data()
         << QByteArray("contacts;x;inn;name\nc;?;b;a\n") << QStringList{"a", "b", "c"};
     QTest::newRow("blanks around names, blank lines first")
         << QByteArray("\n  \n name ; inn ;contacts\n\na;b;c\n") << QStringList{"a", "b", "c"};
-    QTest::newRow("later duplicate ignored") << QByteArray("name;inn;contacts;Name\na;b;c;d\n")
-                                             << QStringList{"a", "b", "c"};
+    QTest::newRow("later duplicate ignored")
+        << QByteArray("name;inn;contacts;Name\na;b;c;d\n") << QStringList{"a", "b", "c"};
     QTest::newRow("required column missing") << QByteArray("name;contacts\na;c\n") << QStringList{"missing"};
     QTest::newRow("empty file") << QByteArray() << QStringList{"missing"};
 }
@@ -143,8 +144,8 @@ void TestDirectoryCsv::agentRows()
     // Without s_inn: the supplier INN stays null.
     QVERIFY(readAgentsCsv(QStringLiteral("a.csv"), agentsHeader + "\n3;\"N;1\";2;3;4;5;6;7;8;9\n", &rows));
     QCOMPARE(rows.size(), 1);
-    const DirectoryRow expected{{"agent_type", 2},   {"name_op", "N;1"}, {"inn_op", "2"},     {"address_op", "3"},
-                                {"phone_trop", "4"}, {"phone_prop", "5"}, {"phone_pa", "6"},  {"action_pa", "7"},
+    const DirectoryRow expected{{"agent_type", 2},   {"name_op", "N;1"},  {"inn_op", "2"},   {"address_op", "3"},
+                                {"phone_trop", "4"}, {"phone_prop", "5"}, {"phone_pa", "6"}, {"action_pa", "7"},
                                 {"name_ship", "8"},  {"phone_ship", "9"}};
     QCOMPARE(rows.first().keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)

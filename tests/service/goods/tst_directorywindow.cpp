@@ -80,7 +80,8 @@ void addClient(const QString& name, const QString& contacts, const QString& inn 
 QStringList clientNames()
 {
     QStringList names;
-    for (const QVariantList& row : rowsOf(velmora::db::database(), QStringLiteral("select name from clients order by id")))
+    for (const QVariantList& row :
+         rowsOf(velmora::db::database(), QStringLiteral("select name from clients order by id")))
         names << row.first().toString();
     return names;
 }
@@ -302,8 +303,9 @@ void TestDirectoryWindow::agentDialogValidatesAndSaves()
     page.newClient();
     QCOMPARE(page.tableModel()->rowCount(), 1);
     // A disabled field keeps and saves its text.
-    QCOMPARE(rowsOf(velmora::db::database(), QStringLiteral("select agent_type, name_op, inn_op, inn_ship from agents")),
-             QList<QVariantList>({{2, QStringLiteral("Отключённый оператор"), QString(), QStringLiteral("500100732259")}}));
+    QCOMPARE(
+        rowsOf(velmora::db::database(), QStringLiteral("select agent_type, name_op, inn_op, inn_ship from agents")),
+        QList<QVariantList>({{2, QStringLiteral("Отключённый оператор"), QString(), QStringLiteral("500100732259")}}));
 }
 
 void TestDirectoryWindow::agentDialogEditsAndOutOfRangeType()
@@ -367,8 +369,9 @@ void TestDirectoryWindow::removeCheckedFailureKeepsTheRows()
     for (const char* name : {"a", "b", "c"})
         addClient(QString::fromLatin1(name), QStringLiteral("1"));
     // The second of the two checked rows cannot be deleted.
-    QVERIFY(execSql(velmora::db::database(), QStringLiteral("create trigger keep before delete on clients "
-                                                            "when old.name = 'c' begin select raise(abort, 'kept'); end")));
+    QVERIFY(
+        execSql(velmora::db::database(), QStringLiteral("create trigger keep before delete on clients "
+                                                        "when old.name = 'c' begin select raise(abort, 'kept'); end")));
     ClientTableWidget page;
     checkRows(page, {rowOfName(page, "name", "a"), rowOfName(page, "name", "c")});
     MessageBox::answerNext(QMessageBox::Yes);
@@ -394,7 +397,8 @@ void TestDirectoryWindow::agentsRoundTripKeepsSupplierInn()
     QCOMPARE(FileDialog::asked().last().caption, QStringLiteral("Имя файла для выгрузки"));
     QCOMPARE(FileDialog::asked().last().filter, QStringLiteral("CSV файлы (*.csv)"));
     const QByteArray saved = fileBytes(path);
-    QVERIFY(saved.startsWith("\xEF\xBB\xBF" "agent;op_name;op_inn;op_addr;op_phone;pr_phone;pa_phone;pa_action;"
+    QVERIFY(saved.startsWith("\xEF\xBB\xBF"
+                             "agent;op_name;op_inn;op_addr;op_phone;pr_phone;pa_phone;pa_action;"
                              "s_name;s_phone;s_inn\r\n"));
     // Newest first, as the table shows them.
     QVERIFY(saved.contains("\r\n6;\"" + QStringLiteral("Комиссионер").toUtf8() + "\";"));
@@ -404,8 +408,8 @@ void TestDirectoryWindow::agentsRoundTripKeepsSupplierInn()
     FileDialog::answerNext(path);
     page.loadFromFile();
     QCOMPARE(MessageBox::shown().size(), 0);
-    QList<QVariantList> after =
-        rowsOf(velmora::db::database(), QStringLiteral("select agent_type, name_op, inn_ship from agents order by id desc"));
+    QList<QVariantList> after = rowsOf(
+        velmora::db::database(), QStringLiteral("select agent_type, name_op, inn_ship from agents order by id desc"));
     QCOMPARE(after, before);
     QCOMPARE(page.tableModel()->rowCount(), 2);
 }
@@ -434,8 +438,8 @@ void TestDirectoryWindow::loadFailuresKeepOldRows_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("detail"); // how the box's details begin; empty: not looked at
     QTest::newRow("required column missing") << QByteArray("name;contacts\nx;1\n") << QString();
-    QTest::newRow("third data row malformed") << QByteArray("name;inn;contacts\na;;1\nb;;2\nc;;3;4\nd;;5\n")
-                                              << QString();
+    QTest::newRow("third data row malformed")
+        << QByteArray("name;inn;contacts\na;;1\nb;;2\nc;;3;4\nd;;5\n") << QString();
     QTest::newRow("quote not closed") << QByteArray("name;inn;contacts\n\"a;;1\n") << QString();
     QTest::newRow("empty file") << QByteArray() << QString();
     // Text that does not decode as a whole: the box names the line.
@@ -462,7 +466,8 @@ void TestDirectoryWindow::loadFailuresKeepOldRows()
     page.loadFromFile();
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::lastShown().text, FormatError);
-    QVERIFY2(MessageBox::lastShown().informativeText.startsWith(detail), qPrintable(MessageBox::lastShown().informativeText));
+    QVERIFY2(MessageBox::lastShown().informativeText.startsWith(detail),
+             qPrintable(MessageBox::lastShown().informativeText));
     QCOMPARE(clientNames(), QStringList{QStringLiteral("Старый")});
     QCOMPARE(page.tableModel()->rowCount(), 1);
 
@@ -477,15 +482,17 @@ void TestDirectoryWindow::loadFailuresKeepOldRows()
 void TestDirectoryWindow::loadCountsRefusedRows()
 {
     addClient(QStringLiteral("Старый"), QStringLiteral("1"));
-    QVERIFY(execSql(velmora::db::database(), QStringLiteral("create trigger refuse before insert on clients "
-                                                            "when new.name = 'плохой' begin select raise(abort, 'no'); end")));
+    QVERIFY(execSql(velmora::db::database(),
+                    QStringLiteral("create trigger refuse before insert on clients "
+                                   "when new.name = 'плохой' begin select raise(abort, 'no'); end")));
     const QString path = files.filePath(QStringLiteral("refused.csv"));
     QVERIFY(writeFile(path, QStringLiteral("name;inn;contacts\nпервый;;1\nплохой;;2\nтретий;;3\n").toUtf8()));
     ClientTableWidget page;
     FileDialog::answerNext(path);
     MessageBox::answerNext(QMessageBox::Ok);
     page.loadFromFile();
-    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Строки с ошибками были игнорированы при импорте. (Ошибок: 1)"));
+    QCOMPARE(MessageBox::lastShown().text,
+             QStringLiteral("Строки с ошибками были игнорированы при импорте. (Ошибок: 1)"));
     QCOMPARE(clientNames(), QStringList({"первый", "третий"}));
     QCOMPARE(page.tableModel()->rowCount(), 2);
 }
@@ -493,13 +500,15 @@ void TestDirectoryWindow::loadCountsRefusedRows()
 void TestDirectoryWindow::loadWindows1251AndCapitals()
 {
     const QString path = files.filePath(QStringLiteral("cp.csv"));
-    QVERIFY(writeFile(path, QTextCodec::codecForName("Windows-1251")
-                                ->fromUnicode(QStringLiteral("CONTACTS;Inn;NAME\r\n\"a@b.ru\";7707083893;\"ООО «Ёлка»\"\r\n"))));
+    QVERIFY(writeFile(
+        path, QTextCodec::codecForName("Windows-1251")
+                  ->fromUnicode(QStringLiteral("CONTACTS;Inn;NAME\r\n\"a@b.ru\";7707083893;\"ООО «Ёлка»\"\r\n"))));
     ClientTableWidget page;
     FileDialog::answerNext(path);
     page.loadFromFile();
-    QCOMPARE(rowsOf(velmora::db::database(), QStringLiteral("select name, inn, contacts from clients")),
-             QList<QVariantList>({{QStringLiteral("ООО «Ёлка»"), QStringLiteral("7707083893"), QStringLiteral("a@b.ru")}}));
+    QCOMPARE(
+        rowsOf(velmora::db::database(), QStringLiteral("select name, inn, contacts from clients")),
+        QList<QVariantList>({{QStringLiteral("ООО «Ёлка»"), QStringLiteral("7707083893"), QStringLiteral("a@b.ru")}}));
 }
 
 void TestDirectoryWindow::clientsRoundTrip()
@@ -521,8 +530,9 @@ void TestDirectoryWindow::clientsRoundTrip()
     QCOMPARE(saved.count("\r\n"), 303);
     QVERIFY(saved.contains("\"" + QStringLiteral("Без контактов").toUtf8() + "\";\"\";\"\"\r\n"));
 
-    const QList<QVariantList> before = rowsOf(db, QStringLiteral("select name, coalesce(inn, ''), coalesce(contacts, '') "
-                                                                 "from clients order by id desc"));
+    const QList<QVariantList> before =
+        rowsOf(db, QStringLiteral("select name, coalesce(inn, ''), coalesce(contacts, '') "
+                                  "from clients order by id desc"));
     FileDialog::answerNext(path);
     page.loadFromFile();
     // New ids, same texts; nulls come back as empty texts.
@@ -582,8 +592,9 @@ void TestDirectoryWindow::pendingEditsSubmittedOrAsked()
 
     // A typed row the database refused stays pending; once the database takes it, a save
     // writes it first, so the file has it.
-    QVERIFY(execSql(velmora::db::database(), QStringLiteral("create trigger refuse before insert on clients "
-                                                            "when new.name = 'отложенный' begin select raise(abort, 'not now'); end")));
+    QVERIFY(execSql(velmora::db::database(),
+                    QStringLiteral("create trigger refuse before insert on clients "
+                                   "when new.name = 'отложенный' begin select raise(abort, 'not now'); end")));
     page.newClient();
     QVERIFY(model->setData(model->index(model->rowCount() - 1, name), QStringLiteral("отложенный")));
     QVERIFY(!model->submit()); // as the view does when the editor closes
@@ -596,8 +607,9 @@ void TestDirectoryWindow::pendingEditsSubmittedOrAsked()
     QVERIFY(fileBytes(saved).contains(QStringLiteral("отложенный").toUtf8()));
 
     // Refused again when the flow starts: the user is asked; "No" keeps the row and stops.
-    QVERIFY(execSql(velmora::db::database(), QStringLiteral("create trigger refuse before insert on clients "
-                                                            "when new.name = 'плохой' begin select raise(abort, 'no name'); end")));
+    QVERIFY(execSql(velmora::db::database(),
+                    QStringLiteral("create trigger refuse before insert on clients "
+                                   "when new.name = 'плохой' begin select raise(abort, 'no name'); end")));
     page.newClient();
     QVERIFY(model->setData(model->index(model->rowCount() - 1, name), QStringLiteral("плохой")));
     QVERIFY(!model->submit()); // as the view does when the editor closes

@@ -2,13 +2,12 @@
 // files it loads, the reader picked for each column set, and the load into the goods table
 // that replaces a device's rows whole or not at all.
 #include "common/doubleitemdelegate.h"
+#include "csv.h"
 #include "goods/goodscsv.h"
 #include "goods/goodstablemodel.h"
-#include "goodsexchange/goodsexport.h"
 #include "goodscsvtest.h"
+#include "goodsexchange/goodsexport.h"
 #include "goodstest.h"
-
-#include "csv.h"
 #include "testenv.h"
 
 #include <QLocale>
@@ -25,10 +24,9 @@ Q_DECLARE_METATYPE(goods::CsvLayout)
 
 namespace {
 
-const std::initializer_list<CsvColumn> WindowColumns = {CsvColumn::Name,   CsvColumn::Intcode, CsvColumn::Barcode,
-                                                        CsvColumn::Price,  CsvColumn::Dept,    CsvColumn::Tag,
-                                                        CsvColumn::Unit,   CsvColumn::UnitId,  CsvColumn::Excise,
-                                                        CsvColumn::Country};
+const std::initializer_list<CsvColumn> WindowColumns = {
+    CsvColumn::Name, CsvColumn::Intcode, CsvColumn::Barcode, CsvColumn::Price,  CsvColumn::Dept,
+    CsvColumn::Tag,  CsvColumn::Unit,    CsvColumn::UnitId,  CsvColumn::Excise, CsvColumn::Country};
 
 GoodsRow row(const QString& intcode, const QString& name, double price = 0, int dept = 1, quint32 tag = 1)
 {
@@ -52,8 +50,8 @@ QList<GoodsRow> storedRows(qint64 devId = 1)
 }
 
 // A raw file through the window's whole path: decoded, header matched, loaded.
-CsvLoadResult load(const QByteArray& raw, CsvLayout* layout = nullptr,
-                   const std::function<bool(int)>& goOn = [](int) { return true; })
+CsvLoadResult load(
+    const QByteArray& raw, CsvLayout* layout = nullptr, const std::function<bool(int)>& goOn = [](int) { return true; })
 {
     const goods::CsvFileText text = goods::decodeGoodsCsv(raw);
     const goods::CsvHeaderNames names = goods::findCsvColumns(text.header, WindowColumns);
@@ -163,19 +161,32 @@ private slots:
         QTest::addColumn<QString>("text"); // as a file writes it
         QTest::addColumn<QString>("shown");
         QTest::addColumn<qint64>("sent");
-        QTest::newRow("12.345") << "12.345" << "12.35" << qint64(123500);
-        QTest::newRow("12.347") << "12.347" << "12.35" << qint64(123500);
-        QTest::newRow("12,344 with a decimal comma") << "12,344" << "12.34" << qint64(123400);
-        QTest::newRow("0.299") << "0.299" << "0.30" << qint64(3000);
-        QTest::newRow("19.99") << "19.99" << "19.99" << qint64(199900);
-        QTest::newRow("0.1 + 0.2") << "0.30000000000000004" << "0.30" << qint64(3000);
-        QTest::newRow("2.675, just below in binary") << "2.675" << "2.68" << qint64(26800);
-        QTest::newRow("1.005, just below in binary") << "1.005" << "1.01" << qint64(10100);
-        QTest::newRow("0.125, a binary tie") << "0.125" << "0.13" << qint64(1300);
-        QTest::newRow("0.004") << "0.004" << "0.00" << qint64(0);
-        QTest::newRow("1e-3") << "1e-3" << "0.00" << qint64(0);
-        QTest::newRow("rounds to the largest price") << "41999999.995" << "42000000.00" << qint64(420000000000);
-        QTest::newRow("the largest price") << "42000000" << "42000000.00" << qint64(420000000000);
+        QTest::newRow("12.345") << "12.345"
+                                << "12.35" << qint64(123500);
+        QTest::newRow("12.347") << "12.347"
+                                << "12.35" << qint64(123500);
+        QTest::newRow("12,344 with a decimal comma") << "12,344"
+                                                     << "12.34" << qint64(123400);
+        QTest::newRow("0.299") << "0.299"
+                               << "0.30" << qint64(3000);
+        QTest::newRow("19.99") << "19.99"
+                               << "19.99" << qint64(199900);
+        QTest::newRow("0.1 + 0.2") << "0.30000000000000004"
+                                   << "0.30" << qint64(3000);
+        QTest::newRow("2.675, just below in binary") << "2.675"
+                                                     << "2.68" << qint64(26800);
+        QTest::newRow("1.005, just below in binary") << "1.005"
+                                                     << "1.01" << qint64(10100);
+        QTest::newRow("0.125, a binary tie") << "0.125"
+                                             << "0.13" << qint64(1300);
+        QTest::newRow("0.004") << "0.004"
+                               << "0.00" << qint64(0);
+        QTest::newRow("1e-3") << "1e-3"
+                              << "0.00" << qint64(0);
+        QTest::newRow("rounds to the largest price") << "41999999.995"
+                                                     << "42000000.00" << qint64(420000000000);
+        QTest::newRow("the largest price") << "42000000"
+                                           << "42000000.00" << qint64(420000000000);
     }
     void pricesShownAsSent()
     {
@@ -193,7 +204,7 @@ private slots:
         };
 
         const QByteArray file = "name;intcode;barcode;price;dept;tag;unit_id;excise;country\nx;1;;" + text.toUtf8()
-                              + ";1;2;0;" + text.toUtf8() + ";0\n";
+                                + ";1;2;0;" + text.toUtf8() + ";0\n";
         QCOMPARE(load(file).status, CsvLoadResult::Done);
         const QList<GoodsRow> back = storedRows();
         QCOMPARE(back.size(), 1);
@@ -247,10 +258,9 @@ private slots:
         QTest::newRow("tag, unit, excise") << base + ";tag;unit;excise" << true << CsvLayout::TagUnitExcise;
         QTest::newRow("tag, unit, excise, country")
             << base + ";tag;unit;excise;country" << true << CsvLayout::TagUnitIdExciseCountry;
-        QTest::newRow("tag, unit_id, excise") << base + ";tag;unit_id;excise" << true
-                                              << CsvLayout::TagUnitIdExciseCountry;
-        QTest::newRow("all") << base + ";tag;unit;unit_id;excise;country" << true
-                             << CsvLayout::TagUnitIdExciseCountry;
+        QTest::newRow("tag, unit_id, excise")
+            << base + ";tag;unit_id;excise" << true << CsvLayout::TagUnitIdExciseCountry;
+        QTest::newRow("all") << base + ";tag;unit;unit_id;excise;country" << true << CsvLayout::TagUnitIdExciseCountry;
         QTest::newRow("space after a separator") << "name; intcode;barcode;price;dept" << false << CsvLayout::Basic;
         QTest::newRow("names in quotes") << "\"name\";\"intcode\";\"barcode\";\"price\";\"dept\"" << false
                                          << CsvLayout::Basic;
@@ -283,18 +293,16 @@ private slots:
         QTest::addColumn<QString>("columns");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("capitals, no tag column: item subject 1")
-            << QByteArray("NAME;INTCODE;BARCODE;PRICE;DEPT\nx;1;;1;2\n")
-                                       << "goods_tag, dept_id, unit, unit_id" << QStringList{"1|2|-|-"};
+            << QByteArray("NAME;INTCODE;BARCODE;PRICE;DEPT\nx;1;;1;2\n") << "goods_tag, dept_id, unit, unit_id"
+            << QStringList{"1|2|-|-"};
         QTest::newRow("unit text to the hidden column")
             << QByteArray("name;intcode;barcode;price;dept;tag;unit;excise\nx;1;;1;1;2;кг;3,5\n")
-            << "goods_tag, unit, unit_id, excise, country"
-            << QStringList{QStringLiteral("2|кг|-|3.5|-")};
+            << "goods_tag, unit, unit_id, excise, country" << QStringList{QStringLiteral("2|кг|-|3.5|-")};
         QTest::newRow("unit code without unit text")
             << QByteArray("name;intcode;barcode;price;dept;tag;unit_id\nx;1;;1;1;2;166\n") << "unit, unit_id, excise"
             << QStringList{"-|166|-"};
-        QTest::newRow("empty dept and tag read as 1")
-            << QByteArray("name;intcode;barcode;price;dept;tag\nx;1;;;;\n") << "dept_id, goods_tag, price"
-            << QStringList{"1|1|0"};
+        QTest::newRow("empty dept and tag read as 1") << QByteArray("name;intcode;barcode;price;dept;tag\nx;1;;;;\n")
+                                                      << "dept_id, goods_tag, price" << QStringList{"1|1|0"};
         QTest::newRow("tabs and carriage returns around fields, quoted separator and quotes")
             << QByteArray("name;intcode;barcode;price;dept\r\n\t\"a;\"\"b\"\"\"\t;\t7\r;\t;12,5 ;\t3\r\n")
             << "name, intcode, price, dept_id" << QStringList{"a;\"b\"|7|12.5|3"};
@@ -311,8 +319,7 @@ private slots:
     void refusedRowsAreCounted()
     {
         QVERIFY(addOldGoods());
-        const CsvLoadResult result =
-            load("name;intcode;barcode;price;dept\na;1;;1;1\nb;1;;1;1\nc;;;1;1\nd;2;;1;1\n");
+        const CsvLoadResult result = load("name;intcode;barcode;price;dept\na;1;;1;1\nb;1;;1;1\nc;;;1;1\nd;2;;1;1\n");
         QCOMPARE(result.status, CsvLoadResult::Done);
         QCOMPARE(result.rows, 4);
         QCOMPARE(result.refused, 2); // a repeated internal code, a missing one
@@ -327,11 +334,10 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::newRow("letter in a price")
             << QByteArray("name;intcode;barcode;price;dept\na;1;;1;1\nb;2;;1р;1\n") << "line \"3\"";
-        QTest::newRow("too many fields") << QByteArray("name;intcode;barcode;price;dept;x\na;1;;1;1;x;y\n")
-                                         << "line 2";
+        QTest::newRow("too many fields") << QByteArray("name;intcode;barcode;price;dept;x\na;1;;1;1;x;y\n") << "line 2";
         QTest::newRow("quote not closed") << QByteArray("name;intcode;barcode;price;dept\n\"a;1;;1;1\n") << "line 2";
-        QTest::newRow("department beyond int") << QByteArray("name;intcode;barcode;price;dept\na;1;;1;99999999999\n")
-                                               << "line \"2\"";
+        QTest::newRow("department beyond int")
+            << QByteArray("name;intcode;barcode;price;dept\na;1;;1;99999999999\n") << "line \"2\"";
         QTest::newRow("country without unit_id")
             << QByteArray("name;intcode;barcode;price;dept;tag;unit;excise;country\na;1;;1;1;1;kg;0;643\n")
             << "unit_id";
@@ -343,15 +349,17 @@ private slots:
         QVERIFY(addOldGoods());
         const CsvLoadResult result = load(file);
         QCOMPARE(result.status, CsvLoadResult::FormatError);
-        QVERIFY2(result.error.contains(where) && result.error.contains(QLatin1String("goods.csv")), qPrintable(result.error));
+        QVERIFY2(result.error.contains(where) && result.error.contains(QLatin1String("goods.csv")),
+                 qPrintable(result.error));
         QCOMPARE(storedGoods(QStringLiteral("intcode")), (QStringList{"OLD1", "OLD2"}));
     }
 
     void failedDeleteKeepsTheOldRows()
     {
         QVERIFY(addOldGoods());
-        QVERIFY(execSql(velmora::db::database(),
-                        QStringLiteral("create trigger refuse before delete on goods begin select raise(abort, 'no'); end")));
+        QVERIFY(execSql(
+            velmora::db::database(),
+            QStringLiteral("create trigger refuse before delete on goods begin select raise(abort, 'no'); end")));
         const CsvLoadResult result = load("name;intcode;barcode;price;dept\na;1;;1;1\n");
         QCOMPARE(result.status, CsvLoadResult::DatabaseFailed);
         QCOMPARE(storedGoods(QStringLiteral("intcode")), (QStringList{"OLD1", "OLD2"}));

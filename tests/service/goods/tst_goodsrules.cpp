@@ -1,7 +1,6 @@
 // The checks of the goods table: every rule of the full check and of the row guard.
 #include "goods/goodsrules.h"
 #include "goodstest.h"
-
 #include "testenv.h"
 
 #include <QtTest>
@@ -107,17 +106,21 @@ private slots:
         const QString longName(85, QChar(0x0416));
         QTest::newRow("valid") << validRow() << true << false << QStringList();
         QTest::newRow("no name, a long code with a letter")
-            << changed([](GoodsRow& r) { r.name = "  "; r.intcode = "12a456"; }) << true << false
+            << changed([](GoodsRow& r) {
+                   r.name = "  ";
+                   r.intcode = "12a456";
+               })
+            << true << false
             << QStringList{"name 3 1. Наименование не задано", "intcode 3 1. Вн.код слишком длинный",
                            "intcode 3 1. Внутренний код содержит некорректное значение"};
         QTest::newRow("no code") << changed([](GoodsRow& r) { r.intcode = " "; }) << true << false
                                  << QStringList{"intcode 3 1. Внутренний код не задан"};
-        QTest::newRow("code with blanks around") << changed([](GoodsRow& r) { r.intcode = " 12345 "; }) << true
-                                                 << false << QStringList();
+        QTest::newRow("code with blanks around")
+            << changed([](GoodsRow& r) { r.intcode = " 12345 "; }) << true << false << QStringList();
         QTest::newRow("name of 85") << changed([longName](GoodsRow& r) { r.name = longName; }) << true << false
                                     << QStringList{"name 2 1. Наименование слишком длинное"};
-        QTest::newRow("name of 84") << changed([longName](GoodsRow& r) { r.name = longName.left(84); }) << true
-                                    << false << QStringList();
+        QTest::newRow("name of 84") << changed([longName](GoodsRow& r) { r.name = longName.left(84); }) << true << false
+                                    << QStringList();
         // A name whose device text no goods item can carry stops the export.
         QTest::newRow("name of 65535 bytes") << changed([](GoodsRow& r) { r.name = QString(65535, QChar(0x0416)); })
                                              << true << false << QStringList{"name 2 1. Наименование слишком длинное"};
@@ -143,22 +146,33 @@ private slots:
                                         << QStringList{"price 3 1. Некорректная цена товара"};
         QTest::newRow("excise on goods") << changed([](GoodsRow& r) { r.excise = 5; }) << true << false
                                          << QStringList{"excise 3 1. Ненулевой акциз для неакцизного товара"};
-        QTest::newRow("excise on work") << changed([](GoodsRow& r) { r.excise = 5; r.goodsTag = 3; }) << true
-                                        << false << QStringList{"excise 3 1. Ненулевой акциз для неакцизного товара"};
-        QTest::newRow("negative excise") << changed([](GoodsRow& r) { r.excise = -1; r.goodsTag = 2; }) << true
-                                         << true << QStringList{"excise 3 1. Некорректный акциз на товар"};
-        QTest::newRow("excise over the bound") << changed([](GoodsRow& r) { r.excise = 42000001; r.goodsTag = 2; })
-                                               << true << true << QStringList{"excise 3 1. Некорректный акциз на товар"};
-        QTest::newRow("excisable without the mode")
-            << changed([](GoodsRow& r) { r.excise = 5; r.goodsTag = 2; }) << true << false
-            << QStringList{"excise 2 1. Акцизный товар без акцизного режима ФН"};
+        QTest::newRow("excise on work") << changed([](GoodsRow& r) {
+            r.excise = 5;
+            r.goodsTag = 3;
+        }) << true << false << QStringList{"excise 3 1. Ненулевой акциз для неакцизного товара"};
+        QTest::newRow("negative excise") << changed([](GoodsRow& r) {
+            r.excise = -1;
+            r.goodsTag = 2;
+        }) << true << true << QStringList{"excise 3 1. Некорректный акциз на товар"};
+        QTest::newRow("excise over the bound") << changed([](GoodsRow& r) {
+            r.excise = 42000001;
+            r.goodsTag = 2;
+        }) << true << true << QStringList{"excise 3 1. Некорректный акциз на товар"};
+        QTest::newRow("excisable without the mode") << changed([](GoodsRow& r) {
+            r.excise = 5;
+            r.goodsTag = 2;
+        }) << true << false << QStringList{"excise 2 1. Акцизный товар без акцизного режима ФН"};
         QTest::newRow("excisable kind without the mode")
             << changed([](GoodsRow& r) { r.goodsTag = 250; }) << true << false
             << QStringList{"excise 2 1. Акцизный товар без акцизного режима ФН"};
-        QTest::newRow("excisable with the mode") << changed([](GoodsRow& r) { r.excise = 5; r.goodsTag = 2; }) << true
-                                                 << true << QStringList();
-        QTest::newRow("no excise column") << changed([](GoodsRow& r) { r.excise = -5; r.goodsTag = 2; }) << false
-                                          << false << QStringList();
+        QTest::newRow("excisable with the mode") << changed([](GoodsRow& r) {
+            r.excise = 5;
+            r.goodsTag = 2;
+        }) << true << true << QStringList();
+        QTest::newRow("no excise column") << changed([](GoodsRow& r) {
+            r.excise = -5;
+            r.goodsTag = 2;
+        }) << false << false << QStringList();
     }
     void fullCheck()
     {
@@ -171,7 +185,10 @@ private slots:
 
     void rowNumberAndBuild()
     {
-        const GoodsRow row = changed([](GoodsRow& r) { r.goodsTag = 15; r.deptId = 0; });
+        const GoodsRow row = changed([](GoodsRow& r) {
+            r.goodsTag = 15;
+            r.deptId = 0;
+        });
         QCOMPARE(described(checkRow(row, 7, context(true, false, 74))),
                  (QStringList{"dept_id 3 7. Некорректный номер отдела", "goods_tag 3 7. Некорректный признак товара"}));
         QCOMPARE(described(checkRow(row, 7, context(true, false, 75))),
@@ -183,12 +200,14 @@ private slots:
         QTest::addColumn<GoodsRow>("row");
         QTest::addColumn<QString>("finding");
         QTest::newRow("valid") << validRow() << QString();
-        QTest::newRow("no code before no name") << changed([](GoodsRow& r) { r.intcode.clear(); r.name.clear(); })
-                                                << "intcode Внутренний код не задан";
+        QTest::newRow("no code before no name") << changed([](GoodsRow& r) {
+            r.intcode.clear();
+            r.name.clear();
+        }) << "intcode Внутренний код не задан";
         QTest::newRow("a letter") << changed([](GoodsRow& r) { r.intcode = "12a"; })
                                   << "intcode Внутренний код содержит недопустимые символы";
-        QTest::newRow("six characters with a letter") << changed([](GoodsRow& r) { r.intcode = "12345a"; })
-                                                      << "intcode Внутренний код слишком длинный";
+        QTest::newRow("six characters with a letter")
+            << changed([](GoodsRow& r) { r.intcode = "12345a"; }) << "intcode Внутренний код слишком длинный";
         QTest::newRow("no name") << changed([](GoodsRow& r) { r.name.clear(); }) << "name Наименование не задано";
         QTest::newRow("name of 85") << changed([](GoodsRow& r) { r.name = QString(85, 'x'); })
                                     << "name Наименование слишком длинное";
@@ -199,12 +218,16 @@ private slots:
         QTest::newRow("subject 20") << changed([](GoodsRow& r) { r.goodsTag = 20; })
                                     << "goods_tag Некорректный признак товара";
         QTest::newRow("price") << changed([](GoodsRow& r) { r.price = 50000000; }) << "price Некорректная цена товара";
-        QTest::newRow("negative excise") << changed([](GoodsRow& r) { r.excise = -1; r.goodsTag = 2; })
-                                         << "excise Некорректный акциз на товар";
-        QTest::newRow("no upper bound of the excise")
-            << changed([](GoodsRow& r) { r.excise = 50000000; r.goodsTag = 2; }) << QString();
-        QTest::newRow("excise on goods points at the subject") << changed([](GoodsRow& r) { r.excise = 5; })
-                                                               << "goods_tag Ненулевой акциз для неакцизного товара";
+        QTest::newRow("negative excise") << changed([](GoodsRow& r) {
+            r.excise = -1;
+            r.goodsTag = 2;
+        }) << "excise Некорректный акциз на товар";
+        QTest::newRow("no upper bound of the excise") << changed([](GoodsRow& r) {
+            r.excise = 50000000;
+            r.goodsTag = 2;
+        }) << QString();
+        QTest::newRow("excise on goods points at the subject")
+            << changed([](GoodsRow& r) { r.excise = 5; }) << "goods_tag Ненулевой акциз для неакцизного товара";
     }
     void rowGuard()
     {
@@ -226,9 +249,8 @@ private slots:
     void repeatedBarcodes()
     {
         const GoodsRow row = validRow();
-        QVERIFY(execSql(velmora::db::database(),
-                        "insert into goods(dev_id, intcode, barcode, dept_id) values "
-                        "(1, '1', '4006381333931', 1), (2, '2', '4006381333931', 1)"));
+        QVERIFY(execSql(velmora::db::database(), "insert into goods(dev_id, intcode, barcode, dept_id) values "
+                                                 "(1, '1', '4006381333931', 1), (2, '2', '4006381333931', 1)"));
         QVERIFY(checkRow(row, 1, context()).isEmpty());
         QVERIFY(!guardRow(row, context()));
         QVERIFY(execSql(velmora::db::database(),

@@ -3,7 +3,6 @@
 #include "goods/goodstablemodel.h"
 #include "goodsexchange/goodstable.h"
 #include "goodstest.h"
-
 #include "testenv.h"
 
 #include <QSqlTableModel>
@@ -26,8 +25,9 @@ GoodsRow row(const QString& intcode, int dept = 1)
 QStringList codesOf(qint64 devId)
 {
     QStringList codes;
-    for (const QVariantList& r : rowsOf(velmora::db::database(),
-                                        QStringLiteral("select intcode from goods where dev_id=%1 order by rowid").arg(devId)))
+    for (const QVariantList& r :
+         rowsOf(velmora::db::database(),
+                QStringLiteral("select intcode from goods where dev_id=%1 order by rowid").arg(devId)))
         codes << r.first().toString();
     return codes;
 }
@@ -151,7 +151,8 @@ private slots:
         while (model.canFetchMore())
             model.fetchMore();
         for (int row = 0; row < model.rowCount(); ++row)
-            QCOMPARE(rows.at(row).intcode, model.index(row, model.fieldIndex(QStringLiteral("intcode"))).data().toString());
+            QCOMPARE(rows.at(row).intcode,
+                     model.index(row, model.fieldIndex(QStringLiteral("intcode"))).data().toString());
 
         // The first row renamed so that the statement would sort it last: written at once,
         // it stays first in the table, and so in the rows read.
@@ -175,7 +176,8 @@ private slots:
         for (int i = 0; i < 600; ++i)
             QVERIFY(execSql(velmora::db::database(),
                             QStringLiteral("insert into goods(dev_id, intcode, dept_id, price, goods_tag) "
-                                           "values (1, '%1', 2, 1.5, 407)").arg(i, 4, 10, QLatin1Char('0'))));
+                                           "values (1, '%1', 2, 1.5, 407)")
+                                .arg(i, 4, 10, QLatin1Char('0'))));
         QVERIFY(velmora::db::database().commit());
         QSqlTableModel model(nullptr, velmora::db::database());
         model.setTable(QStringLiteral("goods"));

@@ -1,15 +1,14 @@
 // The goods window as a user drives it: its table and actions, the database's refusals,
 // the row guard, and its exchange with the fake register: the gates before it, the busy
 // dialog during it and the boxes at its end.
-#include "goods/goodswindow.h"
-#include "goodstest.h"
-
 #include "common/comboboxitemdelegate.h"
 #include "common/issueitem.h"
 #include "common/issuewidget.h"
 #include "common/networksettings.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
+#include "goods/goodswindow.h"
+#include "goodstest.h"
 #include "modal.h"
 #include "settingssandbox.h"
 #include "store/bommanager.h"
@@ -30,9 +29,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
-
 #include <functional>
+#include <sqlite3.h>
 
 using namespace goodstest;
 
@@ -103,8 +101,9 @@ QStringList stored(qint64 devId, const char* column = "intcode")
 {
     QStringList out;
     for (const QVariantList& r :
-         rowsOf(velmora::db::database(),
-                QStringLiteral("select %1 from goods where dev_id=%2 order by intcode").arg(QLatin1String(column)).arg(devId)))
+         rowsOf(velmora::db::database(), QStringLiteral("select %1 from goods where dev_id=%2 order by intcode")
+                                             .arg(QLatin1String(column))
+                                             .arg(devId)))
         out << r.first().toString();
     return out;
 }
@@ -119,7 +118,8 @@ bool addGoods(qint64 devId, const QString& intcode, const QString& name, int dep
     QSqlQuery q(velmora::db::database());
     q.prepare("insert into goods(dev_id, intcode, name, dept_id, goods_tag, price, excise, barcode) "
               "values (?, ?, ?, ?, ?, 10, ?, ?)");
-    for (const QVariant& v : QVariantList{devId, intcode, name, dept, tag, excise, barcode.isNull() ? QVariant() : barcode})
+    for (const QVariant& v :
+         QVariantList{devId, intcode, name, dept, tag, excise, barcode.isNull() ? QVariant() : barcode})
         q.addBindValue(v);
     return q.exec();
 }
@@ -129,17 +129,18 @@ int statementsDuring(const std::function<void()>& f)
 {
     const QVariant handle = velmora::db::database().driver()->handle();
     sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                    ? *static_cast<sqlite3* const*>(handle.constData())
-                    : nullptr;
+                      ? *static_cast<sqlite3* const*>(handle.constData())
+                      : nullptr;
     if (!db)
         return -1;
     int count = 0;
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT,
-                     [](unsigned, void* counter, void*, void*) {
-                         ++*static_cast<int*>(counter);
-                         return 0;
-                     },
-                     &count);
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* counter, void*, void*) {
+            ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &count);
     f();
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
     return count;
@@ -178,7 +179,8 @@ class TestGoodsWindow : public QObject
     {
         const QSqlDatabase db = velmora::db::database();
         if (scalar(db, "select count(*) from device where id=1").toInt()) {
-            if (!execSql(db, QStringLiteral("update device set version='%1', serial='%2' where id=1").arg(version, serial)))
+            if (!execSql(db,
+                         QStringLiteral("update device set version='%1', serial='%2' where id=1").arg(version, serial)))
                 return nullptr;
         } else if (!addDevice(1, version, serial)) {
             return nullptr;
@@ -242,7 +244,9 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("repair");
         QTest::newRow("record table, repair allowed") << "2.57.60" << Serial << "Номенклатура [ККТ 00012345]" << true;
-        QTest::newRow("goods API, no repair") << "2.60.80" << "" << "Номенклатура" << false;
+        QTest::newRow("goods API, no repair") << "2.60.80"
+                                              << ""
+                                              << "Номенклатура" << false;
     }
     void showsTheDevice()
     {
@@ -254,7 +258,8 @@ private slots:
         const auto w = open(version, serial);
         QCOMPARE(w->window->windowTitle(), title);
         QCOMPARE(w->action("Исправление")->isVisible(), repair);
-        for (const char* a : {"Добавить товар", "Удалить товар", "Загрузка из ККТ", "Выгрузка в ККТ", "Удалить все", "Проверка"})
+        for (const char* a :
+             {"Добавить товар", "Удалить товар", "Загрузка из ККТ", "Выгрузка в ККТ", "Удалить все", "Проверка"})
             QVERIFY2(w->action(a) && w->action(a)->isVisible() && w->action(a)->isEnabled(), a);
         QVERIFY(w->view()->isColumnHidden(w->column("dev_id")));
         QVERIFY(w->view()->isColumnHidden(w->column("unit")));
@@ -282,7 +287,8 @@ private slots:
         Window w;
         MessageBox::answerNext(QMessageBox::Ok);
         w.window->show(1, departments(), Serial, fake->address());
-        QCOMPARE(shownTexts(), QStringList{utf8("Загрузка конфигурации ККТ / Версия ПО ККТ 2.60.40 не поддерживается")});
+        QCOMPARE(shownTexts(),
+                 QStringList{utf8("Загрузка конфигурации ККТ / Версия ПО ККТ 2.60.40 не поддерживается")});
         QCOMPARE(w.model()->rowCount(), 0);
         for (const char* a : {"Добавить товар", "Загрузка из ККТ", "Выгрузка в ККТ", "Удалить все", "Проверка"})
             QVERIFY2(!w.action(a)->isEnabled(), a);
@@ -345,7 +351,8 @@ private slots:
         MessageBox::answerNextCustom(1); // go on editing
         QVERIFY(!w->window->close());
         QVERIFY(w->window->isVisible());
-        QCOMPARE(MessageBox::lastShown().text, utf8("Ошибка БД\nНесохранённые изменения будут потеряны. Закрыть окно?"));
+        QCOMPARE(MessageBox::lastShown().text,
+                 utf8("Ошибка БД\nНесохранённые изменения будут потеряны. Закрыть окно?"));
         QCOMPARE(MessageBox::lastShown().customButtons,
                  (QStringList{utf8("Отменить изменения"), utf8("Продолжить редактирование")}));
         QCOMPARE(w->model()->rowCount(), 2);
@@ -414,7 +421,8 @@ private slots:
     void fullCheckListsNumberedIssues()
     {
         QVERIFY(addGoods(1, "1", "", 0) && addGoods(1, "2", "Хлеб", 1, 2, 5));
-        QVERIFY(execSql(velmora::db::database(), "insert into profile(dev_id, state) values (1, '{\"fd_ext_mode\":0}')"));
+        QVERIFY(
+            execSql(velmora::db::database(), "insert into profile(dev_id, state) values (1, '{\"fd_ext_mode\":0}')"));
         const auto w = open("2.60.80");
         QVERIFY(!w->issues());
         w->trigger("Проверка");
@@ -444,9 +452,15 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("issue");
-        QTest::newRow("a row added at the end") << "add" << "5" << "6. Наименование не задано";
-        QTest::newRow("an internal code edited") << "intcode" << "0" << "6. Наименование не задано";
-        QTest::newRow("sorted by name, then renamed") << "rename" << "2" << "2. Некорректный номер отдела";
+        QTest::newRow("a row added at the end") << "add"
+                                                << "5"
+                                                << "6. Наименование не задано";
+        QTest::newRow("an internal code edited") << "intcode"
+                                                 << "0"
+                                                 << "6. Наименование не задано";
+        QTest::newRow("sorted by name, then renamed") << "rename"
+                                                      << "2"
+                                                      << "2. Некорректный номер отдела";
     }
     void issuesLeadToTheirItem()
     {
@@ -521,12 +535,24 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("issue");
-        QTest::newRow("excise 0.004") << "excise" << "0.004" << "";
-        QTest::newRow("excise 0.005") << "excise" << "0.005" << "1. Ненулевой акциз для неакцизного товара";
-        QTest::newRow("price -0.004") << "price" << "-0.004" << "";
-        QTest::newRow("price -0.005") << "price" << "-0.005" << "1. Некорректная цена товара";
-        QTest::newRow("price 42000000.004") << "price" << "42000000.004" << "";
-        QTest::newRow("price 42000000.005") << "price" << "42000000.005" << "1. Некорректная цена товара";
+        QTest::newRow("excise 0.004") << "excise"
+                                      << "0.004"
+                                      << "";
+        QTest::newRow("excise 0.005") << "excise"
+                                      << "0.005"
+                                      << "1. Ненулевой акциз для неакцизного товара";
+        QTest::newRow("price -0.004") << "price"
+                                      << "-0.004"
+                                      << "";
+        QTest::newRow("price -0.005") << "price"
+                                      << "-0.005"
+                                      << "1. Некорректная цена товара";
+        QTest::newRow("price 42000000.004") << "price"
+                                            << "42000000.004"
+                                            << "";
+        QTest::newRow("price 42000000.005") << "price"
+                                            << "42000000.005"
+                                            << "1. Некорректная цена товара";
     }
     void checkJudgesTheShownValue()
     {
@@ -565,7 +591,8 @@ private slots:
         QCOMPARE(w->view()->currentIndex().column(), w->column("barcode"));
         // Repeated barcodes are still found: the invalid barcodes give rule 6 on every row,
         // rule 7 only on the two rows that share one.
-        QVERIFY(execSql(velmora::db::database(), "update goods set barcode = '4006381333931' where intcode in ('7', '9')"));
+        QVERIFY(
+            execSql(velmora::db::database(), "update goods set barcode = '4006381333931' where intcode in ('7', '9')"));
         QVERIFY(w->model()->select());
         w->trigger("Проверка");
         QStringList repeated;
@@ -578,7 +605,8 @@ private slots:
     void exciseModeComesFromTheStoredState()
     {
         QVERIFY(addGoods(1, "2", "Водка", 1, 2, 5));
-        QVERIFY(execSql(velmora::db::database(), "insert into profile(dev_id, state) values (1, '{\"fd_ext_mode\":2}')"));
+        QVERIFY(
+            execSql(velmora::db::database(), "insert into profile(dev_id, state) values (1, '{\"fd_ext_mode\":2}')"));
         const auto w = open("2.60.80");
         w->trigger("Проверка");
         QCOMPARE(w->issues()->list->count(), 0);
@@ -628,7 +656,8 @@ private slots:
 
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Загрузка из ККТ");
-        QCOMPARE(shownTexts(), QStringList{w->window->windowTitle() + utf8(" / Строки с ошибками были игнорированы при импорте. (Ошибок: 1)")});
+        QCOMPARE(shownTexts(), QStringList{w->window->windowTitle()
+                                           + utf8(" / Строки с ошибками были игнорированы при импорте. (Ошибок: 1)")});
         QCOMPARE(w->values("intcode"), (QStringList{"80001", "80002"}));
         QCOMPARE(w->values("name"), (QStringList{"Соль", "Хлеб"}));
         QCOMPARE(w->values("price"), (QStringList{"0", "123.45"}));
@@ -727,9 +756,12 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("title");
-        QTest::newRow("import") << "Загрузка из ККТ" << "Загрузка из ККТ";
-        QTest::newRow("export") << "Выгрузка в ККТ" << "Выгрузка в ККТ";
-        QTest::newRow("repair") << "Исправление" << "Выгрузка в ККТ";
+        QTest::newRow("import") << "Загрузка из ККТ"
+                                << "Загрузка из ККТ";
+        QTest::newRow("export") << "Выгрузка в ККТ"
+                                << "Выгрузка в ККТ";
+        QTest::newRow("repair") << "Исправление"
+                                << "Выгрузка в ККТ";
     }
     void unreachableDevice()
     {
@@ -754,7 +786,8 @@ private slots:
         const auto w = open("3.64.120");
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Выгрузка в ККТ");
-        QCOMPARE(shownTexts(), QStringList{utf8("Выгрузка номенклатуры в ККТ / Обнаружены критические ошибки. Выгрузка невозможна")});
+        QCOMPARE(shownTexts(),
+                 QStringList{utf8("Выгрузка номенклатуры в ККТ / Обнаружены критические ошибки. Выгрузка невозможна")});
         QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
         QCOMPARE(w->issues()->issueCount(3), 1);
         QCOMPARE(fake->requests().size(), 0);
@@ -782,7 +815,8 @@ private slots:
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Выгрузка в ККТ");
         QCOMPARE(w->issues()->issueCount(2), 1);
-        QCOMPARE(shownTexts(), QStringList{w->window->windowTitle() + utf8(" / Выгрузка номенклатуры успешно завершена")});
+        QCOMPARE(shownTexts(),
+                 QStringList{w->window->windowTitle() + utf8(" / Выгрузка номенклатуры успешно завершена")});
         QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Information);
         QStringList intcodes;
         for (const QByteArray& entry : goodsStore.entries())
@@ -845,7 +879,8 @@ private slots:
         installGoods(goodsStore, 100);
         MessageBox::answerNext(QMessageBox::Ok);
         w->trigger("Выгрузка в ККТ");
-        QCOMPARE(shownTexts(), QStringList{utf8("Выгрузка номенклатуры в ККТ / Обнаружены критические ошибки. Выгрузка невозможна")});
+        QCOMPARE(shownTexts(),
+                 QStringList{utf8("Выгрузка номенклатуры в ККТ / Обнаружены критические ошибки. Выгрузка невозможна")});
         QCOMPARE(w->issues()->list->item(0)->text(), utf8("1. Наименование слишком длинное"));
         QCOMPARE(w->issues()->issueCount(3), 1);
         QCOMPARE(fake->requests().size(), 0);

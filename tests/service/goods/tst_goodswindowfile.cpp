@@ -1,13 +1,12 @@
 // The goods window's file actions as a user drives them: saving the table to a CSV file,
 // loading one in its place, the boxes of refused files and rows, pending edits, and the tool
 // bar's icons.
+#include "common/appsettings.h"
 #include "goods/goodscsv.h"
 #include "goods/goodstablemodel.h"
 #include "goods/goodswindow.h"
 #include "goodscsvtest.h"
 #include "goodstest.h"
-
-#include "common/appsettings.h"
 #include "settingssandbox.h"
 #include "store/bommanager.h"
 #include "testenv.h"
@@ -131,9 +130,9 @@ private slots:
             texts << a->text();
             QVERIFY2(!a->icon().pixmap(40, 40).isNull(), qPrintable(a->text()));
         }
-        QCOMPARE(texts, (QStringList{"Добавить товар", "Удалить товар", "Загрузка из ККТ", "Выгрузка в ККТ",
-                                     "Сохранить в файл", "Загрузить из файла", "Удалить все", "Проверка",
-                                     "Исправление"}));
+        QCOMPARE(texts,
+                 (QStringList{"Добавить товар", "Удалить товар", "Загрузка из ККТ", "Выгрузка в ККТ",
+                              "Сохранить в файл", "Загрузить из файла", "Удалить все", "Проверка", "Исправление"}));
     }
 
     void saveAndLoadBack()
@@ -202,8 +201,9 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("detail"); // in the box's informative text; empty: none
         QTest::newRow("no dept column") << QByteArray("name;intcode;barcode;price\nx;1;;1\n") << "";
-        QTest::newRow("names in quotes")
-            << QByteArray("\"name\";\"intcode\";\"barcode\";\"price\";\"dept\"\nx;1;;1;1\n") << "";
+        QTest::newRow("names in quotes") << QByteArray(
+            "\"name\";\"intcode\";\"barcode\";\"price\";\"dept\"\nx;1;;1;1\n")
+                                         << "";
         QTest::newRow("empty file") << QByteArray() << "";
         QTest::newRow("country without unit_id")
             << QByteArray("name;intcode;barcode;price;dept;tag;unit;excise;country\nx;1;;1;1;1;kg;0;643\n")
@@ -225,7 +225,8 @@ private slots:
         QCOMPARE(shownTexts(), QStringList{Title + " / " + FormatError});
         QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
         if (!detail.isEmpty())
-            QVERIFY2(MessageBox::lastShown().informativeText.contains(detail), qPrintable(MessageBox::lastShown().informativeText));
+            QVERIFY2(MessageBox::lastShown().informativeText.contains(detail),
+                     qPrintable(MessageBox::lastShown().informativeText));
         QCOMPARE(stored(), QStringList{"OLD|o"});
         QCOMPARE(model()->rowCount(), 1);
     }
@@ -314,7 +315,8 @@ private slots:
         MessageBox::answerNextCustom(answer);
         trigger("Загрузить из файла");
         QCOMPARE(MessageBox::shown().size(), 1);
-        QVERIFY(MessageBox::lastShown().text.endsWith(QStringLiteral("Несохранённые изменения будут потеряны. Загрузить файл?")));
+        QVERIFY(MessageBox::lastShown().text.endsWith(
+            QStringLiteral("Несохранённые изменения будут потеряны. Загрузить файл?")));
         QCOMPARE(stored(), after);
         QCOMPARE(model()->isDirty(), answer == 1);
     }

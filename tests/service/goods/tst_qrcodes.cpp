@@ -126,11 +126,16 @@ void TestQrCodes::agentFieldsByType()
     QFETCH(QList<int>, tags);
     QFETCH(int, typeByte);
     // Every text set: which of them the code carries depends on the type alone.
-    const auto full = agent(type, {{"Name", "Оператор"}, {"Inn", "7707083893"}, {"Address", "Москва"},
-                                       {"Phone", "+74950000001"}, {"PhonePaymOp", "+74950000002"},
-                                       {"PhonePaymAgent", "+74950000003"}, {"ActionPaymAgent", "Оплата"},
-                                       {"ShipName", "Поставщик"}, {"ShipPhone", "+74950000004"},
-                                       {"ShipInn", "500100732259"}});
+    const auto full = agent(type, {{"Name", "Оператор"},
+                                   {"Inn", "7707083893"},
+                                   {"Address", "Москва"},
+                                   {"Phone", "+74950000001"},
+                                   {"PhonePaymOp", "+74950000002"},
+                                   {"PhonePaymAgent", "+74950000003"},
+                                   {"ActionPaymAgent", "Оплата"},
+                                   {"ShipName", "Поставщик"},
+                                   {"ShipPhone", "+74950000004"},
+                                   {"ShipInn", "500100732259"}});
     const QByteArray fields = agentQrFields(*full);
     QCOMPARE(tagsOf(fields), tags);
     QCOMPARE(splitFields(fields).first().second, QByteArray(1, char(typeByte)));
@@ -226,10 +231,9 @@ void TestQrCodes::sheetBreaksPagesAndSkipsTooLong()
     QPainter painter(&page);
     int newPages = 0;
     QStringList skipped;
-    const auto placements = paintQrSheet(painter, page.size(), [&newPages] { ++newPages; },
-                                         {clientEntry("AAAAA", QString()), clientEntry(QString(3000, 'X')),
-                                          clientEntry("BBBBB", QString())},
-                                         &skipped);
+    const auto placements = paintQrSheet(
+        painter, page.size(), [&newPages] { ++newPages; },
+        {clientEntry("AAAAA", QString()), clientEntry(QString(3000, 'X')), clientEntry("BBBBB", QString())}, &skipped);
     QCOMPARE(skipped, QStringList{QString(3000, 'X')});
     QCOMPARE(newPages, 1);
     QCOMPARE(placements.size(), 2);
@@ -266,7 +270,8 @@ void TestQrCodes::sheetOnPdfPrinter()
     printer.setOutputFileName(path);
     QList<QrSheetEntry> entries;
     for (int i = 0; i < 12; ++i)
-        entries << agentQrEntry(*agent(i % 7, {{"Name", QStringLiteral("Оператор %1").arg(i)}, {"ShipName", "Поставщик"}}));
+        entries << agentQrEntry(
+            *agent(i % 7, {{"Name", QStringLiteral("Оператор %1").arg(i)}, {"ShipName", "Поставщик"}}));
     const auto placements = printQrSheet(&printer, entries);
     QCOMPARE(placements.size(), 12);
     const int quarter = printer.pageLayout().paintRectPixels(printer.resolution()).width() / 4;

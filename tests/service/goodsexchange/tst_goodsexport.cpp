@@ -1,14 +1,13 @@
 // Writing local rows to a device: item subjects and money to the device, the record-table
 // image, the goods API items, both forms through the fake register and back, and the export
 // procedure and the goods repair that send them and end once.
+#include "exchangetest.h"
+#include "fakemodelsgoods.h"
+#include "fakemodelspaged.h"
 #include "goodsexchange/goodsdeviceexport.h"
 #include "goodsexchange/goodsexport.h"
 #include "goodsexchange/goodsimport.h"
 #include "goodstest.h"
-
-#include "exchangetest.h"
-#include "fakemodelsgoods.h"
-#include "fakemodelspaged.h"
 #include "net/netcontroller.h"
 #include "net/netqueryapireadgoods.h"
 #include "net/netqueryapiwritegoods.h"
@@ -229,8 +228,9 @@ private slots:
         QFETCH(int, country);
         QFETCH(QList<quint16>, tags);
         const auto cfg = config(major, minor, 120, country);
-        const QList<QByteArray> items =
-            generationOf(minor) == Generation::ApiUnitCode ? buildItems64(*cfg, sampleRows()) : buildItems59(*cfg, sampleRows());
+        const QList<QByteArray> items = generationOf(minor) == Generation::ApiUnitCode
+                                            ? buildItems64(*cfg, sampleRows())
+                                            : buildItems59(*cfg, sampleRows());
         QCOMPARE(items.size(), 3);
         QCOMPARE(tagsOf(items[0]), tags);
 

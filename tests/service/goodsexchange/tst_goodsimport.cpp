@@ -1,13 +1,12 @@
 // Reading a device's goods into local rows: internal codes, item subjects, money, the record
 // walk, the whole road from the fake register into the goods table for all three
 // generations, and the import procedure that takes that road and ends once.
-#include "goodsexchange/goodsdeviceimport.h"
-#include "goodsexchange/goodsimport.h"
-#include "goodstest.h"
-
 #include "exchangetest.h"
 #include "fakemodelsgoods.h"
 #include "fakemodelspaged.h"
+#include "goodsexchange/goodsdeviceimport.h"
+#include "goodsexchange/goodsimport.h"
+#include "goodstest.h"
 #include "net/netcontroller.h"
 #include "net/netqueryapireadgoods.h"
 #include "net/netqueryreadgoods.h"
@@ -77,8 +76,8 @@ QStringList stored(const char* column = "intcode")
 bool addDeviceWithARow(const QString& version)
 {
     return addDevice(1, version)
-        && execSql(velmora::db::database(),
-                   "insert into goods(dev_id, intcode, name, dept_id) values (1, 'old', 'Старый', 1)");
+           && execSql(velmora::db::database(),
+                      "insert into goods(dev_id, intcode, name, dept_id) values (1, 'old', 'Старый', 1)");
 }
 
 QString utf8(const char* text)
@@ -175,9 +174,9 @@ private slots:
     void recordWalk()
     {
         const auto cfg = config(2, 55, 60);
-        const QByteArray image = records(*cfg, {{1, "7"}, {0, "9"}, {2, ""}, {0xFFFF, ""}, {3, ""},
-                                                {0xFFFF, ""}, {4, "80002"}})
-                               + recordBytes<DevGoods55>(*cfg, {5, "6"}).left(127);
+        const QByteArray image =
+            records(*cfg, {{1, "7"}, {0, "9"}, {2, ""}, {0xFFFF, ""}, {3, ""}, {0xFFFF, ""}, {4, "80002"}})
+            + recordBytes<DevGoods55>(*cfg, {5, "6"}).left(127);
         IntcodeMap<quint16> map;
         assignIntcodesLegacy(*cfg, image, map);
         QCOMPARE(map.keys(), (QList<quint16>{1, 2, 3, 4}));
@@ -293,7 +292,8 @@ private slots:
         controller.setDevice(fake.address(), QStringLiteral("00012345"));
         NetQuery* query = nullptr;
         if (generation == Generation::RecordTable) {
-            const QByteArray image = recordBytes<DevGoods57>(*cfg, {0, ""})
+            const QByteArray image =
+                recordBytes<DevGoods57>(*cfg, {0, ""})
                 + recordBytes<DevGoods57>(*cfg, {1, "12", "Молоко", "46000000", 550000, 2, 4, 7, "л"})
                 + recordBytes<DevGoods57>(*cfg, {2, "", "Хлеб", "", 1234599, 1, 15, 3, "кг"})
                 + recordBytes<DevGoods57>(*cfg, {3, "12", "Соль", "", 0, 3, 1, 0, ""})
@@ -334,9 +334,9 @@ private slots:
 
         const QSqlDatabase db = velmora::db::database();
         QCOMPARE(scalar(db, "select count(*) from goods where dev_id=2").toInt(), 1);
-        const QList<QVariantList> stored = rowsOf(
-            db, "select intcode, name, barcode, price, dept_id, goods_tag, unit, unit_id, excise, country "
-                "from goods where dev_id=1 order by rowid");
+        const QList<QVariantList> stored =
+            rowsOf(db, "select intcode, name, barcode, price, dept_id, goods_tag, unit, unit_id, excise, country "
+                       "from goods where dev_id=1 order by rowid");
         QCOMPARE(stored.size(), 3);
         QCOMPARE(texts(stored[0]).mid(0, 6), (QStringList{"12", "Молоко", "46000000", "55", "2", "407"}));
         QCOMPARE(texts(stored[1]).mid(0, 6), (QStringList{"80001", "Хлеб", "NULL", "123.45", "1", "1503"}));

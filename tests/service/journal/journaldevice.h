@@ -172,7 +172,7 @@ public:
 
     FakeDocumentMemory memory{4096, 64};
     std::shared_ptr<FakePagedTable> table;
-    FakeRegister fake;   // stopped first: its handlers use the two models above
+    FakeRegister fake; // stopped first: its handlers use the two models above
 };
 
 } // namespace journaldevice

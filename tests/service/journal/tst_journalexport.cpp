@@ -13,9 +13,9 @@
 #include "widgets/messagebox.h"
 
 #include <QAction>
-#include <QTabWidget>
 #include <QFile>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -98,11 +98,11 @@ void TestJournalExport::threeFiles()
     const QString list = work.filePath(QStringLiteral("list-%1.csv").arg(QTest::currentDataTag()));
     FileDialog::answerNext(list);
     journal.findChild<QToolBar*>()->actions().last()->trigger();
-    QCOMPARE(fileBytes(list),
-             lines({QStringLiteral("shift_id;close_date;cash;sales;sales_ret;purchases;purchases_ret"),
-                    QStringLiteral("3;%1;%2;%3;%4;%5;%5").arg(closed, n("12345.60"), n("1234.50"), n("5.50"),
-                                                              n("0.00")),
-                    QStringLiteral("5;;%1;%1;%1;%1;%1").arg(n("0.00"))}));
+    QCOMPARE(
+        fileBytes(list),
+        lines({QStringLiteral("shift_id;close_date;cash;sales;sales_ret;purchases;purchases_ret"),
+               QStringLiteral("3;%1;%2;%3;%4;%5;%5").arg(closed, n("12345.60"), n("1234.50"), n("5.50"), n("0.00")),
+               QStringLiteral("5;;%1;%1;%1;%1;%1").arg(n("0.00"))}));
 
     QTableView* view = journal.view();
     doubleClick(view, 0, 0);
@@ -131,12 +131,13 @@ void TestJournalExport::threeFiles()
     QCOMPARE(fileBytes(details),
              lines({QStringLiteral("shift_id;rec_type;rec_number;rec_date;rec_time;rec_osn;dept_id;intcode;name;"
                                    "quantity;price;discount;total;tax_id;tax_value"),
-                    sale + QStringLiteral("1;C3;\"Сыр\";%1;%2;%3;%4;0;0")
-                               .arg(n("0.250"), n("40.00"), zero, n("10.00")),
-                    sale + QStringLiteral("2;;\"Milk\";%1;%2;%3;%4;3;%5")
-                               .arg(n("2.000"), n("6000.00"), zero, n("12000.00"), n("2_000")),
-                    sale + QStringLiteral("1;A1;\"Хлеб \"\"Бородинский\"\"\";%1;%2;%3;%4;3;%5")
-                               .arg(n("1.500"), n("10.00"), n("0.50"), n("14.50"), n("2.41667")),
+                    sale + QStringLiteral("1;C3;\"Сыр\";%1;%2;%3;%4;0;0").arg(n("0.250"), n("40.00"), zero, n("10.00")),
+                    sale
+                        + QStringLiteral("2;;\"Milk\";%1;%2;%3;%4;3;%5")
+                              .arg(n("2.000"), n("6000.00"), zero, n("12000.00"), n("2_000")),
+                    sale
+                        + QStringLiteral("1;A1;\"Хлеб \"\"Бородинский\"\"\";%1;%2;%3;%4;3;%5")
+                              .arg(n("1.500"), n("10.00"), n("0.50"), n("14.50"), n("2.41667")),
                     QStringLiteral("3;4;3;%1;11:40:00;4;3;;\"Спички\";%2;%3;%4;%3;2;%5")
                         .arg(date, n("1.000"), n("5.50"), zero, n("0.5"))}));
     QVERIFY(MessageBox::shown().isEmpty());

@@ -117,7 +117,7 @@ void TestJournalModels::shiftTableRolesAndBounds()
     QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
     QVERIFY(model.shift(-1).isNull());
     QVERIFY(model.shift(1).isNull());
-    QCOMPARE(model.rowCount(model.index(0, 0)), 1);   // the parent is not looked at
+    QCOMPARE(model.rowCount(model.index(0, 0)), 1); // the parent is not looked at
 }
 
 void TestJournalModels::documentTypes_data()
@@ -222,7 +222,7 @@ void TestJournalModels::itemCells()
     b.name = QStringLiteral("Молоко");
     b.quantity = 2;
     b.price = 1234.5;
-    b.discount = -10;   // a markup
+    b.discount = -10; // a markup
     d.items = {a, b};
     const auto doc = parsed(3, d);
 
@@ -235,8 +235,8 @@ void TestJournalModels::itemCells()
                                           "Сумма", "Скидка(наценка)", "Итого"}));
     // The document keeps its last item first.
     QCOMPARE(row(model, 0), (QStringList{"", "Молоко", "", "", "1234.50", "2.000", "2469.00", "-10.00", "2479.00"}));
-    QCOMPARE(row(model, 1), (QStringList{"A-1", "Хлеб \"Бородинский\"", "Бакалея", "НДС 20%", "10.00", "1.500",
-                                         "15.00", "0.50", "14.50"}));
+    QCOMPARE(row(model, 1), (QStringList{"A-1", "Хлеб \"Бородинский\"", "Бакалея", "НДС 20%", "10.00", "1.500", "15.00",
+                                         "0.50", "14.50"}));
     QVERIFY(!model.data(model.index(1, 4), Qt::TextAlignmentRole).isValid());
     QVERIFY(!model.data(model.index(2, 0)).isValid());
     QVERIFY(!model.headerData(0, Qt::Vertical).isValid());

@@ -121,8 +121,10 @@ void TestOperWindow::titles_data()
 {
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("title");
-    QTest::newRow("serial") << "00000012" << "Журнал смен [ККТ 00000012]";
-    QTest::newRow("no serial") << "" << "Журнал смен";
+    QTest::newRow("serial") << "00000012"
+                            << "Журнал смен [ККТ 00000012]";
+    QTest::newRow("no serial") << ""
+                               << "Журнал смен";
 }
 
 void TestOperWindow::titles()
@@ -159,7 +161,7 @@ void TestOperWindow::readsShifts()
     OperWindow window(id.major, id.minor, id.build, id.country, id.ffdVersion);
     window.show(9, QStringLiteral("0001"), device.address());
     read(window);
-    QCOMPARE(numbers(window), (QList<int>{3, 5}));   // the erased slot is dropped
+    QCOMPARE(numbers(window), (QList<int>{3, 5})); // the erased slot is dropped
     QVERIFY(MessageBox::shown().isEmpty());
     const QList<FakeRequest> asked = device.fake.requests(12);
     QVERIFY(!asked.isEmpty());
@@ -230,7 +232,7 @@ void TestOperWindow::failedReadKeepsRows()
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Загрузка сменных записей из ККТ"));
     QCOMPARE(MessageBox::lastShown().text, text);
     QCOMPARE(numbers(window), (QList<int>{3, 5}));
-    device.fake.stop();   // before `cut` goes
+    device.fake.stop(); // before `cut` goes
 }
 
 void TestOperWindow::doubleClickOpensShiftWindows()

@@ -170,11 +170,9 @@ void TestShiftWindow::totals()
 
     QCOMPARE(formRows(window->totalBox(ShiftWindow::SalesGroup)), (QStringList{"Всего:1", "Сумма:1234.50"}));
     QCOMPARE(formRows(window->paymentBox(ShiftWindow::SalesGroup)),
-             (QStringList{"Наличными:1000.00", "Электронными:234.50", "Кредитом:0.00", "Авансом:0.00",
-                          "Другое:0.00"}));
+             (QStringList{"Наличными:1000.00", "Электронными:234.50", "Кредитом:0.00", "Авансом:0.00", "Другое:0.00"}));
     QCOMPARE(formRows(window->paymentBox(ShiftWindow::PurchasesGroup)),
-             (QStringList{"Наличными:0.00", "Электронными:0.00", "Кредитом:50.00", "Авансом:49.99",
-                          "Другое:0.01"}));
+             (QStringList{"Наличными:0.00", "Электронными:0.00", "Кредитом:50.00", "Авансом:49.99", "Другое:0.01"}));
     QCOMPARE(formRows(window->correctionBox(ShiftWindow::PurchasesCorrectionGroup)),
              (QStringList{"Всего самост.:0", "Всего предпис.:1", "Сумма:1234.56"}));
     QCOMPARE(formRows(window->paymentBox(ShiftWindow::PurchasesCorrectionGroup)).at(1),
@@ -195,8 +193,8 @@ void TestShiftWindow::hiddenGroups_data()
     QTest::addColumn<QList<int>>("counts");      // sales, returns, purchases, purchase returns
     QTest::addColumn<QList<int>>("corrections"); // sales independent, by order, purchases independent, by order
     QTest::addColumn<QList<bool>>("visible");
-    QTest::newRow("sales and returns only") << QList<int>{1, 1, 0, 0} << QList<int>{0, 0, 0, 0}
-                                            << QList<bool>{true, true, false, false, false, false};
+    QTest::newRow("sales and returns only")
+        << QList<int>{1, 1, 0, 0} << QList<int>{0, 0, 0, 0} << QList<bool>{true, true, false, false, false, false};
     QTest::newRow("purchases only") << QList<int>{0, 0, 5, 0} << QList<int>{0, 0, 0, 0}
                                     << QList<bool>{false, false, true, false, false, false};
     QTest::newRow("corrections independent and by order")

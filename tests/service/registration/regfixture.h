@@ -14,8 +14,7 @@
 // Configurations and registration numbers for the registration windows' tests.
 namespace regfixture {
 
-struct Org
-{
+struct Org {
     QString name = QStringLiteral("ООО \"Ромашка\"");
     QString inn = QStringLiteral("7707083893");
     QString address = QStringLiteral("г. Москва, ул. Ленина, д. 1");

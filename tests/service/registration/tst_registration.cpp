@@ -81,7 +81,7 @@ void TestRegistration::init()
     fake = new FakeRegister;
     QVERIFY(fake->start() != 0);
     Org edited;
-    edited.inn = QStringLiteral("500100732259");   // edited, not yet in the device
+    edited.inn = QStringLiteral("500100732259"); // edited, not yet in the device
     current = makeParams(edited);
     stored = makeParams();
 }
@@ -210,7 +210,7 @@ void TestRegistration::reRegistration()
     RegConfigWidget* page = wizard.paramsPage();
     QVERIFY(page->regNumberEdit()->isReadOnly());
     QVERIFY(page->agentTypeBoxes().isEmpty());
-    page->reasonBox()->setCurrentIndex(1);   // "СМЕНА РЕКВИЗИТОВ"
+    page->reasonBox()->setCurrentIndex(1); // "СМЕНА РЕКВИЗИТОВ"
     testmodal::whenShown<RegExtReasonsDialog>([](RegExtReasonsDialog* dialog) {
         dialog->boxes().at(2)->setChecked(true);
         dialog->boxes().at(19)->setChecked(true);
@@ -229,14 +229,14 @@ void TestRegistration::reRegistration()
     quint32 ext = 0;
     request(block, ext);
     QCOMPARE(block.at(0), char(3));
-    QCOMPARE(block.at(4), char(0));   // no agent types in this format
+    QCOMPARE(block.at(4), char(0)); // no agent types in this format
     QCOMPARE(ext, (1u << 2) | (1u << 21));
 }
 
 void TestRegistration::noReasonOffered()
 {
     RegistrationData data;
-    data.devContext = RD::AF_FISCAL_OK | RD::AF_FD_OPEN;   // an open drive outside the fiscal mode
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FD_OPEN; // an open drive outside the fiscal mode
     data.regNumber = regNumber(QStringLiteral("0000000003"), Serial, Org().inn);
     Registration wizard(3, 63, 120, 0, 2);
     open(wizard, data);

@@ -27,11 +27,14 @@ void TestRegistrationBlock::block()
     params.fdExtMode = 0xE3;
     params.agents = 0x41;
     params.userNumber = 15;
-    params.regReasonExt = 0x80000001u;   // not part of the block
-    const QByteArray block = registrationBlock(params, QStringLiteral("0000000001012345"), QStringLiteral("7707083893"));
+    params.regReasonExt = 0x80000001u; // not part of the block
+    const QByteArray block =
+        registrationBlock(params, QStringLiteral("0000000001012345"), QStringLiteral("7707083893"));
     QCOMPARE(block.size(), 6 + 17 + 11);
     QCOMPARE(block.left(6), QByteArray("\x02\x13\x21\xE3\x41\x0F", 6));
-    QCOMPARE(block.mid(6), QByteArray("0000000001012345\0" "7707083893\0", 28));
+    QCOMPARE(block.mid(6), QByteArray("0000000001012345\0"
+                                      "7707083893\0",
+                                      28));
 
     // Values wider than a byte keep their low byte; texts go as UTF-8.
     params.userNumber = 0x101;
@@ -73,9 +76,13 @@ void TestRegistrationBlock::editBody_data()
     QTest::addColumn<QString>("fdNumber");
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("two 16-digit numbers") << QStringLiteral("0000000001012345") << QStringLiteral("9999078900012345")
-                                          << QByteArray("0000000001012345\0" "9999078900012345\0", 34);
-    QTest::newRow("empty registration number")
-        << QString() << QStringLiteral("9999078900012345") << QByteArray("\0" "9999078900012345\0", 18);
+                                          << QByteArray("0000000001012345\0"
+                                                        "9999078900012345\0",
+                                                        34);
+    QTest::newRow("empty registration number") << QString() << QStringLiteral("9999078900012345")
+                                               << QByteArray("\0"
+                                                             "9999078900012345\0",
+                                                             18);
     QTest::newRow("both empty") << QString() << QString() << QByteArray(2, '\0');
 }
 

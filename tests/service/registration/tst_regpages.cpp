@@ -46,7 +46,6 @@ private slots:
     void summaryCheck();
 };
 
-
 void TestRegPages::init()
 {
     MessageBox::clear();
@@ -98,7 +97,7 @@ void TestRegPages::introMarksDifferences()
     page.setData(QStringLiteral("0011223344"), current.get(), stored.get());
     QCOMPARE(page.serialLabel()->text(), QStringLiteral("0011223344"));
     QCOMPARE(page.rows().size(), 9);
-    const QStringList shown{edited.name,    edited.inn,     edited.address,   edited.place,  edited.email,
+    const QStringList shown{edited.name,    edited.inn,    edited.address,   edited.place,  edited.email,
                             edited.ofdName, edited.ofdInn, edited.checkSite, edited.taxSite};
     const QList<bool> marked{false, true, false, false, false, true, false, false, true};
     for (int i = 0; i < 9; ++i) {
@@ -135,14 +134,14 @@ void TestRegPages::configFromState_data()
     QTest::addColumn<bool>("editable");
     QTest::addColumn<bool>("extVisible");
     QTest::newRow("no fiscal-ok") << 0 << QStringList() << false << true;
-    QTest::newRow("first registration") << int(RD::AF_FISCAL_OK) << QStringList{QStringLiteral("РЕГИСТРАЦИЯ")}
-                                        << true << false;
+    QTest::newRow("first registration") << int(RD::AF_FISCAL_OK) << QStringList{QStringLiteral("РЕГИСТРАЦИЯ")} << true
+                                        << false;
     QTest::newRow("drive replacement") << int(RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE)
                                        << QStringList{QStringLiteral("ЗАМЕНА ФН")} << false << true;
-    QTest::newRow("re-registration")
-        << int(RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE | RD::AF_FD_OPEN)
-        << QStringList{QStringLiteral("СМЕНА ОФД"), QStringLiteral("СМЕНА РЕКВИЗИТОВ"), QStringLiteral("СМЕНА НАСТРОЕК")}
-        << false << true;
+    QTest::newRow("re-registration") << int(RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE | RD::AF_FD_OPEN)
+                                     << QStringList{QStringLiteral("СМЕНА ОФД"), QStringLiteral("СМЕНА РЕКВИЗИТОВ"),
+                                                    QStringLiteral("СМЕНА НАСТРОЕК")}
+                                     << false << true;
 }
 
 void TestRegPages::configFromState()
@@ -167,7 +166,9 @@ void TestRegPages::configFromState()
     QCOMPARE(page.regNumberEdit()->text(), data.regNumber);
     QCOMPARE(page.extReasonsEdit()->isVisible(), extVisible);
     QVERIFY(page.extReasonsEdit()->isReadOnly());
-    const quint32 expectedReason = reasons.size() > 1 ? 2 : reasons.isEmpty() ? 0 : (context & RD::AF_FISCAL_MODE ? 1 : 0);
+    const quint32 expectedReason = reasons.size() > 1  ? 2
+                                   : reasons.isEmpty() ? 0
+                                                       : (context & RD::AF_FISCAL_MODE ? 1 : 0);
     QCOMPARE(page.values().regReason, expectedReason);
     if (reasons.size() > 1) {
         page.reasonBox()->setCurrentIndex(2);
@@ -180,7 +181,7 @@ void TestRegPages::configValues()
     RegistrationData data;
     data.devContext = RD::AF_FISCAL_OK;
     data.fdMode = RD::CIPHER | RD::INTERNET;
-    data.fdExtMode = 0x31;   // device bit 4 is no mode
+    data.fdExtMode = 0x31; // device bit 4 is no mode
     data.taxcode = RD::BASE | RD::SINGLE | RD::PATENT;
     data.agents = RD::BANK | RD::COMMON;
     auto stored = makeParams();
@@ -202,7 +203,7 @@ void TestRegPages::configValues()
     RegistrationParams values = page.values();
     QCOMPARE(values.fdMode, 0x21u);
     QCOMPARE(values.fdExtMode, 0x21u);
-    QCOMPARE(values.taxcode, 0x21u);   // ЕНВД has no box
+    QCOMPARE(values.taxcode, 0x21u); // ЕНВД has no box
     QCOMPARE(values.agents, 0x41u);
     QCOMPARE(values.userNumber, 1u);
     QCOMPARE(values.regReason, 0u);
@@ -302,7 +303,7 @@ void TestRegPages::summary()
     const QString plain = page.view()->toPlainText();
     QVERIFY(plain.contains(QStringLiteral("Заводской номер: ")));
     QVERIFY(plain.contains(QStringLiteral("0011223344")));
-    QVERIFY(plain.contains(org.name));   // shown as text, not taken for markup
+    QVERIFY(plain.contains(org.name)); // shown as text, not taken for markup
     QVERIFY(plain.contains(QStringLiteral("Сайт ФНС: ")));
     QVERIFY(!plain.contains(QStringLiteral("Режимы работы")));
 

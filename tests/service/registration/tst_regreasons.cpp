@@ -48,10 +48,9 @@ void TestRegReasons::choice_data()
     QTest::newRow("first registration") << int(RD::AF_FISCAL_OK) << QList<int>{0} << true << hidden;
     QTest::newRow("first registration, closed drive")
         << int(RD::AF_FISCAL_OK | RD::AF_FD_CLOSED) << QList<int>{0} << true << hidden;
-    QTest::newRow("open drive, not fiscal") << int(RD::AF_FISCAL_OK | RD::AF_FD_OPEN) << QList<int>() << false
-                                            << unchanged;
-    QTest::newRow("drive replacement") << int(RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE) << QList<int>{1} << false
-                                       << shown;
+    QTest::newRow("open drive, not fiscal")
+        << int(RD::AF_FISCAL_OK | RD::AF_FD_OPEN) << QList<int>() << false << unchanged;
+    QTest::newRow("drive replacement") << int(RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE) << QList<int>{1} << false << shown;
     QTest::newRow("drive replacement, closed drive")
         << int(RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE | RD::AF_FD_CLOSED) << QList<int>{1} << false << shown;
     QTest::newRow("re-registration") << int(RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE | RD::AF_FD_OPEN)
@@ -134,7 +133,7 @@ void TestRegReasons::dialogRoundTrip()
     QFETCH(quint32, out);
     RegExtReasonsDialog dialog;
     QCOMPARE(dialog.boxes().size(), 21);
-    dialog.setValue(0xFFFFFFFFu);   // whatever was shown before must not linger
+    dialog.setValue(0xFFFFFFFFu); // whatever was shown before must not linger
     dialog.setValue(in);
     QCOMPARE(dialog.value(), out);
     for (int k = 0; k < dialog.boxes().size(); ++k)

@@ -18,8 +18,7 @@ struct TempStore {
     QString path;
     int initResult = -1;
 
-    explicit TempStore(bool open = true)
-        : path(dir.path() + QStringLiteral("/data/velmoraservice.db"))
+    explicit TempStore(bool open = true) : path(dir.path() + QStringLiteral("/data/velmoraservice.db"))
     {
         if (open) {
             initResult = velmora::db::init(path);

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -93,7 +92,7 @@ public:
     }
 
 private:
-    rlimit previous {};
+    rlimit previous{};
     void (*previousHandler)(int) = nullptr;
 };
 
@@ -125,8 +124,7 @@ private slots:
         QTest::addColumn<QStringList>("after");
         // A Monday in the first week of January: a yearly copy and the daily one; nothing goes.
         QTest::newRow("first monday of january")
-            << QDate(2025, 1, 6)
-            << QStringList{"velmora_backup_20241230.bak", "yearly/velmora_backup_20240101.bak"}
+            << QDate(2025, 1, 6) << QStringList{"velmora_backup_20241230.bak", "yearly/velmora_backup_20240101.bak"}
             << QStringList{"velmora_backup_20241230.bak", "velmora_backup_20250106.bak",
                            "yearly/velmora_backup_20240101.bak", "yearly/velmora_backup_20250106.bak"};
         // The first Monday of another month: the monthly copy of the same day a year ago goes,
@@ -138,16 +136,17 @@ private slots:
             << QStringList{"monthly/velmora_backup_20230605.bak", "monthly/velmora_backup_20240603.bak",
                            "velmora_backup_20240527.bak", "velmora_backup_20240603.bak"};
         // A later Monday: the weekly copy of 28 days ago goes.
-        QTest::newRow("later monday")
-            << QDate(2024, 4, 15)
-            << QStringList{"weekly/velmora_backup_20240318.bak", "weekly/velmora_backup_20240325.bak",
-                           "velmora_backup_20240408.bak"}
-            << QStringList{"velmora_backup_20240408.bak", "velmora_backup_20240415.bak",
-                           "weekly/velmora_backup_20240325.bak", "weekly/velmora_backup_20240415.bak"};
+        QTest::newRow("later monday") << QDate(2024, 4, 15)
+                                      << QStringList{"weekly/velmora_backup_20240318.bak",
+                                                     "weekly/velmora_backup_20240325.bak",
+                                                     "velmora_backup_20240408.bak"}
+                                      << QStringList{"velmora_backup_20240408.bak", "velmora_backup_20240415.bak",
+                                                     "weekly/velmora_backup_20240325.bak",
+                                                     "weekly/velmora_backup_20240415.bak"};
         // A Tuesday: the daily copy of last Tuesday goes.
-        QTest::newRow("tuesday")
-            << QDate(2024, 4, 16) << QStringList{"velmora_backup_20240408.bak", "velmora_backup_20240409.bak"}
-            << QStringList{"velmora_backup_20240408.bak", "velmora_backup_20240416.bak"};
+        QTest::newRow("tuesday") << QDate(2024, 4, 16)
+                                 << QStringList{"velmora_backup_20240408.bak", "velmora_backup_20240409.bak"}
+                                 << QStringList{"velmora_backup_20240408.bak", "velmora_backup_20240416.bak"};
         // The day after a missed Monday: no weekly copy; last Monday's daily copy stays for good.
         QTest::newRow("tuesday after a missed monday")
             << QDate(2024, 4, 23) << QStringList{"velmora_backup_20240415.bak", "velmora_backup_20240416.bak"}
@@ -257,10 +256,10 @@ private slots:
         BackupStore store;
         setToday(QDate(2024, 4, 16));
         // What copies killed on their way leave: hidden files of a whole or a half database.
-        const QStringList abandoned = {".velmora_backup_20240415.bak.a1B2c3", ".velmora_backup_20240415.bak.a1B2c3-journal",
-                                       "weekly/.velmora_backup_20240408.bak.Zz9Yy8",
-                                       ".critical_backup_20240416T093000.bak.Qw12Er",
-                                       "monthly/.velmora_backup_20240401.bak.oRphAn-journal"};
+        const QStringList abandoned = {
+            ".velmora_backup_20240415.bak.a1B2c3", ".velmora_backup_20240415.bak.a1B2c3-journal",
+            "weekly/.velmora_backup_20240408.bak.Zz9Yy8", ".critical_backup_20240416T093000.bak.Qw12Er",
+            "monthly/.velmora_backup_20240401.bak.oRphAn-journal"};
         // Not the program's own.
         const QStringList foreign = {".velmora_backup_20240415.bak", ".hidden", "notes.txt",
                                      ".velmora_backup_x.bak.a1B2c3", "weekly/.lock"};

@@ -103,7 +103,8 @@ private slots:
         }
         QSqlDatabase::removeDatabase("old");
         QCOMPARE(velmora::db::init(store.path), 0);
-        const QList<QVariantList> goods = rowsOf(velmora::db::localDatabase(), "select sql from sqlite_master where name='goods'");
+        const QList<QVariantList> goods =
+            rowsOf(velmora::db::localDatabase(), "select sql from sqlite_master where name='goods'");
         QCOMPARE(goods.first().first().toString(),
                  QString("CREATE TABLE goods(dev_id integer not null, intcode text not null, name text)"));
         QCOMPARE(tablesOf(velmora::db::localDatabase()).size(), 10);
@@ -153,7 +154,8 @@ private slots:
         const QSqlDatabase db = velmora::db::database();
         addDeviceWithProfileAndGoods(db);
         QVERIFY(execSql(db, "insert into device(id, serial, version, org_id) values (6, '0002', '3.64.120', 1)"));
-        QVERIFY(execSql(db, "insert into goods(dev_id, intcode, barcode, dept_id) values (6, '1', '4600000000001', 1)"));
+        QVERIFY(
+            execSql(db, "insert into goods(dev_id, intcode, barcode, dept_id) values (6, '1', '4600000000001', 1)"));
 
         QCOMPARE(velmora::db::countGoodsByBarcodeAndDevice("4600000000001", 5), 2);
         QCOMPARE(velmora::db::countGoodsByBarcodeAndDevice("4600000000001", 6), 1);
@@ -183,7 +185,8 @@ private slots:
         QCOMPARE(scalar(db, "select group_concat(id) from clients").toString(), QString("1,2"));
         QCOMPARE(velmora::db::deleteAgents(), 0);
         QCOMPARE(velmora::db::deleteClients(), 0);
-        QCOMPARE(scalar(db, "select count(*) from agents").toInt() + scalar(db, "select count(*) from clients").toInt(), 0);
+        QCOMPARE(scalar(db, "select count(*) from agents").toInt() + scalar(db, "select count(*) from clients").toInt(),
+                 0);
 
         QVERIFY(execSql(db, "drop table clients"));
         QCOMPARE(velmora::db::deleteClients(), 2);
@@ -198,7 +201,8 @@ private slots:
         QCOMPARE(scalar(velmora::db::database(), "select count(*) from profile").toInt(), 0);
         QCOMPARE(scalar(velmora::db::database(), "select count(*) from goods").toInt(), 0);
         // Organisation deletes reach the devices too.
-        QVERIFY(execSql(velmora::db::database(), "insert into device(id, serial, version, org_id) values (7, '3', '3.64.1', 1)"));
+        QVERIFY(execSql(velmora::db::database(),
+                        "insert into device(id, serial, version, org_id) values (7, '3', '3.64.1', 1)"));
         QVERIFY(execSql(velmora::db::database(), "delete from org"));
         QCOMPARE(scalar(velmora::db::database(), "select count(*) from device").toInt(), 0);
 

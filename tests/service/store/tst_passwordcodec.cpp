@@ -4,6 +4,7 @@
 
 #include <QSettings>
 #include <QtTest>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 // The sanitizer's allocator lets a test look at every block just before it is released;
 // without a sanitizer these are absent and the test that needs them is skipped.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                          void (*)(const volatile void*)) __attribute__((weak));
+                                                         void (*)(const volatile void*)) __attribute__((weak));
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void*) __attribute__((weak));
 
 namespace {

@@ -85,10 +85,7 @@ class TestPerObjects : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        BomManager::instance()->registerClasses();
-    }
+    void initTestCase() { BomManager::instance()->registerClasses(); }
 
     void registry()
     {
@@ -144,39 +141,52 @@ private slots:
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("update");
         QTest::addColumn<QString>("remove");
-        QTest::newRow("account") << "BomAccount" << "select * from account where login = :login"
+        QTest::newRow("account") << "BomAccount"
+                                 << "select * from account where login = :login"
                                  << "insert into account (login,pwd) values (:login, :pwd)"
                                  << "update account set pwd = :pwd where login = :login"
                                  << "delete from account where login = :login";
-        QTest::newRow("organization") << "BomOrganization" << "select * from org where id = :id"
+        QTest::newRow("organization") << "BomOrganization"
+                                      << "select * from org where id = :id"
                                       << "insert into org (id,name,inn,info) values (:id, :name, :inn, :info)"
                                       << "update org set name = :name, inn = :inn, info = :info where id = :id"
                                       << "delete from org where id = :id";
-        QTest::newRow("organization by inn") << "BomOrganizationByInn" << "select * from org where inn = :inn"
+        QTest::newRow("organization by inn") << "BomOrganizationByInn"
+                                             << "select * from org where inn = :inn"
                                              << "insert into org (id,inn) values (:id, :inn)"
                                              << "update org set id = :id where inn = :inn"
                                              << "delete from org where inn = :inn";
-        QTest::newRow("device") << "BomDevice" << "select * from device where id = :id"
-                                << "insert into device (id,serial,version,org_id,info,ipaddr,comment) values (:id, :serial, :version, :org_id, :info, :ipaddr, :comment)"
-                                << "update device set serial = :serial, version = :version, org_id = :org_id, info = :info, ipaddr = :ipaddr, comment = :comment where id = :id"
-                                << "delete from device where id = :id";
-        QTest::newRow("device by serial") << "BomDeviceBySerial" << "select * from device where serial = :serial"
+        QTest::newRow("device")
+            << "BomDevice"
+            << "select * from device where id = :id"
+            << "insert into device (id,serial,version,org_id,info,ipaddr,comment) values (:id, :serial, :version, :org_id, :info, :ipaddr, :comment)"
+            << "update device set serial = :serial, version = :version, org_id = :org_id, info = :info, ipaddr = :ipaddr, comment = :comment where id = :id"
+            << "delete from device where id = :id";
+        QTest::newRow("device by serial") << "BomDeviceBySerial"
+                                          << "select * from device where serial = :serial"
                                           << "insert into device (id,serial) values (:id, :serial)"
                                           << "update device set id = :id where serial = :serial"
                                           << "delete from device where serial = :serial";
-        QTest::newRow("profile") << "BomProfile" << "select * from profile where dev_id = :dev_id"
-                                 << "insert into profile (dev_id,config,config_date,config_task,state,state_date,logo) values (:dev_id, :config, :config_date, :config_task, :state, :state_date, :logo)"
-                                 << "update profile set config = :config, config_date = :config_date, config_task = :config_task, state = :state, state_date = :state_date, logo = :logo where dev_id = :dev_id"
-                                 << "delete from profile where dev_id = :dev_id";
-        QTest::newRow("ofd") << "BomOfd" << "select * from ofd where id = :id"
-                             << "insert into ofd (id,name,inn,site,url,port) values (:id, :name, :inn, :site, :url, :port)"
-                             << "update ofd set name = :name, inn = :inn, site = :site, url = :url, port = :port where id = :id"
-                             << "delete from ofd where id = :id";
-        QTest::newRow("agent") << "BomAgent" << "select * from agents where id = :id"
-                               << "insert into agents (id,agent_type,name_op,inn_op,addrEss_op,phone_trop,phone_prop,phone_pa,action_pa,name_ship,phone_ship,inn_ship) values (:id, :agent_type, :name_op, :inn_op, :addrEss_op, :phone_trop, :phone_prop, :phone_pa, :action_pa, :name_ship, :phone_ship, :inn_ship)"
-                               << "update agents set agent_type = :agent_type, name_op = :name_op, inn_op = :inn_op, addrEss_op = :addrEss_op, phone_trop = :phone_trop, phone_prop = :phone_prop, phone_pa = :phone_pa, action_pa = :action_pa, name_ship = :name_ship, phone_ship = :phone_ship, inn_ship = :inn_ship where id = :id"
-                               << "delete from agents where id = :id";
-        QTest::newRow("client") << "BomClient" << "select * from clients where id = :id"
+        QTest::newRow("profile")
+            << "BomProfile"
+            << "select * from profile where dev_id = :dev_id"
+            << "insert into profile (dev_id,config,config_date,config_task,state,state_date,logo) values (:dev_id, :config, :config_date, :config_task, :state, :state_date, :logo)"
+            << "update profile set config = :config, config_date = :config_date, config_task = :config_task, state = :state, state_date = :state_date, logo = :logo where dev_id = :dev_id"
+            << "delete from profile where dev_id = :dev_id";
+        QTest::newRow("ofd")
+            << "BomOfd"
+            << "select * from ofd where id = :id"
+            << "insert into ofd (id,name,inn,site,url,port) values (:id, :name, :inn, :site, :url, :port)"
+            << "update ofd set name = :name, inn = :inn, site = :site, url = :url, port = :port where id = :id"
+            << "delete from ofd where id = :id";
+        QTest::newRow("agent")
+            << "BomAgent"
+            << "select * from agents where id = :id"
+            << "insert into agents (id,agent_type,name_op,inn_op,addrEss_op,phone_trop,phone_prop,phone_pa,action_pa,name_ship,phone_ship,inn_ship) values (:id, :agent_type, :name_op, :inn_op, :addrEss_op, :phone_trop, :phone_prop, :phone_pa, :action_pa, :name_ship, :phone_ship, :inn_ship)"
+            << "update agents set agent_type = :agent_type, name_op = :name_op, inn_op = :inn_op, addrEss_op = :addrEss_op, phone_trop = :phone_trop, phone_prop = :phone_prop, phone_pa = :phone_pa, action_pa = :action_pa, name_ship = :name_ship, phone_ship = :phone_ship, inn_ship = :inn_ship where id = :id"
+            << "delete from agents where id = :id";
+        QTest::newRow("client") << "BomClient"
+                                << "select * from clients where id = :id"
                                 << "insert into clients (id,name,inn,contacts) values (:id, :name, :inn, :contacts)"
                                 << "update clients set name = :name, inn = :inn, contacts = :contacts where id = :id"
                                 << "delete from clients where id = :id";
@@ -360,7 +370,8 @@ private slots:
         QCOMPARE(manager->generateOID("device", local(), &error), 0);
         QVERIFY(!error.isValid());
         QCOMPARE(manager->generateOID("device", local()), 0);
-        QCOMPARE(scalar(velmora::db::database(), "select count(*) from sqlite_sequence where name='device'").toInt(), 0);
+        QCOMPARE(scalar(velmora::db::database(), "select count(*) from sqlite_sequence where name='device'").toInt(),
+                 0);
         QCOMPARE(storeOrganization("A", "1"), 0LL);
         QCOMPARE(storeDevice("0001", 0), 0LL);
         QCOMPARE(storeDevice("0002", 0), 1LL);
@@ -543,8 +554,9 @@ private slots:
     {
         TempStore store;
         QVERIFY(execSql(velmora::db::database(), "insert into org(id, name, inn) values (1, 'o', '1')"));
-        QVERIFY(execSql(velmora::db::database(),
-                        "insert into device(id, serial, version, org_id, comment) values (3, 's', '3.64.1', 1, 'old')"));
+        QVERIFY(
+            execSql(velmora::db::database(),
+                    "insert into device(id, serial, version, org_id, comment) values (3, 's', '3.64.1', 1, 'old')"));
         QVERIFY(execSql(velmora::db::database(), "insert into profile(dev_id, config, logo) values (3, x'01', x'02')"));
 
         BomProfile tools(local());
@@ -675,10 +687,10 @@ private slots:
         QVERIFY(execSql(db, "insert into agents(id, agent_type) values (1, 0)"));
 
         const QList<std::function<PerObject*()>> makers = {
-            [] { return new BomAccount(local()); },      [] { return new BomOrganization(local()); },
-            [] { return new BomDevice(local()); },       [] { return new BomProfile(local()); },
-            [] { return new BomOfd(local()); },          [] { return new BomAgent(local()); },
-            [] { return new BomClient(local()); },       [] { return new BomOism(local()); },
+            [] { return new BomAccount(local()); }, [] { return new BomOrganization(local()); },
+            [] { return new BomDevice(local()); },  [] { return new BomProfile(local()); },
+            [] { return new BomOfd(local()); },     [] { return new BomAgent(local()); },
+            [] { return new BomClient(local()); },  [] { return new BomOism(local()); },
             [] { return new BomOkp(local()); },
         };
         for (const auto& make : makers) {
@@ -734,7 +746,8 @@ private slots:
             QCOMPARE(scalar(db, "select name from clients where id = 1").toString(), QString(keep ? "kept" : "first"));
         }
         // A refused update leaves no transaction open behind it.
-        QVERIFY(execSql(db, "create trigger refuse before update on clients begin select raise(abort, 'refused'); end"));
+        QVERIFY(
+            execSql(db, "create trigger refuse before update on clients begin select raise(abort, 'refused'); end"));
         BomClient refused(local());
         refused.setId(1);
         QVERIFY(refused.select());
@@ -764,7 +777,8 @@ private slots:
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "side");
             db.setDatabaseName(dir.path() + "/side.db");
             QVERIFY(db.open());
-            QVERIFY(execSql(db, "create table clients(id integer primary key autoincrement, name text, inn text, contacts text)"));
+            QVERIFY(execSql(
+                db, "create table clients(id integer primary key autoincrement, name text, inn text, contacts text)"));
             BomClient client("side");
             client.setName("x");
             client.setModified(true);

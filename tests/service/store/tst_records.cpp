@@ -36,10 +36,7 @@ class TestRecords : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        BomManager::instance()->registerClasses();
-    }
+    void initTestCase() { BomManager::instance()->registerClasses(); }
 
     void organisationsAndDevicesCountFromZero()
     {
@@ -108,7 +105,8 @@ private slots:
     {
         TempStore store;
         QVERIFY(execSql(velmora::db::database(), "insert into org(id, name, inn) values (1, 'o', '1')"));
-        QVERIFY(execSql(velmora::db::database(), "insert into device(id, serial, version, org_id) values (3, 's', '3.64.1', 1)"));
+        QVERIFY(execSql(velmora::db::database(),
+                        "insert into device(id, serial, version, org_id) values (3, 's', '3.64.1', 1)"));
         BomProfile profile(current());
         profile.setDevId(3);
         profile.setConfig(QByteArray::fromHex("00ff10"));
@@ -135,7 +133,8 @@ private slots:
         read.setDevState(QByteArray("{}"));
         read.setModified(true);
         QVERIFY(read.save());
-        QCOMPARE(scalar(velmora::db::database(), "select state from profile where dev_id=3").toByteArray(), QByteArray("{}"));
+        QCOMPARE(scalar(velmora::db::database(), "select state from profile where dev_id=3").toByteArray(),
+                 QByteArray("{}"));
     }
 
     void agentAddressColumn()

@@ -60,7 +60,8 @@ struct World {
 
     QByteArray storedLogo(qint64 deviceId) const
     {
-        return scalar(velmora::db::database(), QStringLiteral("select logo from profile where dev_id = %1").arg(deviceId))
+        return scalar(velmora::db::database(),
+                      QStringLiteral("select logo from profile where dev_id = %1").arg(deviceId))
             .toByteArray();
     }
 };

@@ -56,8 +56,8 @@ QVector<bool> blackDots(const QImage& image)
 
 bool sameRecord(const DeviceLogo& a, const DeviceLogo& b)
 {
-    return a.size == b.size && a.width == b.width && a.height == b.height && a.flags == b.flags
-           && a.bitmap == b.bitmap && a.packed == b.packed;
+    return a.size == b.size && a.width == b.width && a.height == b.height && a.flags == b.flags && a.bitmap == b.bitmap
+           && a.packed == b.packed;
 }
 
 // A logo held before a refused step, to show that the step changed nothing.
@@ -169,7 +169,8 @@ void TestDeviceLogo::blackIsPrinted()
     image.setPixel(15, 1, qRgb(0, 0, 0));
     DeviceLogo logo;
     QCOMPARE(logo.loadFromImage(image), int(DeviceLogo::Done));
-    QCOMPARE(logo.bitmap, QByteArray::fromHex("f000" "0001"));
+    QCOMPARE(logo.bitmap, QByteArray::fromHex("f000"
+                                              "0001"));
     const QImage shown = logo.toImage();
     QCOMPARE(shown.color(0), qRgb(0, 0, 0));
     QCOMPARE(shown.color(1), qRgb(255, 255, 255));
@@ -272,17 +273,25 @@ void TestDeviceLogo::deviceData_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QByteArray>("bitmap");
-    QTest::addColumn<QByteArray>("sent");   // what toDeviceData gives back
-    const QByteArray raw = QByteArray::fromHex("ff00" "0ff0");
+    QTest::addColumn<QByteArray>("sent"); // what toDeviceData gives back
+    const QByteArray raw = QByteArray::fromHex("ff00"
+                                               "0ff0");
     QTest::newRow("raw") << logoHeader(4, 16, 2, 0) + raw << raw << logoHeader(4, 16, 2, 0) + raw;
     QTest::newRow("raw, bytes after the part ignored")
         << logoHeader(4, 16, 2, 0) + raw + "tail" << raw << logoHeader(4, 16, 2, 0) + raw;
     QTest::newRow("raw, only bit 0 of byte 6 counts")
         << logoHeader(4, 16, 2, 0x0100) + raw << raw << logoHeader(4, 16, 2, 0x0100) + raw;
-    const QByteArray packed = QByteArray::fromHex("01ff" "0033" "0100" "fe0ff0");
+    const QByteArray packed = QByteArray::fromHex("01ff"
+                                                  "0033"
+                                                  "0100"
+                                                  "fe0ff0");
     QTest::newRow("packed, with an empty packet")
         << logoHeader(9, 16, 2, 1) + packed << raw << logoHeader(9, 16, 2, 1) + packed;
-    const QByteArray run = QByteArray::fromHex("7f00" "7f00" "7f00" "7f00" "14ff");
+    const QByteArray run = QByteArray::fromHex("7f00"
+                                               "7f00"
+                                               "7f00"
+                                               "7f00"
+                                               "14ff");
     QTest::newRow("packed runs") << logoHeader(10, 384, 11, 1) + run
                                  << QByteArray(4 * 127, '\0') + QByteArray(20, '\xff')
                                  << logoHeader(10, 384, 11, 1) + run;
@@ -306,7 +315,8 @@ void TestDeviceLogo::refusedDeviceData_data()
     QTest::addColumn<int>("result");
     QTest::newRow("nothing") << QByteArray() << int(DeviceLogo::BadFormat);
     QTest::newRow("seven bytes") << QByteArray(7, '\0') << int(DeviceLogo::BadFormat);
-    QTest::newRow("size beyond the bytes") << logoHeader(5, 16, 2, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadFormat);
+    QTest::newRow("size beyond the bytes")
+        << logoHeader(5, 16, 2, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadFormat);
     QTest::newRow("width 390") << logoHeader(4, 390, 1, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadFormat);
     QTest::newRow("width 392") << logoHeader(49, 392, 1, 0) + QByteArray(49, 'x') << int(DeviceLogo::BadFormat);
     QTest::newRow("width 12") << logoHeader(2, 12, 1, 0) + QByteArray(2, 'x') << int(DeviceLogo::BadFormat);
@@ -314,8 +324,8 @@ void TestDeviceLogo::refusedDeviceData_data()
         << logoHeader(2, 16, 2, 1) + QByteArray::fromHex("03ff") << int(DeviceLogo::BadData);
     QTest::newRow("packed, one byte long")
         << logoHeader(2, 16, 2, 1) + QByteArray::fromHex("05ff") << int(DeviceLogo::BadData);
-    QTest::newRow("packed, cut short")
-        << logoHeader(3, 16, 2, 1) + QByteArray::fromHex("fbff00") << int(DeviceLogo::BadData);
+    QTest::newRow("packed, cut short") << logoHeader(3, 16, 2, 1) + QByteArray::fromHex("fbff00")
+                                       << int(DeviceLogo::BadData);
     QTest::newRow("raw, one byte short") << logoHeader(3, 16, 2, 0) + QByteArray(3, 'x') << int(DeviceLogo::BadData);
     QTest::newRow("raw, no part") << logoHeader(0, 16, 2, 0) + QByteArray(4, 'x') << int(DeviceLogo::BadData);
 }

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 using imagefixtures::Boot;
-using imagefixtures::Image;
 using imagefixtures::firmware;
+using imagefixtures::Image;
 
 namespace {
 
@@ -21,8 +21,8 @@ namespace {
 DeviceVersion device(quint16 version, int build, int bank, quint32 flags = 0, quint32 boot = 0)
 {
     DeviceVersion v;
-    v.fromJson(Json{{"version", version}, {"build", build}, {"flags", flags}, {"flash_bank", bank},
-                    {"boot_version", boot}});
+    v.fromJson(
+        Json{{"version", version}, {"build", build}, {"flags", flags}, {"flash_bank", bank}, {"boot_version", boot}});
     return v;
 }
 

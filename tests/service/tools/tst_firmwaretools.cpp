@@ -77,7 +77,7 @@ private slots:
 private:
     // A dialog for the device, already re-read from the fake register.
     std::unique_ptr<FirmwareTools> rereadDevice(quint16 version = 0x3040, quint16 build = 120, quint8 bank = 1,
-                                          quint16 flags = 0);
+                                                quint16 flags = 0);
 
     toolstest::World world;
     QTemporaryDir dir;
@@ -90,7 +90,8 @@ void TestFirmwareTools::init()
     world.fake.clear();
 }
 
-std::unique_ptr<FirmwareTools> TestFirmwareTools::rereadDevice(quint16 version, quint16 build, quint8 bank, quint16 flags)
+std::unique_ptr<FirmwareTools> TestFirmwareTools::rereadDevice(quint16 version, quint16 build, quint8 bank,
+                                                               quint16 flags)
 {
     auto dialog = std::make_unique<FirmwareTools>(stored(QStringLiteral("3.64.120")));
     dialog->setDevice(QStringLiteral("00000000000555"), world.address());
@@ -200,9 +201,10 @@ void TestFirmwareTools::firmwareUpload()
 
 void TestFirmwareTools::changedImageIsRefused_data()
 {
-    QTest::addColumn<QByteArray>("replacement");   // empty: the file is removed
+    QTest::addColumn<QByteArray>("replacement"); // empty: the file is removed
     QTest::addColumn<QString>("text");
-    const QString changed = QStringLiteral("Выбранный файл прошивки изменился или не подходит для ККТ. Выполните поиск заново");
+    const QString changed =
+        QStringLiteral("Выбранный файл прошивки изменился или не подходит для ККТ. Выполните поиск заново");
     imagefixtures::Image other = firmware(0x3040, 130);
     other.fill = 'z';
     QTest::newRow("another image, same header") << imagefixtures::image(other) << changed;
@@ -293,7 +295,7 @@ void TestFirmwareTools::bootLoader()
 
 void TestFirmwareTools::bootLoaderRefusals()
 {
-    const auto dialog = rereadDevice();   // boot loader 3.1.2 installed
+    const auto dialog = rereadDevice(); // boot loader 3.1.2 installed
     auto choose = [&](const QString& path, const QString& text) {
         FileDialog::answerNext(path);
         MessageBox::answerNext(QMessageBox::Ok);

@@ -100,8 +100,8 @@ void TestLogoWidget::storedLogo()
     QFETCH(bool, shown);
     current = page(stored);
     QCOMPARE(!current->shownImage().isNull(), shown);
-    for (const QString& caption : {" Загрузить из ККТ ", " Выгрузить в ККТ ", " Загрузить из файла... ",
-                                   " Сохранить в файл... ", " Удалить "})
+    for (const QString& caption :
+         {" Загрузить из ККТ ", " Выгрузить в ККТ ", " Загрузить из файла... ", " Сохранить в файл... ", " Удалить "})
         QVERIFY2(!button(current.get(), caption)->icon().isNull(), qPrintable(caption));
     if (shown) {
         QCOMPARE(current->shownImage().size(), QSize(16, 2));
@@ -134,7 +134,7 @@ void TestLogoWidget::loadFromFile()
 void TestLogoWidget::refusedFiles_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QImage>("image");   // null: a file that is no picture
+    QTest::addColumn<QImage>("image"); // null: a file that is no picture
     QTest::addColumn<QString>("text");
     QTest::newRow("not a picture") << "text.png" << QImage() << "Ошибка загрузки изображения";
     QTest::newRow("100 wide") << "narrow.png" << picture(100, 20) << "Ошибка формата изображения";
@@ -300,10 +300,10 @@ void TestLogoWidget::deviceWithoutProfile()
     FileDialog::answerNext(path);
     click(QStringLiteral(" Загрузить из файла... "));
     QCOMPARE(current->shownImage().size(), QSize(64, 8));
-    QVERIFY(scalar(velmora::db::database(),
-                   QStringLiteral("select count(*) from profile where dev_id = %1").arg(deviceId))
-                .toInt()
-            == 0);
+    QVERIFY(
+        scalar(velmora::db::database(), QStringLiteral("select count(*) from profile where dev_id = %1").arg(deviceId))
+            .toInt()
+        == 0);
 
     MessageBox::answerNext(QMessageBox::Yes);
     MessageBox::answerNext(QMessageBox::Ok);

@@ -21,9 +21,19 @@ QString shortDate(quint32 seconds)
 }
 
 const QStringList labels{
-    "Заводской номер", "Фаза:", "Дата регистрации:", "Количество регистраций:", "Окончание работы:", "Флаги:",
-    "Номер смены:", "Состояние смены:", "Номер документа в смене:", "Последний документ:",
-    "Дата последнего документа:", "Неотправленных документов:", "Первый неотправленный документ:",
+    "Заводской номер",
+    "Фаза:",
+    "Дата регистрации:",
+    "Количество регистраций:",
+    "Окончание работы:",
+    "Флаги:",
+    "Номер смены:",
+    "Состояние смены:",
+    "Номер документа в смене:",
+    "Последний документ:",
+    "Дата последнего документа:",
+    "Неотправленных документов:",
+    "Первый неотправленный документ:",
     "Дата первого неотправленного документа:",
 };
 
@@ -39,12 +49,23 @@ QStringList values(const QByteArray& reply)
 // A drive reply with every field the dialog shows.
 QByteArray reply(int phase, int waiting = 2)
 {
-    Json j{{"fd_serial", "9999078900001234"}, {"fd_phase", phase},     {"fd_reg_date", 1600000000},
-           {"fd_reg_count", 2},                {"fd_expired", 1700000000}, {"fd_flags", 8},
-           {"shift_id", 41},                   {"fd_shift_state", 1}, {"shift_doc_number", 17},
-           {"fd_last_doc", 812},               {"fd_last_date", 1650000000}, {"fd_waiting", waiting},
-           {"fd_waiting_document", 811},       {"fd_waiting_date", 1649990000}, {"fd_reg_left", 28},
-           {"ffd_version", 4},                 {"kkt_ffd_version", 4}};
+    Json j{{"fd_serial", "9999078900001234"},
+           {"fd_phase", phase},
+           {"fd_reg_date", 1600000000},
+           {"fd_reg_count", 2},
+           {"fd_expired", 1700000000},
+           {"fd_flags", 8},
+           {"shift_id", 41},
+           {"fd_shift_state", 1},
+           {"shift_doc_number", 17},
+           {"fd_last_doc", 812},
+           {"fd_last_date", 1650000000},
+           {"fd_waiting", waiting},
+           {"fd_waiting_document", 811},
+           {"fd_waiting_date", 1649990000},
+           {"fd_reg_left", 28},
+           {"ffd_version", 4},
+           {"kkt_ffd_version", 4}};
     return QByteArray::fromStdString(j.dump());
 }
 
@@ -90,10 +111,9 @@ void TestServiceReplies::rowsByPhase_data()
                              << QStringList{serial, "архив закрыт, передача данных"} + drive + closedShift + last;
     QTest::newRow("phase 15") << reply(15)
                               << QStringList{serial, "архив закрыт, данные переданы"} + drive + closedShift + last;
-    QTest::newRow("nothing waiting")
-        << reply(3, 0)
-        << QStringList{serial, "фискализирован"} + drive + shift
-               + QStringList{"812", shortDate(1650000000), "0", "n/a", "n/a"};
+    QTest::newRow("nothing waiting") << reply(3, 0)
+                                     << QStringList{serial, "фискализирован"} + drive + shift
+                                            + QStringList{"812", shortDate(1650000000), "0", "n/a", "n/a"};
     QTest::newRow("empty reply") << QByteArray() << empties(14);
     QTest::newRow("JSON null") << QByteArray("null") << empties(14);
     QTest::newRow("not JSON") << QByteArray("{\"fd_phase\": 3") << empties(14);

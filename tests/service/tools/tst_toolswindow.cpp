@@ -239,8 +239,8 @@ void TestToolsWindow::fdState()
 {
     const auto window = open(QStringLiteral("3.64.120"));
     world.fake.enqueue(104, FakeReply::ok(faketlv::text(24, "9999078900001234") + faketlv::u8(79, 15)
-                                          + faketlv::u32(90, 1600000000) + faketlv::u16(43, 41)
-                                          + faketlv::u16(83, 0) + faketlv::u32(16, 812)));
+                                          + faketlv::u32(90, 1600000000) + faketlv::u16(43, 41) + faketlv::u16(83, 0)
+                                          + faketlv::u32(16, 812)));
     QStringList values;
     bool parentless = false;
     testmodal::whenShown<FdStateDialog>([&](FdStateDialog* dialog) {
@@ -271,14 +271,18 @@ void TestToolsWindow::closeDialogs_data()
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("userIndex");
     QTest::addColumn<bool>("emergency");
-    QTest::newRow("shift, third user, emergency")
-        << "Закрытие смены" << " Закрыть смену " << "Закрытие смены на ККТ" << 106 << 2 << true;
-    QTest::newRow("shift, first user") << "Закрытие смены" << " Закрыть смену " << "Закрытие смены на ККТ" << 106 << 0
-                                       << false;
-    QTest::newRow("archive, sixteenth user, emergency")
-        << "Закрытие архива" << " Закрыть архив " << "Закрытие архива на ККТ" << 109 << 15 << true;
-    QTest::newRow("archive, first user") << "Закрытие архива" << " Закрыть архив " << "Закрытие архива на ККТ" << 109
-                                         << 0 << false;
+    QTest::newRow("shift, third user, emergency") << "Закрытие смены"
+                                                  << " Закрыть смену "
+                                                  << "Закрытие смены на ККТ" << 106 << 2 << true;
+    QTest::newRow("shift, first user") << "Закрытие смены"
+                                       << " Закрыть смену "
+                                       << "Закрытие смены на ККТ" << 106 << 0 << false;
+    QTest::newRow("archive, sixteenth user, emergency") << "Закрытие архива"
+                                                        << " Закрыть архив "
+                                                        << "Закрытие архива на ККТ" << 109 << 15 << true;
+    QTest::newRow("archive, first user") << "Закрытие архива"
+                                         << " Закрыть архив "
+                                         << "Закрытие архива на ККТ" << 109 << 0 << false;
 }
 
 void TestToolsWindow::closeDialogs()
@@ -430,8 +434,8 @@ void TestToolsWindow::firmwareWindowOutcome()
     QVERIFY(image.open(QIODevice::WriteOnly));
     image.write(imagefixtures::image(imagefixtures::firmware(0x3040, 121, 2)));
     image.close();
-    world.fake.enqueue(1, FakeReply::ok(faketlv::u16(1, 0x3040) + faketlv::u16(2, 120) + faketlv::u16(3, 0)
-                                        + faketlv::u8(54, 1)));
+    world.fake.enqueue(
+        1, FakeReply::ok(faketlv::u16(1, 0x3040) + faketlv::u16(2, 120) + faketlv::u16(3, 0) + faketlv::u8(54, 1)));
     for (quint16 command : {301, 302})
         world.fake.setHandler(command, [](const FakeRequest&) { return FakeReply::ok(); });
     FileDialog::answerNext(folder.path());

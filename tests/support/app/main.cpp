@@ -46,8 +46,9 @@ namespace {
 
 int usage(const char* text)
 {
-    std::fprintf(stderr, "fakeregister: %s\n"
-                         "usage: fakeregister [--script FILE.json] [--port N] [--port-file PATH] [--log FILE]\n",
+    std::fprintf(stderr,
+                 "fakeregister: %s\n"
+                 "usage: fakeregister [--script FILE.json] [--port N] [--port-file PATH] [--log FILE]\n",
                  text);
     return 2;
 }

@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -74,13 +74,15 @@ Decoded decode(const QByteArray& f)
     if (!d.whole)
         return d;
     const QByteArray crc = f.mid(len, 4);
-    const quint32 want = quint8(crc[0]) | (quint8(crc[1]) << 8) | (quint8(crc[2]) << 16) | (quint32(quint8(crc[3])) << 24);
+    const quint32 want =
+        quint8(crc[0]) | (quint8(crc[1]) << 8) | (quint8(crc[2]) << 16) | (quint32(quint8(crc[3])) << 24);
     d.crcOk = faketlv::crc(f.left(len)) == want;
     d.items = faketlv::split(f.mid(4, len - 4));
     return d;
 }
 
-class Client {
+class Client
+{
 public:
     explicit Client(quint16 port)
     {
@@ -126,7 +128,8 @@ public:
 
 } // namespace
 
-class TestFakeRegister : public QObject {
+class TestFakeRegister : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -142,7 +145,8 @@ private slots:
     {
         QCOMPARE(faketlv::crc("abc"), quint32(891568578));
         // The information request of a client with version 3.9.58, no serial.
-        const QByteArray wire = QByteArray::fromHex("efbe1200410004003a000903070002000100" "3d31c85b");
+        const QByteArray wire = QByteArray::fromHex("efbe1200410004003a000903070002000100"
+                                                    "3d31c85b");
         QCOMPARE(request(1), wire);
         Client c(fake->port());
         QVERIFY(c.connected);
@@ -166,7 +170,8 @@ private slots:
     {
         QTest::addColumn<QList<int>>("pieces");
         QTest::newRow("whole") << QList<int>{};
-        QTest::newRow("byte by byte") << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        QTest::newRow("byte by byte") << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
         QTest::newRow("inside header") << QList<int>{3};
         QTest::newRow("inside crc") << QList<int>{30};
     }
@@ -203,7 +208,7 @@ private slots:
         fake->enqueue(FakeReply::ok(faketlv::u8(25, 1)));
         fake->enqueue(FakeReply::ok(faketlv::u8(25, 2)));
         Client c(fake->port());
-        c.send(request(6, "1") + request(6, "2"));   // one write, two frames
+        c.send(request(6, "1") + request(6, "2")); // one write, two frames
         QCOMPARE(decode(c.readFrame()).tag(9), faketlv::u8(25, 1));
         QCOMPARE(decode(c.readFrame()).tag(9), faketlv::u8(25, 2));
         const auto reqs = fake->requests(6);
@@ -271,7 +276,7 @@ private slots:
     void bodyItems()
     {
         const QByteArray body = faketlv::u8(118, 0xA) + faketlv::u32(44, 0x01020304) + faketlv::u8(118, 0xB)
-            + faketlv::u64(37, Q_UINT64_C(0x1122334455667788)) + faketlv::item(12, {});
+                                + faketlv::u64(37, Q_UINT64_C(0x1122334455667788)) + faketlv::item(12, {});
         Client c(fake->port());
         c.send(request(13, "77", body));
         c.readFrame();
@@ -279,7 +284,7 @@ private slots:
         QCOMPARE(q.items.size(), 5);
         QCOMPARE(q.items[0].first, quint16(118));
         QCOMPARE(q.items[2].first, quint16(118));
-        QCOMPARE(q.value(118), QByteArray(1, 0xB));            // the last of a repeated tag
+        QCOMPARE(q.value(118), QByteArray(1, 0xB)); // the last of a repeated tag
         QCOMPARE(q.values(118), (QList<QByteArray>{QByteArray(1, 0xA), QByteArray(1, 0xB)}));
         QCOMPARE(q.uintValue(44), quint64(0x01020304));
         QCOMPARE(q.uintValue(37), Q_UINT64_C(0x1122334455667788));
@@ -445,7 +450,7 @@ private slots:
         c.send(request(1));
         QVERIFY(c.socket.waitForReadyRead(3000));
         QVERIFY(t.elapsed() >= 90);
-        QVERIFY(c.socket.bytesAvailable() < r.encode(1).size());   // the first piece alone
+        QVERIFY(c.socket.bytesAvailable() < r.encode(1).size()); // the first piece alone
         const QByteArray whole = c.readFrame();
         QCOMPARE(whole, r.encode(1));
         QVERIFY(t.elapsed() >= 380);
@@ -489,8 +494,8 @@ private slots:
         QString error;
         QVERIFY2(fakescript::install(doc, *fake, &error), qPrintable(error));
         const QByteArray wantBody = faketlv::u8(27, 1) + faketlv::text(24, "\xd4") + faketlv::u32(53, 0xFFFFFFFF)
-            + faketlv::item(12, QByteArray::fromHex("a1b2"))
-            + faketlv::item(130, faketlv::u16(129, 2) + faketlv::text(41, "\xd0\xa4"));
+                                    + faketlv::item(12, QByteArray::fromHex("a1b2"))
+                                    + faketlv::item(130, faketlv::u16(129, 2) + faketlv::text(41, "\xd0\xa4"));
         Client c(fake->port());
         c.send(request(6));
         QCOMPARE(decode(c.readFrame()).u(8), 5);
@@ -563,7 +568,7 @@ private slots:
         QFile log(logPath);
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = log.readAll().split('\n');
-        QCOMPARE(lines.size(), 3);   // two lines and the empty rest
+        QCOMPARE(lines.size(), 3); // two lines and the empty rest
         const auto first = fakescript::Json::parse(lines[0].toStdString(), nullptr, false);
         QVERIFY(!first.is_discarded());
         QCOMPARE(first.value("command", 0), 6);

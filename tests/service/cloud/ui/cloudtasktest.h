@@ -9,10 +9,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QByteArray>
-#include <QTableView>
-#include <QTextDocument>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace cloudtest {
@@ -28,11 +28,11 @@ inline bool useServer(FakeCloudServer& server)
 }
 
 // One task object; times are server timestamps or empty for none.
-inline QByteArray task(qint64 id, const char* type, const char* state,
-                       const QString& created = QString(), const QString& modified = QString())
+inline QByteArray task(qint64 id, const char* type, const char* state, const QString& created = QString(),
+                       const QString& modified = QString())
 {
     QByteArray object = QByteArray("{\"id\":") + QByteArray::number(id) + ",\"taskType\":\"" + type
-        + "\",\"taskState\":\"" + state + "\"";
+                        + "\",\"taskState\":\"" + state + "\"";
     if (!created.isEmpty())
         object += ",\"createdTs\":\"" + created.toUtf8() + "\"";
     if (!modified.isEmpty())

@@ -91,8 +91,8 @@ QPoint TestActionTableView::besidePoint(int row, int column) const
 
 void TestActionTableView::move(const QPoint& pos, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(QEvent::MouseMove, pos, view->viewport()->mapToGlobal(pos), Qt::NoButton,
-                      buttons, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseMove, pos, view->viewport()->mapToGlobal(pos), Qt::NoButton, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &event);
 }
 

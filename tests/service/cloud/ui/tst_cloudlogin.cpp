@@ -168,10 +168,14 @@ void TestCloudLogin::completionFillsPassword_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("checked");
     const QString encoded = velmora::db::encodePassword("Пароль 1");
-    QTest::newRow("stored replaces typed") << encoded << "typed" << "Пароль 1" << true;
-    QTest::newRow("stored fills empty") << encoded << "" << "Пароль 1" << true;
-    QTest::newRow("none keeps typed") << QString() << "typed" << "typed" << true;
-    QTest::newRow("none, empty field") << QString() << "" << "" << false;
+    QTest::newRow("stored replaces typed") << encoded << "typed"
+                                           << "Пароль 1" << true;
+    QTest::newRow("stored fills empty") << encoded << ""
+                                        << "Пароль 1" << true;
+    QTest::newRow("none keeps typed") << QString() << "typed"
+                                      << "typed" << true;
+    QTest::newRow("none, empty field") << QString() << ""
+                                       << "" << false;
 }
 
 void TestCloudLogin::completionFillsPassword()
@@ -354,10 +358,13 @@ void TestCloudLogin::registrationBody_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("empty form") << "" << "" << "" << QByteArray(R"({"email":"","login":"","password":""})");
-    QTest::newRow("cyrillic") << "Иван" << "i@example.ru" << "пароль \"1\""
-                              << QString(R"({"email":"i@example.ru","login":"Иван","password":"пароль \"1\""})")
-                                     .toUtf8();
+    QTest::newRow("empty form") << ""
+                                << ""
+                                << "" << QByteArray(R"({"email":"","login":"","password":""})");
+    QTest::newRow("cyrillic")
+        << "Иван"
+        << "i@example.ru"
+        << "пароль \"1\"" << QString(R"({"email":"i@example.ru","login":"Иван","password":"пароль \"1\""})").toUtf8();
 }
 
 void TestCloudLogin::registrationBody()

@@ -8,8 +8,8 @@
 #include "widgets/messagebox.h"
 #include "widgets/progressdialog.h"
 
-#include <QNetworkReply>
 #include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
@@ -78,30 +78,23 @@ void TestCloudQueryObject::outcomes_data()
     QTest::newRow("200 empty") << 200 << QByteArray() << true << 200 << "";
     QTest::newRow("200 body") << 200 << QByteArray(R"({"id":1})") << true << 200 << "";
     QTest::newRow("204") << 204 << QByteArray() << true << 204 << "";
-    QTest::newRow("400 error text") << 400 << QByteArray(R"({"error":"Логин занят"})") << false
-                                    << 400 << "Логин занят";
-    QTest::newRow("400 markup kept as text") << 400 << QByteArray(R"({"error":"<b>x</b>"})")
-                                             << false << 400 << "<b>x</b>";
-    QTest::newRow("401") << 401 << QByteArray(R"({"error":"bad login"})") << false << 401
-                         << "Ошибка авторизации";
+    QTest::newRow("400 error text") << 400 << QByteArray(R"({"error":"Логин занят"})") << false << 400 << "Логин занят";
+    QTest::newRow("400 markup kept as text")
+        << 400 << QByteArray(R"({"error":"<b>x</b>"})") << false << 400 << "<b>x</b>";
+    QTest::newRow("401") << 401 << QByteArray(R"({"error":"bad login"})") << false << 401 << "Ошибка авторизации";
     QTest::newRow("401 empty") << 401 << QByteArray() << false << 401 << "Ошибка авторизации";
     QTest::newRow("403 empty object") << 403 << QByteArray("{}") << false << 403 << unknown;
-    QTest::newRow("403 null error") << 403 << QByteArray(R"({"error":null})") << false << 403
-                                    << unknown;
-    QTest::newRow("403 numeric error") << 403 << QByteArray(R"({"error":17})") << false << 403
-                                       << unknown;
+    QTest::newRow("403 null error") << 403 << QByteArray(R"({"error":null})") << false << 403 << unknown;
+    QTest::newRow("403 numeric error") << 403 << QByteArray(R"({"error":17})") << false << 403 << unknown;
     QTest::newRow("403 array body") << 403 << QByteArray(R"(["error"])") << false << 403 << unknown;
-    QTest::newRow("404 bare") << 404 << QByteArray() << false << 404
-                              << QString("Ошибка сетевого подключения (%1)")
-                                     .arg(int(QNetworkReply::ContentNotFoundError));
-    QTest::newRow("409 not JSON") << 409 << QByteArray("<html>Conflict</html>") << false << 409
-                                  << unknown;
+    QTest::newRow("404 bare")
+        << 404 << QByteArray() << false << 404
+        << QString("Ошибка сетевого подключения (%1)").arg(int(QNetworkReply::ContentNotFoundError));
+    QTest::newRow("409 not JSON") << 409 << QByteArray("<html>Conflict</html>") << false << 409 << unknown;
     QTest::newRow("500") << 500 << QByteArray(R"({"error":"stack trace"})") << false << 500
                          << "Ошибка сервера. Повторите попытку через 10 сек";
-    QTest::newRow("520") << 520 << QByteArray() << false << 520
-                         << "Ошибка приложения. Обратитесь в техподдержку";
-    QTest::newRow("502 html") << 502 << QByteArray("<html><body>Bad gateway</body></html>")
-                              << false << 502 << unknown;
+    QTest::newRow("520") << 520 << QByteArray() << false << 520 << "Ошибка приложения. Обратитесь в техподдержку";
+    QTest::newRow("502 html") << 502 << QByteArray("<html><body>Bad gateway</body></html>") << false << 502 << unknown;
 }
 
 void TestCloudQueryObject::outcomes()
@@ -133,8 +126,8 @@ void TestCloudQueryObject::refusedPort()
     QVERIFY(outcome.reported);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.code, 0);
-    QCOMPARE(outcome.message, QString("Ошибка сетевого подключения (%1)")
-                                  .arg(int(QNetworkReply::ConnectionRefusedError)));
+    QCOMPARE(outcome.message,
+             QString("Ошибка сетевого подключения (%1)").arg(int(QNetworkReply::ConnectionRefusedError)));
     QCOMPARE(outcome.connectedSignals, 0);
 }
 
@@ -218,8 +211,8 @@ void TestCloudQueryObject::untrustedTlsFails()
     QVERIFY(outcome.reported);
     QVERIFY(!outcome.ok);
     QCOMPARE(outcome.code, 0);
-    QCOMPARE(outcome.message, QString("Ошибка сетевого подключения (%1)")
-                                  .arg(int(QNetworkReply::SslHandshakeFailedError)));
+    QCOMPARE(outcome.message,
+             QString("Ошибка сетевого подключения (%1)").arg(int(QNetworkReply::SslHandshakeFailedError)));
     // Nothing, credentials least of all, reached the stranger.
     QVERIFY(tls.requests().isEmpty());
 }
@@ -251,9 +244,9 @@ void TestCloudQueryObject::dialogFailure_data()
     QTest::newRow("server text as plain text")
         << false << 400 << QByteArray(R"({"error":"<b>Логин</b> занят"})") << "<b>Логин</b> занят";
     QTest::newRow("401") << false << 401 << QByteArray() << "Ошибка авторизации";
-    QTest::newRow("refused") << true << 0 << QByteArray()
-                             << QString("Ошибка сетевого подключения (%1)")
-                                    .arg(int(QNetworkReply::ConnectionRefusedError));
+    QTest::newRow("refused")
+        << true << 0 << QByteArray()
+        << QString("Ошибка сетевого подключения (%1)").arg(int(QNetworkReply::ConnectionRefusedError));
 }
 
 void TestCloudQueryObject::dialogFailure()
@@ -334,8 +327,7 @@ void TestCloudQueryObject::dialogShowsExchange()
     bool exchanging = false;
     testmodal::whenShown<ProgressDialog>([&](ProgressDialog* dialog) {
         // Once the body has gone out, the label says the data is being exchanged.
-        exchanging = QTest::qWaitFor(
-            [dialog]() { return dialog->labelText() == QString("Обмен данными..."); });
+        exchanging = QTest::qWaitFor([dialog]() { return dialog->labelText() == QString("Обмен данными..."); });
         dialog->cancel();
     });
     runner->run(CloudController::instance()->cancelTask(12), nullptr, "Отмена задачи");

@@ -33,9 +33,9 @@ void TestCloudTaskList::modelColumns()
 {
     CloudTaskListModel model;
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    QVERIFY(model.setTasks(list({task(5000000000LL, "raw_config_read", "completed", ts("2026-12-01", 9),
-                                      ts("2026-12-01", 10)),
-                                 task(12, "custom_type", "ready")})));
+    QVERIFY(model.setTasks(
+        list({task(5000000000LL, "raw_config_read", "completed", ts("2026-12-01", 9), ts("2026-12-01", 10)),
+              task(12, "custom_type", "ready")})));
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.columnCount(), 6);
@@ -111,8 +111,8 @@ void TestCloudTaskList::unreadableReplyKeepsWhatWasRead()
 {
     CloudTaskListModel model;
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    QVERIFY(!model.setTasks(list({task(1, "raw_get_state", "created"), "{\"taskState\":\"ready\"}",
-                                  task(3, "raw_get_state", "created")})));
+    QVERIFY(!model.setTasks(
+        list({task(1, "raw_get_state", "created"), "{\"taskState\":\"ready\"}", task(3, "raw_get_state", "created")})));
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 1);
     QVERIFY(!model.setTasks("<html>"));
@@ -132,14 +132,12 @@ void TestCloudTaskList::filter_data()
     const QDate day(2026, 12, 10);
     const QString waiting = "created|ready|started";
     QTest::newRow("states only") << waiting << QDate() << QDate() << QList<qint64>{1, 2, 3, 6, 7};
-    QTest::newRow("with completed") << waiting + "|completed" << QDate() << QDate()
-                                    << QList<qint64>{1, 2, 3, 4, 6, 7};
+    QTest::newRow("with completed") << waiting + "|completed" << QDate() << QDate() << QList<qint64>{1, 2, 3, 4, 6, 7};
     QTest::newRow("any case") << "COMPLETED" << QDate() << QDate() << QList<qint64>{4};
     QTest::newRow("anywhere in the text") << "ate" << QDate() << QDate() << QList<qint64>{1, 6};
     QTest::newRow("today, inclusive") << waiting << day << day << QList<qint64>{1, 2};
     QTest::newRow("from only") << waiting << day << QDate() << QList<qint64>{1, 2, 3};
-    QTest::newRow("to only: no modification time passes") << waiting << QDate() << day
-                                                          << QList<qint64>{1, 2, 6, 7};
+    QTest::newRow("to only: no modification time passes") << waiting << QDate() << day << QList<qint64>{1, 2, 6, 7};
     QTest::newRow("from after to") << waiting << day.addDays(1) << day << QList<qint64>{};
 }
 
@@ -203,9 +201,9 @@ void TestCloudTaskList::listPicksTasks()
 void TestCloudTaskList::listKeepsStateTaskAcrossReplies()
 {
     CloudTaskList tasks;
-    QVERIFY(tasks.setTasks(list({task(1, "raw_config_read", "completed", {}, ts("2026-12-01")),
-                                 task(2, "raw_get_state", "completed", {}, ts("2026-12-02")),
-                                 task(3, "raw_get_state", "ready")})));
+    QVERIFY(tasks.setTasks(
+        list({task(1, "raw_config_read", "completed", {}, ts("2026-12-01")),
+              task(2, "raw_get_state", "completed", {}, ts("2026-12-02")), task(3, "raw_get_state", "ready")})));
     QVERIFY(tasks.setTasks(list({task(4, "raw_get_state", "completed", {}, ts("2026-12-01"))})));
     QCOMPARE(tasks.stateTask()->id, qint64(2));
     QVERIFY(tasks.configTask().isNull());
@@ -230,10 +228,9 @@ void TestCloudTaskList::listWaitingWriteRules()
 void TestCloudTaskList::listIgnoresUnreadableReply()
 {
     CloudTaskList tasks;
-    QVERIFY(tasks.setTasks(list({task(1, "raw_config_read", "completed", {}, ts("2026-12-01")),
-                                 task(2, "raw_get_state", "created")})));
-    QVERIFY(!tasks.setTasks(list({task(3, "raw_config_read", "completed", {}, ts("2026-12-02")),
-                                  "{\"id\":\"x\"}"})));
+    QVERIFY(tasks.setTasks(
+        list({task(1, "raw_config_read", "completed", {}, ts("2026-12-01")), task(2, "raw_get_state", "created")})));
+    QVERIFY(!tasks.setTasks(list({task(3, "raw_config_read", "completed", {}, ts("2026-12-02")), "{\"id\":\"x\"}"})));
     QCOMPARE(tasks.configTask()->id, qint64(1));
     QCOMPARE(tasks.pendingTasks().size(), 1);
     QVERIFY(!tasks.setTasks("not json"));

@@ -97,9 +97,9 @@ void TestCloudTaskWatcher::sameStateIsNotReportedAgain()
 
 void TestCloudTaskWatcher::startedToCompleted()
 {
-    script({{"/api/task/42", {state(42, "raw_get_state", "started"),
-                              state(42, "raw_get_state", "started"),
-                              state(42, "raw_get_state", "completed")}}});
+    script({{"/api/task/42",
+             {state(42, "raw_get_state", "started"), state(42, "raw_get_state", "started"),
+              state(42, "raw_get_state", "completed")}}});
     DeviceCloudStatus status;
     status.pollInterval = 20;
     QSignalSpy messages(&status, QOverload<const QString&, int>::of(&DeviceCloudStatus::showMessage));
@@ -128,8 +128,7 @@ void TestCloudTaskWatcher::finalStates_data()
 void TestCloudTaskWatcher::finalStates()
 {
     QFETCH(QByteArray, final);
-    script({{"/api/task/7", {state(7, "raw_config_write", "ready"),
-                             state(7, "raw_config_write", final.constData())}}});
+    script({{"/api/task/7", {state(7, "raw_config_write", "ready"), state(7, "raw_config_write", final.constData())}}});
     DeviceCloudStatus status;
     status.pollInterval = 20;
     QSignalSpy failed(&status, &DeviceCloudStatus::failedTask);
@@ -212,8 +211,7 @@ void TestCloudTaskWatcher::unreadableAnswerIsAFailedPoll()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    script({{"/api/task/11", {FakeCloudAnswer::withStatus(status, body),
-                              state(11, "raw_registration", "started")}}});
+    script({{"/api/task/11", {FakeCloudAnswer::withStatus(status, body), state(11, "raw_registration", "started")}}});
     CloudTaskWatcher watcher;
     QSignalSpy changes(&watcher, &CloudTaskWatcher::changeState);
     watcher.startWatch(11, 20);
@@ -225,8 +223,7 @@ void TestCloudTaskWatcher::unreadableAnswerIsAFailedPoll()
 
 void TestCloudTaskWatcher::queueIsWatchedInOrder()
 {
-    script({{"/api/task/1", {state(1, "raw_config_read", "started"),
-                             state(1, "raw_config_read", "completed")}},
+    script({{"/api/task/1", {state(1, "raw_config_read", "started"), state(1, "raw_config_read", "completed")}},
             {"/api/task/2", {state(2, "raw_get_state", "created")}}});
     DeviceCloudStatus status;
     status.pollInterval = 20;

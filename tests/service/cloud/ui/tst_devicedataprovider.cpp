@@ -23,14 +23,14 @@ namespace {
 // A device-context blob with every field, the three the stored state leaves out included.
 QByteArray fullContext()
 {
-    return tlv(20, QByteArray::fromHex("0201")) + tlv(21, "9999078900001234")
-        + tlv(22, QByteArray::fromHex("01")) + tlv(23, QByteArray::fromHex("03"))
-        + tlv(24, QByteArray::fromHex("05")) + tlv(25, "0000000001012345")
-        + tlv(26, QByteArray::fromHex("1000")) + tlv(27, QByteArray::fromHex("e8030000"))
-        + tlv(28, QByteArray::fromHex("07"));
+    return tlv(20, QByteArray::fromHex("0201")) + tlv(21, "9999078900001234") + tlv(22, QByteArray::fromHex("01"))
+           + tlv(23, QByteArray::fromHex("03")) + tlv(24, QByteArray::fromHex("05")) + tlv(25, "0000000001012345")
+           + tlv(26, QByteArray::fromHex("1000")) + tlv(27, QByteArray::fromHex("e8030000"))
+           + tlv(28, QByteArray::fromHex("07"));
 }
 
-const QByteArray FullState = R"({"agents":1,"dev_context":258,"fd_mode":3,"fd_number":"9999078900001234","regnum":"0000000001012345","taxcode":5})";
+const QByteArray FullState =
+    R"({"agents":1,"dev_context":258,"fd_mode":3,"fd_number":"9999078900001234","regnum":"0000000001012345","taxcode":5})";
 const QByteArray TaskListBody = R"({"task_state":["completed","ready","started","created"]})";
 
 } // namespace
@@ -62,12 +62,9 @@ private slots:
 
 private:
     // Answers the device record, the task list and the task data by path.
-    void serve(const QByteArray& device, const QByteArray& tasks,
-               const QMap<QString, QByteArray>& data = {}, int tasksDelayMs = 0);
-    void queryConfig(DeviceDataProvider& provider)
-    {
-        QVERIFY(QMetaObject::invokeMethod(&provider, "queryConfig"));
-    }
+    void serve(const QByteArray& device, const QByteArray& tasks, const QMap<QString, QByteArray>& data = {},
+               int tasksDelayMs = 0);
+    void queryConfig(DeviceDataProvider& provider) { QVERIFY(QMetaObject::invokeMethod(&provider, "queryConfig")); }
     std::unique_ptr<BomProfile> stored(qint64 devId);
 
     FakeCloudServer server;
@@ -81,8 +78,10 @@ void TestDeviceDataProvider::initTestCase()
     store = std::make_unique<TempStore>();
     QCOMPARE(store->initResult, 0);
     QVERIFY(execSql(velmora::db::database(), "insert into org(id, name, inn) values (1, 'o', '7700000001')"));
-    QVERIFY(execSql(velmora::db::database(), "insert into device(id, serial, version, org_id) values (3, '001', '3.64.1', 1)"));
-    QVERIFY(execSql(velmora::db::database(), "insert into device(id, serial, version, org_id) values (4, '002', '3.64.1', 1)"));
+    QVERIFY(execSql(velmora::db::database(),
+                    "insert into device(id, serial, version, org_id) values (3, '001', '3.64.1', 1)"));
+    QVERIFY(execSql(velmora::db::database(),
+                    "insert into device(id, serial, version, org_id) values (4, '002', '3.64.1', 1)"));
 }
 
 void TestDeviceDataProvider::init()
@@ -132,14 +131,11 @@ void TestDeviceDataProvider::contextToJson_data()
     QTest::newRow("every field") << fullContext() << FullState;
     QTest::newRow("none of the six") << tlv(26, "\x10\x00") + tlv(28, "\x01") << QByteArray("null");
     QTest::newRow("empty") << QByteArray() << QByteArray("null");
-    QTest::newRow("last item counts") << tlv(23, "\x01") + tlv(23, "\x02")
-                                      << QByteArray(R"({"fd_mode":2})");
-    QTest::newRow("wide value, first byte") << tlv(22, QByteArray::fromHex("0709"))
-                                            << QByteArray(R"({"agents":7})");
+    QTest::newRow("last item counts") << tlv(23, "\x01") + tlv(23, "\x02") << QByteArray(R"({"fd_mode":2})");
+    QTest::newRow("wide value, first byte") << tlv(22, QByteArray::fromHex("0709")) << QByteArray(R"({"agents":7})");
     QTest::newRow("length past the end") << tlv(24, "\x01") + QByteArray::fromHex("19003200414243")
                                          << QByteArray(R"({"taxcode":1})");
-    QTest::newRow("short header") << tlv(24, "\x01") + QByteArray::fromHex("1900")
-                                  << QByteArray(R"({"taxcode":1})");
+    QTest::newRow("short header") << tlv(24, "\x01") + QByteArray::fromHex("1900") << QByteArray(R"({"taxcode":1})");
 }
 
 void TestDeviceDataProvider::contextToJson()
@@ -189,24 +185,36 @@ void TestDeviceDataProvider::candidates_data()
     const QByteArray state6 = task(6, "raw_get_state", "completed", {}, ts("2026-12-01", 9));
     const QByteArray state7 = task(7, "raw_get_state", "completed", {}, ts("2026-12-01", 8));
 
-    QTest::newRow("later completed read wins") << list({read1, read2late}) << "PATCH /api/task/2/get_result" << "";
-    QTest::newRow("equal times keep the first") << list({read1, read2same}) << "PATCH /api/task/1/get_result" << "";
-    QTest::newRow("newer ready write over a read") << list({read1, write3ready}) << "PATCH /api/task/3/get_request" << "";
-    QTest::newRow("older ready write loses") << list({task(3, "raw_config_write", "ready", {}, ts("2026-12-01", 9)), read1})
-                                              << "PATCH /api/task/1/get_result" << "";
-    QTest::newRow("ready write never displaces a ready write") << list({write3ready, write4ready})
-                                                                << "PATCH /api/task/3/get_request" << "";
-    QTest::newRow("newer completed write displaces a ready write") << list({write3ready, write5done})
-                                                                   << "PATCH /api/task/5/get_request" << "";
+    QTest::newRow("later completed read wins") << list({read1, read2late}) << "PATCH /api/task/2/get_result"
+                                               << "";
+    QTest::newRow("equal times keep the first") << list({read1, read2same}) << "PATCH /api/task/1/get_result"
+                                                << "";
+    QTest::newRow("newer ready write over a read") << list({read1, write3ready}) << "PATCH /api/task/3/get_request"
+                                                   << "";
+    QTest::newRow("older ready write loses")
+        << list({task(3, "raw_config_write", "ready", {}, ts("2026-12-01", 9)), read1})
+        << "PATCH /api/task/1/get_result"
+        << "";
+    QTest::newRow("ready write never displaces a ready write")
+        << list({write3ready, write4ready}) << "PATCH /api/task/3/get_request"
+        << "";
+    QTest::newRow("newer completed write displaces a ready write")
+        << list({write3ready, write5done}) << "PATCH /api/task/5/get_request"
+        << "";
     QTest::newRow("waiting and running tasks are ignored")
         << list({task(8, "raw_config_write", "started"), task(9, "raw_config_write", "created"),
                  task(10, "raw_config_read", "ready"), task(11, "raw_registration", "completed")})
-        << "" << "";
-    QTest::newRow("state only") << list({state7, state6}) << "" << "PATCH /api/task/6/get_result";
-    QTest::newRow("letter case counts") << list({task(12, "raw_config_read", "Completed")}) << "" << "";
+        << ""
+        << "";
+    QTest::newRow("state only") << list({state7, state6}) << ""
+                                << "PATCH /api/task/6/get_result";
+    QTest::newRow("letter case counts") << list({task(12, "raw_config_read", "Completed")}) << ""
+                                        << "";
     QTest::newRow("object of tasks") << QByteArray("{\"b\":" + read1 + ",\"a\":" + read2late + "}")
-                                     << "PATCH /api/task/2/get_result" << "";
-    QTest::newRow("null") << QByteArray("null") << "" << "";
+                                     << "PATCH /api/task/2/get_result"
+                                     << "";
+    QTest::newRow("null") << QByteArray("null") << ""
+                          << "";
 }
 
 void TestDeviceDataProvider::candidates()
@@ -255,7 +263,7 @@ void TestDeviceDataProvider::deviceRecord_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QVariant>("lastVisited");
-    QTest::addColumn<QVariant>("state");     // invalid: nothing stored
+    QTest::addColumn<QVariant>("state"); // invalid: nothing stored
     QTest::addColumn<QVariant>("stateDate");
     QTest::addColumn<int>("errors");
 
@@ -266,24 +274,22 @@ void TestDeviceDataProvider::deviceRecord_data()
     const QByteArray state = R"("state":{"regnum":"Рег","fd_mode":1})";
     const QByteArray stored = R"({"fd_mode":1,"regnum":"Рег"})";
 
-    QTest::newRow("state with power-on time")
-        << "{" + lastSeen + ",\"info\":{" + state + "," + ts + "}}" << QVariant(seen)
-        << QVariant(stored) << QVariant(powerOn) << 0;
+    QTest::newRow("state with power-on time") << "{" + lastSeen + ",\"info\":{" + state + "," + ts + "}}"
+                                              << QVariant(seen) << QVariant(stored) << QVariant(powerOn) << 0;
     QTest::newRow("state without ts keeps lastSeen")
-        << "{" + lastSeen + ",\"info\":{" + state + "}}" << QVariant(seen) << QVariant(stored)
-        << QVariant(seen) << 0;
+        << "{" + lastSeen + ",\"info\":{" + state + "}}" << QVariant(seen) << QVariant(stored) << QVariant(seen) << 0;
     QTest::newRow("null power-on keeps lastSeen")
-        << "{" + lastSeen + ",\"info\":{" + state + ",\"ts\":{\"last_power_on\":null}}}"
-        << QVariant(seen) << QVariant(stored) << QVariant(seen) << 0;
-    QTest::newRow("no lastSeen") << "{\"info\":{" + state + "}}" << QVariant(QDateTime())
-                                 << QVariant(stored) << QVariant(QDateTime()) << 0;
+        << "{" + lastSeen + ",\"info\":{" + state + ",\"ts\":{\"last_power_on\":null}}}" << QVariant(seen)
+        << QVariant(stored) << QVariant(seen) << 0;
+    QTest::newRow("no lastSeen") << "{\"info\":{" + state + "}}" << QVariant(QDateTime()) << QVariant(stored)
+                                 << QVariant(QDateTime()) << 0;
     QTest::newRow("no info") << "{" + lastSeen + "}" << QVariant(seen) << QVariant() << QVariant() << 0;
-    QTest::newRow("info without state") << "{" + lastSeen + ",\"info\":{" + ts + "}}" << QVariant(seen)
-                                        << QVariant() << QVariant() << 0;
+    QTest::newRow("info without state") << "{" + lastSeen + ",\"info\":{" + ts + "}}" << QVariant(seen) << QVariant()
+                                        << QVariant() << 0;
     QTest::newRow("empty body") << QByteArray() << QVariant() << QVariant() << QVariant() << 0;
     QTest::newRow("not JSON") << QByteArray("<html>") << QVariant() << QVariant() << QVariant() << 1;
-    QTest::newRow("lastSeen not text") << QByteArray(R"({"lastSeen":5,"info":{"state":{}}})")
-                                       << QVariant() << QVariant() << QVariant() << 1;
+    QTest::newRow("lastSeen not text") << QByteArray(R"({"lastSeen":5,"info":{"state":{}}})") << QVariant()
+                                       << QVariant() << QVariant() << 1;
 }
 
 void TestDeviceDataProvider::deviceRecord()
@@ -335,13 +341,13 @@ void TestDeviceDataProvider::deviceRecord()
 void TestDeviceDataProvider::fullRefresh()
 {
     const QByteArray device = R"({"lastSeen":")" + ts("2026-12-01", 8).toUtf8()
-        + R"(","info":{"state":{"fd_mode":1},"ts":{"last_power_on":")"
-        + ts("2026-12-01", 7).toUtf8() + "\"}}}";
+                              + R"(","info":{"state":{"fd_mode":1},"ts":{"last_power_on":")"
+                              + ts("2026-12-01", 7).toUtf8() + "\"}}}";
     const QByteArray tasks = list({task(21, "raw_config_read", "completed", {}, ts("2026-12-01", 9)),
                                    task(22, "raw_get_state", "completed", {}, ts("2026-12-01", 9, 30))});
     const QByteArray image = QByteArray::fromHex("00ff7f80") + QByteArray(500, '\x42');
-    serve(device, tasks, {{"/api/task/21/get_result", image.toBase64()},
-                          {"/api/task/22/get_result", fullContext().toBase64()}});
+    serve(device, tasks,
+          {{"/api/task/21/get_result", image.toBase64()}, {"/api/task/22/get_result", fullContext().toBase64()}});
     DeviceDataProvider provider;
     provider.setDeviceId(3);
     QSignalSpy configUpdated(&provider, &DeviceDataProvider::configUpdated);
@@ -396,8 +402,8 @@ void TestDeviceDataProvider::knownResultsAreNotFetchedAgain()
 {
     const QByteArray tasks = list({task(31, "raw_config_write", "ready", {}, ts("2026-12-02")),
                                    task(32, "raw_get_state", "completed", {}, ts("2026-12-02"))});
-    serve(QByteArray(), tasks, {{"/api/task/31/get_request", QByteArray("AQID")},
-                                {"/api/task/32/get_result", fullContext().toBase64()}});
+    serve(QByteArray(), tasks,
+          {{"/api/task/31/get_request", QByteArray("AQID")}, {"/api/task/32/get_result", fullContext().toBase64()}});
     {
         DeviceDataProvider provider;
         provider.setDeviceId(3);

@@ -94,8 +94,7 @@ void TestInviteList::modelRows()
     QVERIFY(!model.index(0, 0).data(Qt::EditRole).isValid());
     QVERIFY(!model.index(0, 3).data(Qt::ToolTipRole).isValid());
     // Absent inviter and date: empty cells.
-    QCOMPARE(rowTexts(model, 1), (QStringList{"<b>x</b>@example.ru", "", "",
-                                              "<a href=\"9000000001\">Отозвать</a>"}));
+    QCOMPARE(rowTexts(model, 1), (QStringList{"<b>x</b>@example.ru", "", "", "<a href=\"9000000001\">Отозвать</a>"}));
     QVERIFY(!model.index(1, 1).data().isValid());
 }
 
@@ -107,12 +106,11 @@ void TestInviteList::modelReplies_data()
     QTest::newRow("empty array") << QByteArray("[]") << QList<QStringList>();
     QTest::newRow("object empties") << QByteArray(R"({"id":1})") << QList<QStringList>();
     QTest::newRow("not JSON keeps") << QByteArray("[{") << QList<QStringList>{{"old@x", "", "", revoke.arg(1)}};
-    QTest::newRow("bad date, null inviter")
-        << QByteArray(R"([{"id":3,"invite_email":"a@x","invite_created":"2021-03-04T10:20:30+03:00","invite_by":null}])")
-        << QList<QStringList>{{"a@x", "", "", revoke.arg(3)}};
-    QTest::newRow("inviter as bare id")
-        << QByteArray(R"([{"id":4,"invite_email":"b@x","invite_by":7}])")
-        << QList<QStringList>{{"b@x", "", "", revoke.arg(4)}};
+    QTest::newRow("bad date, null inviter") << QByteArray(
+        R"([{"id":3,"invite_email":"a@x","invite_created":"2021-03-04T10:20:30+03:00","invite_by":null}])")
+                                            << QList<QStringList>{{"a@x", "", "", revoke.arg(3)}};
+    QTest::newRow("inviter as bare id") << QByteArray(R"([{"id":4,"invite_email":"b@x","invite_by":7}])")
+                                        << QList<QStringList>{{"b@x", "", "", revoke.arg(4)}};
     QTest::newRow("odd elements skipped")
         << QByteArray(R"([5,"x",null,{"invite_email":"no id"},{"id":"6"},{"id":6.9,"invite_email":7},)"
                       R"({"id":8.7,"invite_email":"c@x"}])")

@@ -110,13 +110,14 @@ void TestPermissions::permissionList_data()
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QStringList>("descriptions");
     QTest::newRow("empty array") << QByteArray("[]") << QStringList() << QStringList();
-    QTest::newRow("array in order") << QByteArray(R"([{"value":"z","description":"Я"},{"value":"a","description":"А"}])")
+    QTest::newRow("array in order") << QByteArray(
+        R"([{"value":"z","description":"Я"},{"value":"a","description":"А"}])")
                                     << QStringList{"z", "a"} << QStringList{"Я", "А"};
-    QTest::newRow("object by key") << QByteArray(R"({"k2":{"value":"b","description":"2"},"k1":{"value":"a","description":"1"}})")
+    QTest::newRow("object by key") << QByteArray(
+        R"({"k2":{"value":"b","description":"2"},"k1":{"value":"a","description":"1"}})")
                                    << QStringList{"a", "b"} << QStringList{"1", "2"};
     // An object's members are its elements: a lone permission object holds only texts.
-    QTest::newRow("lone object") << QByteArray(R"({"value":"a","description":"1"})")
-                                 << QStringList() << QStringList();
+    QTest::newRow("lone object") << QByteArray(R"({"value":"a","description":"1"})") << QStringList() << QStringList();
     QTest::newRow("null") << QByteArray("null") << QStringList() << QStringList();
     QTest::newRow("odd elements skipped")
         << QByteArray(R"([1,"x",null,{"description":"no value"},{"value":5,"description":"n"},)"
@@ -178,8 +179,7 @@ void TestPermissions::accountStates_data()
     QTest::addColumn<QList<int>>("expected");
     QTest::newRow("holds a") << QByteArray(R"(["a"])") << true << QList<int>{2, 0};
     QTest::newRow("case counts") << QByteArray(R"(["A"])") << true << QList<int>{0, 0};
-    QTest::newRow("both and strangers") << QByteArray(R"(["b",1,null,"zz","a"])") << true
-                                        << QList<int>{2, 2};
+    QTest::newRow("both and strangers") << QByteArray(R"(["b",1,null,"zz","a"])") << true << QList<int>{2, 2};
     QTest::newRow("object kept") << QByteArray(R"({"0":"b"})") << false << QList<int>{0, 2};
     QTest::newRow("not JSON kept") << QByteArray("[\"a\"") << false << QList<int>{0, 2};
 }
@@ -243,13 +243,13 @@ void TestPermissions::accountNames_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QList<qint64>>("ids");
-    QTest::newRow("names and logins")
-        << QByteArray(R"([{"id":1,"login":"l1"},{"id":2,"login":"l2","info":{"name":{"last":"Сидоров","first":"Иван"}}},)"
-                      R"({"id":9000000003,"login":"l3","info":{"name":{"first":"","second":"Петрович"}}}])")
-        << QStringList{"l1", "Сидоров Иван", "Петрович"} << QList<qint64>{1, 2, 9000000003LL};
+    QTest::newRow("names and logins") << QByteArray(
+        R"([{"id":1,"login":"l1"},{"id":2,"login":"l2","info":{"name":{"last":"Сидоров","first":"Иван"}}},)"
+        R"({"id":9000000003,"login":"l3","info":{"name":{"first":"","second":"Петрович"}}}])")
+                                      << QStringList{"l1", "Сидоров Иван", "Петрович"}
+                                      << QList<qint64>{1, 2, 9000000003LL};
     QTest::newRow("empty array") << QByteArray("[]") << QStringList() << QList<qint64>();
-    QTest::newRow("object kept") << QByteArray(R"({"id":5,"login":"x"})") << QStringList{"old"}
-                                 << QList<qint64>{4};
+    QTest::newRow("object kept") << QByteArray(R"({"id":5,"login":"x"})") << QStringList{"old"} << QList<qint64>{4};
     QTest::newRow("not JSON kept") << QByteArray("[{") << QStringList{"old"} << QList<qint64>{4};
     QTest::newRow("odd elements skipped")
         << QByteArray(R"([{"login":"no id"},{"id":"7"},5,{"id":8,"login":9},{"id":6,"login":"ok"}])")
@@ -295,8 +295,7 @@ void TestPermissions::clickAccount(PermissionsWidget& widget, int row)
 void TestPermissions::clickBox(PermissionsWidget& widget, int row)
 {
     const QRect cell = widget.permissionsView->visualRect(widget.permissionsModel->index(row, 1));
-    QTest::mouseClick(widget.permissionsView->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      cell.center());
+    QTest::mouseClick(widget.permissionsView->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 }
 
 void TestPermissions::waitIdle(PermissionsWidget& widget)
@@ -342,8 +341,7 @@ void TestPermissions::loadPaths_data()
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("organisation") << 0 << "/api/account/12/get_organisation_permissions"
                                   << QByteArray(R"({"organisation_id":5})");
-    QTest::newRow("device") << 1 << "/api/account/12/get_kkt_permissions"
-                            << QByteArray(R"({"kkt_id":5})");
+    QTest::newRow("device") << 1 << "/api/account/12/get_kkt_permissions" << QByteArray(R"({"kkt_id":5})");
 }
 
 void TestPermissions::loadPaths()
@@ -380,11 +378,9 @@ void TestPermissions::grantAndRevoke_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QList<int>>("after");
     QTest::newRow("grant organisation") << 0 << 0 << "/api/account/12/grant_organisation"
-                                        << QByteArray(R"({"organisation_id":5,"permission":"a"})")
-                                        << QList<int>{2, 2};
+                                        << QByteArray(R"({"organisation_id":5,"permission":"a"})") << QList<int>{2, 2};
     QTest::newRow("revoke organisation") << 0 << 1 << "/api/account/12/revoke_organisation"
-                                         << QByteArray(R"({"organisation_id":5,"permission":"b"})")
-                                         << QList<int>{0, 0};
+                                         << QByteArray(R"({"organisation_id":5,"permission":"b"})") << QList<int>{0, 0};
     QTest::newRow("grant device") << 1 << 0 << "/api/account/12/grant_kkt"
                                   << QByteArray(R"({"kkt_id":5,"permission":"a"})") << QList<int>{2, 2};
     QTest::newRow("revoke device") << 1 << 1 << "/api/account/12/revoke_kkt"

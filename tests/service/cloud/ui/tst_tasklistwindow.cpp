@@ -201,8 +201,8 @@ void TestTaskListWindow::linkCancelsAtOnce()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pos);
     QTRY_COMPARE(countOf(server, "PATCH /api/kkt/77/get_tasks"), 2);
     const QStringList requests = seen(server);
-    QCOMPARE(requests, (QStringList{"PATCH /api/kkt/77/get_tasks", "PATCH /api/task/12/cancel",
-                                    "PATCH /api/kkt/77/get_tasks"}));
+    QCOMPARE(requests,
+             (QStringList{"PATCH /api/kkt/77/get_tasks", "PATCH /api/task/12/cancel", "PATCH /api/kkt/77/get_tasks"}));
     QCOMPARE(server.requests().at(1).body, QByteArray("{}"));
     QCOMPARE(MessageBox::shown().size(), 0);
 }
@@ -276,8 +276,7 @@ void TestTaskListWindow::failedCancelDoesNotRefresh()
 
 void TestTaskListWindow::unreadableListIsReported()
 {
-    serveList(list({task(11, "raw_config_read", "created", ts("2026-12-10"), ts("2026-12-10")),
-                    "{\"id\":null}"}));
+    serveList(list({task(11, "raw_config_read", "created", ts("2026-12-10"), ts("2026-12-10")), "{\"id\":null}"}));
     TaskListWindow window;
     MessageBox::answerNext(QMessageBox::Ok);
     window.showTasks(77);

@@ -77,12 +77,18 @@ void TestUserWindow::tokenGroups_data()
 {
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("grouped");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("short") << "AB" << "AB ";
-    QTest::newRow("four") << "ABCD" << "ABCD ";
-    QTest::newRow("ten") << "ABCDEFGHIJ" << "ABCD EFGH IJ ";
-    QTest::newRow("eight") << "12345678" << "1234 5678 ";
-    QTest::newRow("cyrillic") << "АБВГДЕ" << "АБВГ ДЕ ";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("short") << "AB"
+                           << "AB ";
+    QTest::newRow("four") << "ABCD"
+                          << "ABCD ";
+    QTest::newRow("ten") << "ABCDEFGHIJ"
+                         << "ABCD EFGH IJ ";
+    QTest::newRow("eight") << "12345678"
+                           << "1234 5678 ";
+    QTest::newRow("cyrillic") << "АБВГДЕ"
+                              << "АБВГ ДЕ ";
 }
 
 void TestUserWindow::tokenGroups()
@@ -110,8 +116,7 @@ void TestUserWindow::tokenDialog()
 
 void TestUserWindow::addressRoundTrip()
 {
-    CloudAddress address(nlohmann::json::parse(
-        R"({"city":"Москва","street":"Тверская","building":"1","office":"2"})"));
+    CloudAddress address(nlohmann::json::parse(R"({"city":"Москва","street":"Тверская","building":"1","office":"2"})"));
     AddressWidget widget(nullptr);
     widget.setAddress(address);
     QCOMPARE(widget.cityEdit->text(), QString("Москва"));
@@ -170,12 +175,14 @@ void TestUserWindow::saveSendsChangesOnly_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("partial");
-    QTest::newRow("mobile only") << "mobileEdit" << "+7 901" << QByteArray(R"({"phones":{"mobile":"+7 901"}})");
-    QTest::newRow("cleared name part") << "secondNameEdit" << ""
-                                       << QByteArray(R"({"name":{"second":""}})");
-    QTest::newRow("work filled") << "workEdit" << "555" << QByteArray(R"({"phones":{"work":"555"}})");
-    QTest::newRow("surname") << "lastNameEdit" << "Петров"
-                             << QString(R"({"name":{"last":"Петров"}})").toUtf8();
+    QTest::newRow("mobile only") << "mobileEdit"
+                                 << "+7 901" << QByteArray(R"({"phones":{"mobile":"+7 901"}})");
+    QTest::newRow("cleared name part") << "secondNameEdit"
+                                       << "" << QByteArray(R"({"name":{"second":""}})");
+    QTest::newRow("work filled") << "workEdit"
+                                 << "555" << QByteArray(R"({"phones":{"work":"555"}})");
+    QTest::newRow("surname") << "lastNameEdit"
+                             << "Петров" << QString(R"({"name":{"last":"Петров"}})").toUtf8();
 }
 
 void TestUserWindow::saveSendsChangesOnly()
@@ -192,10 +199,10 @@ void TestUserWindow::saveSendsChangesOnly()
     // Changed and changed back: not sent.
     window->homeEdit->setText("999");
     window->homeEdit->setText("123");
-    QLineEdit* target = field == "mobileEdit" ? window->mobileEdit
-        : field == "secondNameEdit"           ? window->secondNameEdit
-        : field == "workEdit"                 ? window->workEdit
-                                              : window->lastNameEdit;
+    QLineEdit* target = field == "mobileEdit"       ? window->mobileEdit
+                        : field == "secondNameEdit" ? window->secondNameEdit
+                        : field == "workEdit"       ? window->workEdit
+                                                    : window->lastNameEdit;
     target->setText(text);
 
     server.enqueue(FakeCloudAnswer::ok("{}"));
@@ -252,8 +259,7 @@ void TestUserWindow::failuresAreShown_data()
                                          << "Сервер вернул неверные данные пользователя";
     QTest::newRow("load not JSON") << false << 200 << QByteArray("<html/>")
                                    << "Сервер вернул неверные данные пользователя";
-    QTest::newRow("save refused") << true << 400 << QByteArray(R"({"error":"Неверный телефон"})")
-                                  << "Неверный телефон";
+    QTest::newRow("save refused") << true << 400 << QByteArray(R"({"error":"Неверный телефон"})") << "Неверный телефон";
     QTest::newRow("save server error") << true << 500 << QByteArray()
                                        << "Ошибка сервера. Повторите попытку через 10 сек";
 }
@@ -291,8 +297,7 @@ void TestUserWindow::failuresAreShown()
         MessageBox::answerNext(QMessageBox::Ok);
         QTest::mouseClick(window.saveButton, Qt::LeftButton);
         QTRY_VERIFY(!window.isVisible());
-        QCOMPARE(server.lastRequest().body,
-                 QByteArray(R"({"patch":{"partial_json":{"phones":{"mobile":"abc"}}}})"));
+        QCOMPARE(server.lastRequest().body, QByteArray(R"({"patch":{"partial_json":{"phones":{"mobile":"abc"}}}})"));
     } else {
         QVERIFY(window.emailLabel->text().isEmpty());
     }
