@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev
+    cmake ninja-build g++ clang libclang-rt-14-dev clang-format
     qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libsqlite3-dev
     nlohmann-json3-dev libfccp-dev libqrcodegencpp-dev libspdlog-dev zlib1g-dev
     libbenchmark-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test tree (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer, -Wall -Wextra -Werror) and runs every test through ctest,
+# Installs what is missing, checks that every source file keeps the tree's layout, builds
+# the test tree (clang, AddressSanitizer and UndefinedBehaviorSanitizer, -Wall -Wextra
+# -Werror) and runs every test through ctest,
 # the bounded fuzz runs included; then builds the library and its threaded C test once more
 # under ThreadSanitizer (a small tree of its own) and runs that test.
 set -euo pipefail
@@ -9,6 +10,8 @@ build=${VELMORA_TEST_BUILD:-$root/build-test}
 jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
+# Every C and C++ file keeps the tree's layout (.clang-format).
+"$root/scripts/check-format.sh"
 
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
