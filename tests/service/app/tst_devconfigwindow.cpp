@@ -58,10 +58,10 @@
 
 namespace {
 
-const QString Serial = QStringLiteral("00000000000777");
-
 using configfixtures::defaultImage;
 using configfixtures::DeviceSide;
+using configfixtures::Serial;
+using configfixtures::StoredAt;
 using configfixtures::workingImage;
 
 QStringList tabTexts(const DevConfigWindow& window)
@@ -213,25 +213,7 @@ void TestDevConfigWindow::cleanup()
 qint64 TestDevConfigWindow::addDevice(const QString& version, const QByteArray& config, const QByteArray& state,
                                       const QString& address)
 {
-    QSqlQuery q(velmora::db::database());
-    q.prepare(QStringLiteral("insert into device(serial, version, org_id, ipaddr) values (?, ?, ?, ?)"));
-    q.addBindValue(Serial);
-    q.addBindValue(version);
-    q.addBindValue(orgId);
-    q.addBindValue(address.isNull() ? fake.address() : address);
-    if (!q.exec())
-        qWarning() << q.lastError().text();
-    const qint64 id = q.lastInsertId().toLongLong();
-    if (!isSupportedVersion(version))
-        return id;
-    // The profile row as the program writes it.
-    std::unique_ptr<DeviceCard> card = DeviceCard::load(id);
-    if (!config.isEmpty())
-        card->setConfig(config, QDateTime(QDate(2025, 1, 2), QTime(3, 4)), 0);
-    card->setState(state);
-    if (!card->save())
-        qWarning() << "profile not stored";
-    return id;
+    return configfixtures::addDevice(orgId, address.isNull() ? fake.address() : address, version, config, state);
 }
 
 std::unique_ptr<DevConfigWindow> TestDevConfigWindow::open(qint64 id)

@@ -3,17 +3,52 @@
 // What the configuration exchange and configuration window tests share: a device as the
 // fake register answers a configuration read, and configuration images as devices of a
 // firmware hold them.
+#include "common/devicecard.h"
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
 #include "model/deviceparams.h"
 #include "model/deviceversion.h"
+#include "store/database.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
 #include <memory>
 
 namespace configfixtures {
+
+// The serial of the stored device, and when its stored profile was written.
+const QString Serial = QStringLiteral("00000000000777");
+const QDateTime StoredAt(QDate(2025, 1, 2), QTime(3, 4));
+
+// The device row of organisation orgId at address, and its profile row as the program writes
+// it; a firmware the program does not support gets no profile row.
+inline qint64 addDevice(qint64 orgId, const QString& address, const QString& version, const QByteArray& config,
+                        const QByteArray& state)
+{
+    QSqlQuery q(velmora::db::database());
+    q.prepare(QStringLiteral("insert into device(serial, version, org_id, ipaddr) values (?, ?, ?, ?)"));
+    q.addBindValue(Serial);
+    q.addBindValue(version);
+    q.addBindValue(orgId);
+    q.addBindValue(address);
+    if (!q.exec())
+        qWarning() << q.lastError().text();
+    const qint64 id = q.lastInsertId().toLongLong();
+    if (!isSupportedVersion(version))
+        return id;
+    std::unique_ptr<DeviceCard> card = DeviceCard::load(id);
+    if (!config.isEmpty())
+        card->setConfig(config, StoredAt, 0);
+    card->setState(state);
+    if (!card->save())
+        qWarning() << "profile not stored";
+    return id;
+}
 
 inline quint16 versionWord(int major, int minor)
 {

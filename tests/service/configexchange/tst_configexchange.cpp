@@ -26,12 +26,11 @@
 
 using configfixtures::defaultImage;
 using configfixtures::DeviceSide;
+using configfixtures::Serial;
+using configfixtures::StoredAt;
 using configfixtures::workingImage;
 
 namespace {
-
-const QString Serial = QStringLiteral("00000000000777");
-const QDateTime StoredAt(QDate(2025, 1, 2), QTime(3, 4));
 
 QVariant deviceColumn(const char* column, qint64 id)
 {
@@ -114,23 +113,7 @@ void TestConfigExchange::cleanup()
 qint64 TestConfigExchange::addDevice(const QString& version, const QByteArray& config, const QByteArray& state,
                                      const QString& address)
 {
-    QSqlQuery q(velmora::db::database());
-    q.prepare(QStringLiteral("insert into device(serial, version, org_id, ipaddr) values (?, ?, ?, ?)"));
-    q.addBindValue(Serial);
-    q.addBindValue(version);
-    q.addBindValue(orgId);
-    q.addBindValue(address.isNull() ? fake.address() : address);
-    if (!q.exec())
-        qWarning() << q.lastError().text();
-    const qint64 id = q.lastInsertId().toLongLong();
-    // The profile row as the program writes it.
-    std::unique_ptr<DeviceCard> stored = DeviceCard::load(id);
-    if (!config.isEmpty())
-        stored->setConfig(config, StoredAt, 0);
-    stored->setState(state);
-    if (!stored->save())
-        qWarning() << "profile not stored";
-    return id;
+    return configfixtures::addDevice(orgId, address.isNull() ? fake.address() : address, version, config, state);
 }
 
 std::unique_ptr<DeviceCard> TestConfigExchange::card(qint64 id)
