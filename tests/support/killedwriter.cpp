@@ -58,7 +58,11 @@ QString leave(const QString& path)
     QByteArray said;
     while (!said.contains(Written) && writer.state() == QProcess::Running && writer.waitForReadyRead(30000))
         said += writer.readAllStandardOutput();
-    ::kill(pid_t(writer.processId()), SIGKILL);
+    // A child that has ended has no process id any more (0): kill(0) would end this whole
+    // process group.
+    const qint64 pid = writer.processId();
+    if (pid > 0 && writer.state() != QProcess::NotRunning)
+        ::kill(pid_t(pid), SIGKILL);
     writer.waitForFinished();
     if (!said.contains(Written))
         return QString();
