@@ -4,6 +4,7 @@
 #include "bommanager.h"
 #include "core/appidentity.h"
 #include "core/clock.h"
+#include "core/folderfiles.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
 #include "database.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -401,6 +403,10 @@ int openDatabase(const QString& appName, velmora::db::StartupPrompt& prompt)
     VLOG_FUNC();
     BomManager::instance()->registerClasses();
     const QString path = databaseFilePath(appName);
+    // A restore of the critical copy killed on its way leaves a hidden copy of the whole
+    // database beside it; one that nobody writes any more goes.
+    const QFileInfo file(path);
+    removeUnheldFiles(file.absolutePath(), WholeFile::temporaryNames(QRegularExpression::escape(file.fileName())));
     velmora::db::init(path);
     const int result = prepare(appName, path, prompt);
     // The day's copies are of the file as the program goes to work with it: new or converted,

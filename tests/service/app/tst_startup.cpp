@@ -4,6 +4,8 @@
 #include "app/servicestartup.h"
 #include "core/appidentity.h"
 #include "core/clock.h"
+#include "core/wholefile.h"
+#include "killedwriter.h"
 #include "store/backup.h"
 #include "store/startup.h"
 #include "storetest.h"
@@ -240,6 +242,8 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { killedwriter::serveIfAsked(); }
+
     void paths()
     {
         QCOMPARE(databaseFilePath("Velmora Service"),
@@ -347,6 +351,32 @@ private slots:
         QCOMPARE(velmora::db::database().databaseName(), start.path);
         // A daily copy was made on the way.
         QCOMPARE(filesIn(backupDir(start.app), "*.bak"), QStringList{"velmora_backup_20240416.bak"});
+    }
+
+    // A restore of the database that was killed on its way leaves a hidden copy of the whole
+    // database beside it: it goes at the next start. One still being written stays.
+    void killedRestoreLeavesNothingBehind()
+    {
+        Start start;
+        QVERIFY(QDir().mkpath(QFileInfo(start.path).absolutePath()));
+        const QString killed = killedwriter::leave(start.path);
+        QVERIFY(!killed.isEmpty());
+        QVERIFY(velmora::db::init(start.path) == 0);
+        QCOMPARE(velmora::db::setVersion(11), 0);
+        velmora::db::close();
+        const QDir data(QFileInfo(start.path).absolutePath());
+        const QStringList hidden{QStringLiteral(".velmoraservice.db.*")};
+        QVERIFY(data.entryList(hidden, QDir::Files | QDir::Hidden).contains(killed));
+        WholeFile writing(start.path);
+        QVERIFY(writing.open());
+        QStringList held = data.entryList(hidden, QDir::Files | QDir::Hidden);
+        held.removeOne(killed);
+        QCOMPARE(held.size(), 1);
+
+        QCOMPARE(openDatabase(start.app), 0);
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(data.entryList(hidden, QDir::Files | QDir::Hidden), held);
+        writing.cancel();
     }
 
     void newerVersionRefused_data()
