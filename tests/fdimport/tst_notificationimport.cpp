@@ -450,27 +450,7 @@ private slots:
 
     void interruptedRunIsArchivedNextTime()
     {
-        dev->addNote(31, "one");
-        dev->addNote(32, "two");
-        dev->addNote(33, "three");
-        auto reached = std::make_shared<QSemaphore>();
-        auto held = std::make_shared<QSemaphore>();
-        dev->onConfirmation = [&, reached, held](const FakeRequest& r, int count) {
-            FakeReply reply = dev->drive.handle(r);
-            if (count == 2) {
-                // The program goes away while the device confirms the second record.
-                reached->release();
-                held->tryAcquire(1, 20000);
-                return FakeReply::make(FakeReply::Close);
-            }
-            return reply;
-        };
-        procedure().start(out->path());
-        QTRY_VERIFY_WITH_TIMEOUT(reached->available() == 1, 30000);
-        import.reset();
-        held->release();
-        QTRY_VERIFY_WITH_TIMEOUT(dev->fake->openConnections() == 0, 20000);
-        QVERIFY(QFileInfo::exists(temp()));
+        interruptSecondConfirmation();
 
         // The next run archives what the first one confirmed before it asks the device
         // anything, then imports the rest.
