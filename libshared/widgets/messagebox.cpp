@@ -29,6 +29,7 @@ MessageBox::Shown describe(const MessageBox::Request& request)
     shown.text = request.text;
     shown.informativeText = request.informativeText;
     shown.buttons = request.buttons;
+    shown.defaultButton = request.defaultButton;
     for (const auto& b : request.customButtons)
         shown.customButtons << b.text;
     shown.textFormat = request.textFormat;

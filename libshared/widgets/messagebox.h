@@ -51,6 +51,8 @@ public:
         QString text;
         QString informativeText;
         QMessageBox::StandardButtons buttons;
+        // The button Enter presses; NoButton when the platform picks it.
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QStringList customButtons;
         Qt::TextFormat textFormat = Qt::PlainText;
         Answer answer;

@@ -110,9 +110,9 @@ CloudQueryInterface* CloudController::make(Verb verb, const QString& path, const
     return request;
 }
 
-CloudQueryInterface* CloudController::creating(CloudQueryInterface* request)
+CloudQueryInterface* CloudController::creating(CloudQueryInterface* request, const CloudCreation& what)
 {
-    request->setCreates(true);
+    request->setCreation(what);
     return request;
 }
 
@@ -130,7 +130,7 @@ CloudQueryInterface* CloudController::getKktList()
 
 CloudQueryInterface* CloudController::createKkt(const QByteArray& body)
 {
-    return creating(make(Verb::Post, QStringLiteral("/api/kkt"), QString(), body));
+    return creating(make(Verb::Post, QStringLiteral("/api/kkt"), QString(), body), CloudCreation::device(body));
 }
 
 CloudQueryInterface* CloudController::generateInitToken(qint64 id)
@@ -140,7 +140,7 @@ CloudQueryInterface* CloudController::generateInitToken(qint64 id)
 
 CloudQueryInterface* CloudController::addTask(qint64 id, const QByteArray& body)
 {
-    return creating(patch(withId("/api/kkt/%1/add_task", id), body));
+    return creating(patch(withId("/api/kkt/%1/add_task", id), body), CloudCreation::deviceTask(id, body));
 }
 
 CloudQueryInterface* CloudController::deleteKkt(qint64 id)
@@ -182,7 +182,8 @@ CloudQueryInterface* CloudController::cancelAllTasks(qint64 id)
 
 CloudQueryInterface* CloudController::createAccount(const QByteArray& body)
 {
-    return creating(make(Verb::Post, QStringLiteral("/api/account"), QString(), body, Auth::None));
+    return creating(make(Verb::Post, QStringLiteral("/api/account"), QString(), body, Auth::None),
+                    CloudCreation::account(body));
 }
 
 CloudQueryInterface* CloudController::getCurrentAccount(int expand)
@@ -239,7 +240,8 @@ CloudQueryInterface* CloudController::getOrganisationList(int expand)
 
 CloudQueryInterface* CloudController::createOrganisation(const QByteArray& body)
 {
-    return creating(make(Verb::Post, QStringLiteral("/api/organisation"), QString(), body));
+    return creating(make(Verb::Post, QStringLiteral("/api/organisation"), QString(), body),
+                    CloudCreation::organisation(body));
 }
 
 CloudQueryInterface* CloudController::replaceOrganisation(qint64 id, const QByteArray& body)
@@ -274,7 +276,7 @@ CloudQueryInterface* CloudController::getOrganisationAccounts(qint64 id, int exp
 
 CloudQueryInterface* CloudController::inviteToOrganisation(qint64 id, const QByteArray& body)
 {
-    return creating(patch(withId("/api/organisation/%1/invite", id), body));
+    return creating(patch(withId("/api/organisation/%1/invite", id), body), CloudCreation::invitation(id, body));
 }
 
 CloudQueryInterface* CloudController::getAllInvites(qint64 id, int expand)

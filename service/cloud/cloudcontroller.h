@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloudunknownoutcomes.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -19,8 +21,9 @@ class QNetworkAccessManager;
 // ids above 2^31.
 //
 // The requests that create something (a device, an account, an organisation, a device task,
-// an invitation) say so (CloudQueryInterface::creates): the runner tells a time-out of one of
-// them as an unknown outcome, not as a failure.
+// an invitation) say what (CloudQueryInterface::creation): the runner tells a time-out of one
+// of them, or a cancel after it went out, as an unknown outcome, not as a failure, and keeps
+// it in unknownOutcomes(), which every window asks before it sends such a request again.
 class CloudController : public QObject
 {
 public:
@@ -73,6 +76,9 @@ public:
     void setCredentials(const Credentials& value) { setCredentials(value.login, value.password); }
 
     QNetworkAccessManager* networkManager() const { return manager; }
+
+    // The creating requests of this run whose outcome is not known.
+    CloudUnknownOutcomes& unknownOutcomes() { return outcomes; }
 
     // Id of the signed-in account; 0 means nobody is signed in. The login dialog sets it.
     qint64 accountId = 0;
@@ -137,8 +143,8 @@ private:
     enum class Auth { Basic, None };
     CloudQueryInterface* make(Verb verb, const QString& path, const QString& query = QString(),
                               const QByteArray& body = QByteArray(), Auth auth = Auth::Basic);
-    // A request that creates something, which is never sent again blindly (CloudQueryInterface::creates).
-    static CloudQueryInterface* creating(CloudQueryInterface* request);
+    // A request that creates `what`, which is never sent again blindly (CloudQueryInterface::creation).
+    static CloudQueryInterface* creating(CloudQueryInterface* request, const CloudCreation& what);
     CloudQueryInterface* patch(const QString& path, const QByteArray& body = "{}", const QString& query = QString());
 
     QString serverScheme;
@@ -147,6 +153,7 @@ private:
     QString userPassword;
     int requestTimeout = DefaultTransferTimeout;
     QNetworkAccessManager* manager;
+    CloudUnknownOutcomes outcomes;
 };
 
 // The query of the factories with an expand value: "expand=info" for 1, "expand=object" for

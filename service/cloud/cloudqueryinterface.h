@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloudunknownoutcomes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -36,11 +38,13 @@ public:
     // QNetworkReply::TimeoutError; 0 or less: no time-out.
     void setTransferTimeout(int ms) { transferTimeoutMs = ms; }
     int transferTimeout() const { return transferTimeoutMs; }
-    // The request creates something on the server (a device, a task, an invitation): when it
-    // ends without an answer in time, the server may have done it all the same, and sending
-    // it again may create a second one.
-    void setCreates(bool value) { createsSomething = value; }
-    bool creates() const { return createsSomething; }
+    // The request creates something on the server (a device, a task, an account, an
+    // organisation, an invitation): when it ends without an answer in time, or is abandoned
+    // after it went out, the server may have done it all the same, and sending it again may
+    // create a second one. The key says what and where (CloudUnknownOutcomes).
+    void setCreation(const CloudCreation& what) { creationKey = what; }
+    CloudCreation creation() const { return creationKey; }
+    bool creates() const { return !creationKey.isNull(); }
 
     QUrl url() const { return requestUrl; }
     QByteArray authorization() const { return authorizationValue; }
@@ -58,7 +62,8 @@ public:
 
 signals:
     // The exchange with the server has begun (the first bytes went out or came in, or the
-    // TLS handshake is done); at most once per request.
+    // TLS handshake is done, after which the request goes out at once); at most once per
+    // request. From here on the server may have the request.
     void connected();
     void progress(qint64 received, qint64 total);
     void finished();
@@ -81,7 +86,7 @@ private:
     int errorCode = 0;
     int status = 0;
     int transferTimeoutMs = 0;
-    bool createsSomething = false;
+    CloudCreation creationKey;
     bool connectedSent = false;
     bool started = false;
     QPointer<QNetworkReply> reply;

@@ -1,5 +1,6 @@
 #include "cloudqueryrunner.h"
 
+#include "cloudcontroller.h"
 #include "cloudjson.h"
 #include "cloudqueryinterface.h"
 #include "core/json.h"
@@ -10,6 +11,50 @@
 #include <QRegularExpression>
 
 CloudQueryRunner::CloudQueryRunner(QObject* parent) : QObject(parent) {}
+
+CloudQueryRunner::~CloudQueryRunner()
+{
+    // The window that asked went away, or its requests were abandoned: no one hears of it,
+    // but a request that may have been carried out is not forgotten.
+    giveUp();
+}
+
+void CloudQueryRunner::follow(CloudQueryInterface* request)
+{
+    creation = request->creation();
+    sent = false;
+    over = false;
+    connect(request, &CloudQueryInterface::connected, this, [this]() { sent = true; });
+}
+
+void CloudQueryRunner::settle(const CloudQueryInterface& request, const Failure* failed)
+{
+    over = true;
+    if (!request.creates())
+        return;
+    CloudUnknownOutcomes& unknown = CloudController::instance()->unknownOutcomes();
+    if (!failed)
+        unknown.forget(request.creation());
+    else if (failed->unknownOutcome)
+        unknown.remember(request.creation());
+}
+
+bool CloudQueryRunner::giveUp()
+{
+    if (over)
+        return false;
+    over = true;
+    if (creation.isNull() || !sent)
+        return false;
+    CloudController::instance()->unknownOutcomes().remember(creation);
+    return true;
+}
+
+QString CloudQueryRunner::abandonedText()
+{
+    return QStringLiteral("Ожидание ответа облачного сервиса прервано: неизвестно, выполнен ли запрос.\n"
+                          "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.");
+}
 
 void CloudQueryRunner::logFailure(const char* what, const QString& url, int statusCode, const QByteArray& response)
 {
@@ -72,6 +117,7 @@ void CloudQueryRunner::run(CloudQueryInterface* request)
         deleteLater();
         return;
     }
+    follow(request);
     connect(request, &CloudQueryInterface::connected, this, &CloudQueryRunner::connected);
     connect(request, &CloudQueryInterface::finished, this, [this, request]() {
         if (request->networkError() != 0) {
@@ -90,10 +136,12 @@ void CloudQueryRunner::run(CloudQueryInterface* request)
 void CloudQueryRunner::complete(CloudQueryInterface* request)
 {
     if (request->networkError() == 0) {
+        settle(*request, nullptr);
         emit finished(request->statusCode(), request->response());
         return;
     }
     const Failure f = failure(*request);
+    settle(*request, &f);
     if (f.unknownOutcome) {
         const QPointer<CloudQueryRunner> alive(this);
         emit outcomeUnknown();

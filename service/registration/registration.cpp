@@ -2,6 +2,7 @@
 
 #include "cloud/cloudcontroller.h"
 #include "cloud/cloudtask.h"
+#include "cloud/cloudunknownoutcomes.h"
 #include "cloud/ui/cloudqueryobject.h"
 #include "common/netqueryobject.h"
 #include "core/logging.h"
@@ -115,19 +116,20 @@ void Registration::sendToDevice(const QByteArray& block, quint32 regReasonExt)
 
 void Registration::sendToCloud(const QByteArray& block)
 {
-    // A time-out does not say the task was not queued: the same task is not sent again
-    // before the user has seen what the cloud holds.
-    if (taskUnsure && !mayQueueAgain())
+    const QByteArray body = registrationTaskBody(block);
+    // A task request that went unanswered, from this window or any other, may have queued the
+    // task: the same task is not sent again before the user has seen what the cloud holds
+    // and has answered.
+    const CloudCreation task = CloudCreation::deviceTask(deviceId, body);
+    if (CloudController::instance()->unknownOutcomes().isUnknown(task) && !mayQueueAgain())
         return;
-    queueTask(block);
+    queueTask(body);
 }
 
-void Registration::queueTask(const QByteArray& block)
+void Registration::queueTask(const QByteArray& body)
 {
     auto* runner = new CloudQueryObject(this);
-    connect(runner, &CloudQueryObject::outcomeUnknown, this, [this]() { taskUnsure = true; });
     connect(runner, &CloudQueryObject::finished, this, [this](int, const QByteArray& response) {
-        taskUnsure = false;
         // The reply carries the id of the queued task in decimal.
         if (!response.isEmpty()) {
             bool ok = false;
@@ -137,7 +139,7 @@ void Registration::queueTask(const QByteArray& block)
         MessageBox::information(this, Title, QStringLiteral("Задача поставлена в очередь"));
         accept();
     });
-    runner->run(CloudController::instance()->addTask(deviceId, registrationTaskBody(block)), this, Title);
+    runner->run(CloudController::instance()->addTask(deviceId, body), this, Title);
 }
 
 bool Registration::mayQueueAgain()
@@ -166,22 +168,32 @@ bool Registration::mayQueueAgain()
     // The newest registration task; one without a creation time counts as the oldest.
     CloudTaskPtr newest;
     for (const CloudTaskPtr& task : qAsConst(tasks)) {
-        if (task->taskType != QLatin1String("raw_registration"))
+        if (task->taskType != QLatin1String(RegistrationTaskType))
             continue;
         if (!newest
             || (task->createdTs.isValid() && (!newest->createdTs.isValid() || newest->createdTs < task->createdTs))
             || (task->createdTs == newest->createdTs && newest->id < task->id))
             newest = task;
     }
-    if (!newest)
-        return true;
-    QString about = cloudTaskStateTitle(newest->taskState);
-    if (newest->createdTs.isValid())
-        about += QStringLiteral(", создана %1")
-                     .arg(newest->createdTs.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-    const QString text = QStringLiteral("Ответ на прошлую отправку не получен, а в облаке для этой ККТ уже есть задача "
-                                        "«%1» № %2 (%3).\nПоставить ещё одну задачу регистрации?")
-                             .arg(cloudTaskTypeTitle(*newest), QString::number(newest->id), about);
+    QString text;
+    if (newest) {
+        QString about = cloudTaskStateTitle(newest->taskState);
+        if (newest->createdTs.isValid())
+            about += QStringLiteral(", создана %1")
+                         .arg(newest->createdTs.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        text = QStringLiteral("Ответ на прошлую отправку не получен, а в облаке для этой ККТ уже есть задача "
+                              "«%1» № %2 (%3).\nПоставить ещё одну задачу регистрации?")
+                   .arg(cloudTaskTypeTitle(*newest), QString::number(newest->id), about);
+    } else {
+        // A cloud slow enough to miss the time-out may store the task only once it has
+        // finished with it: an empty list does not say the first request did nothing.
+        CloudTask kind;
+        kind.taskType = QLatin1String(RegistrationTaskType);
+        text = QStringLiteral("Ответ на прошлую отправку не получен, а в облаке для этой ККТ задачи «%1» пока нет: "
+                              "облачный сервис, возможно, ещё обрабатывает первый запрос.\n"
+                              "Поставить ещё одну задачу регистрации?")
+                   .arg(cloudTaskTypeTitle(kind));
+    }
     return MessageBox::question(this, Title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }

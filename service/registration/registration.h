@@ -50,10 +50,10 @@ private slots:
 private:
     void sendToDevice(const QByteArray& block, quint32 regReasonExt);
     void sendToCloud(const QByteArray& block);
-    void queueTask(const QByteArray& block);
-    // After a task request whose outcome is unknown: the device's task list first, and a
-    // question when the cloud holds a registration task already. True when the task is to be
-    // queued.
+    void queueTask(const QByteArray& body);
+    // After a task request whose outcome is unknown: the device's task list first, then a
+    // question (default No) that names the newest registration task it lists, or says that
+    // it lists none yet. True when the task is to be queued.
     bool mayQueueAgain();
 
     std::unique_ptr<BomConfig> config;
@@ -64,8 +64,5 @@ private:
     qint64 deviceId = 0;
     QString address;
     QString inn;
-    // A registration task request of this dialog ended without an answer in time: the cloud
-    // may hold the task.
-    bool taskUnsure = false;
     NetController controller;
 };

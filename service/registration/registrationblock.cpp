@@ -37,7 +37,7 @@ QByteArray registrationRequestBody(const QByteArray& block, quint32 regReasonExt
 QByteArray registrationTaskBody(const QByteArray& block)
 {
     Json task = Json::object();
-    task["task_type"] = "raw_registration";
+    task["task_type"] = RegistrationTaskType;
     task["body"] = block.toBase64().toStdString();
     return velmora::dumpJsonBytes(task);
 }

@@ -24,6 +24,9 @@ QByteArray registrationBlock(const RegistrationParams& params, const QString& re
 // change as `reg_reason_ext` (tag 167, u32). Empty when the block does not fit a TLV.
 QByteArray registrationRequestBody(const QByteArray& block, quint32 regReasonExt);
 
+// The type of the cloud task that registers a device.
+inline constexpr char RegistrationTaskType[] = "raw_registration";
+
 // The cloud task that carries the same block: {"task_type":"raw_registration","body":Base64}.
 QByteArray registrationTaskBody(const QByteArray& block);
 

@@ -2,6 +2,7 @@
 
 #include "cloud/cloudcontroller.h"
 #include "cloud/cloudjson.h"
+#include "cloud/cloudunknownoutcomes.h"
 #include "clouddialoglayout.h"
 #include "cloudqueryobject.h"
 #include "store/bomaccount.h"
@@ -105,6 +106,8 @@ void CloudLoginDialog::validate()
     }
     account = reply;
     cloud->accountId = id;
+    // The account exists: a registration of this login that went unanswered is settled.
+    cloud->unknownOutcomes().forget(CloudCreation::account(loginEdit->text()));
     rememberAccount();
     accept();
 }

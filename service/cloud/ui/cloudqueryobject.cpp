@@ -29,6 +29,7 @@ void CloudQueryObject::run(CloudQueryInterface* request, QWidget* parent, const 
         if (!done && guard)
             guard->disconnect(this);
     };
+    follow(request);
     connect(&dialog, &QProgressDialog::canceled, this, abandon);
     connect(&dialog, &QProgressDialog::canceled, request, &QObject::deleteLater);
     connect(&dialog, &QProgressDialog::canceled, this, &QObject::deleteLater);
@@ -38,11 +39,13 @@ void CloudQueryObject::run(CloudQueryInterface* request, QWidget* parent, const 
         // Hidden before any box comes up.
         dialog.close();
         if (request->networkError() == 0) {
+            settle(*request, nullptr);
             emit finished(request->statusCode(), request->response());
             return;
         }
         logFailure("url", request->url().toString(), request->statusCode(), request->response());
         const Failure f = failure(*request);
+        settle(*request, &f);
         if (!f.unknownOutcome) {
             MessageBox::critical(boxParent, boxTitle, f.text, QMessageBox::Ok);
             return;
@@ -60,11 +63,20 @@ void CloudQueryObject::run(CloudQueryInterface* request, QWidget* parent, const 
         dialog.exec();
     // However the dialog ended before the request finished (the cancel button, Escape, a
     // close from elsewhere), the request is abandoned: nothing of it is reported or reaches
-    // the stack frame that is about to go.
+    // the stack frame that is about to go. Only a creating request that had gone out is
+    // told, as unknown: the server may carry it out all the same.
     if (!done) {
         abandon();
+        const bool unknown = giveUp();
         if (guard)
             guard->deleteLater();
-        deleteLater();
+        const QPointer<CloudQueryObject> alive(this);
+        if (unknown)
+            emit outcomeUnknown();
+        if (alive)
+            deleteLater();
+        // Nothing of the runner is touched from here on.
+        if (unknown)
+            MessageBox::warning(boxParent, boxTitle, abandonedText(), QMessageBox::Ok);
     }
 }

@@ -22,8 +22,9 @@ public:
     // Windowless: returns at once; the outcome comes as finished() or error().
     using CloudQueryRunner::run;
     // Under a progress dialog with a cancel button: returns when the request has finished
-    // or the user has cancelled (then nothing is reported). A failure is shown in a
-    // critical box with `title`, parented to `parent` (an unknown outcome in a warning box);
-    // error() is not emitted.
+    // or the user has cancelled (then nothing is reported, but for a creating request that
+    // had gone out: its outcome is unknown, outcomeUnknown() and a warning box tell it). A
+    // failure is shown in a critical box with `title`, parented to `parent` (an unknown
+    // outcome in a warning box); error() is not emitted.
     void run(CloudQueryInterface* request, QWidget* parent, const QString& title);
 };

@@ -1,6 +1,7 @@
 #include "registeruserdialog.h"
 
 #include "cloud/cloudcontroller.h"
+#include "cloud/cloudunknownoutcomes.h"
 #include "clouddialoglayout.h"
 #include "cloudqueryobject.h"
 #include "core/json.h"
@@ -55,10 +56,23 @@ QByteArray RegisterUserDialog::requestBody() const
 
 void RegisterUserDialog::onRegister()
 {
+    // An account request of this login that went unanswered, from this dialog or another,
+    // may have created the account: a second one is sent only on the user's word.
+    const QByteArray body = requestBody();
+    if (CloudController::instance()->unknownOutcomes().isUnknown(CloudCreation::account(body))) {
+        const QString text =
+            QStringLiteral("Ответ на прошлую регистрацию пользователя «%1» не получен: учетная запись, "
+                           "возможно, уже создана. Войдите с этим логином, и вход покажет, есть ли "
+                           "она.\nЗарегистрировать пользователя ещё раз?")
+                .arg(loginEdit->text());
+        if (MessageBox::question(this, kTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
     bool created = false;
     auto* runner = new CloudQueryObject(this);
     connect(runner, &CloudQueryObject::finished, this, [&created]() { created = true; });
-    runner->run(CloudController::instance()->createAccount(requestBody()), this, kTitle);
+    runner->run(CloudController::instance()->createAccount(body), this, kTitle);
     if (!created)
         return;
     MessageBox::information(this, kTitle, QStringLiteral("Пользователь зарегистрирован успешно."), QMessageBox::Ok);

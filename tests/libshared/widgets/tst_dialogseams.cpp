@@ -16,6 +16,7 @@ class TestDialogSeams : public QObject
 private slots:
     void init();
     void standardBoxesAnswerFromTheQueue();
+    void defaultButtonIsRecorded();
     void customButtonsAndClose();
     void unansweredBoxEndsTheRun_data();
     void unansweredBoxEndsTheRun();
@@ -51,6 +52,16 @@ void TestDialogSeams::standardBoxesAnswerFromTheQueue()
     QCOMPARE(shown[1].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
     QCOMPARE(shown[1].answer.button, QMessageBox::No);
     QCOMPARE(MessageBox::lastShown().title, QString("Вопрос"));
+}
+
+void TestDialogSeams::defaultButtonIsRecorded()
+{
+    MessageBox::answerNext(QMessageBox::Yes);
+    MessageBox::answerNext(QMessageBox::Ok);
+    MessageBox::question(nullptr, "Вопрос", "Ещё раз?", QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    MessageBox::warning(nullptr, "Внимание", "Текст");
+    QCOMPARE(MessageBox::shown().at(0).defaultButton, QMessageBox::No);
+    QCOMPARE(MessageBox::shown().at(1).defaultButton, QMessageBox::NoButton);
 }
 
 void TestDialogSeams::customButtonsAndClose()

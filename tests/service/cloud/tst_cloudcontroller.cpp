@@ -4,11 +4,13 @@
 #include "fakecloudserver.h"
 #include "testenv.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -125,6 +127,7 @@ private slots:
     void emptyCredentials();
     void credentialsTakeEffectForLaterRequests();
     void creatingDoesNotSend();
+    void creatingRequestsSayWhatTheyMake();
     void getAndDeleteSendNoBody();
     void serverSetting();
     void timeoutSetting_data();
@@ -254,6 +257,50 @@ void TestCloudController::creatingDoesNotSend()
     QVERIFY(idle);
     QCOMPARE(idle->parent(), CloudController::instance());
     delete idle.data();
+}
+
+void TestCloudController::creatingRequestsSayWhatTheyMake()
+{
+    using Kind = CloudCreation::Kind;
+    CloudController* c = CloudController::instance();
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(Payload, QCryptographicHash::Sha256).toHex());
+    const QMap<QByteArray, CloudCreation> creating = {
+        {"createKkt", {Kind::Device, QString(), digest}},
+        {"addTask", {Kind::DeviceTask, "9000000001", QString()}},
+        {"createAccount", {Kind::Account, QString(), QString()}},
+        {"createOrganisation", {Kind::Organisation, QString(), digest}},
+        {"inviteToOrganisation", {Kind::Invitation, "9000000001", digest}},
+    };
+    for (const Endpoint& e : endpoints()) {
+        std::unique_ptr<CloudQueryInterface> request(e.make(c));
+        const CloudCreation expected = creating.value(e.name);
+        QVERIFY2(request->creation() == expected, e.name);
+        QCOMPARE(request->creates(), !expected.isNull());
+    }
+
+    // The task type and the login come from the bodies the endpoints take; an account's key
+    // holds nothing of its password.
+    std::unique_ptr<CloudQueryInterface> task(c->addTask(Big, R"({"body":"AAE=","task_type":"raw_registration"})"));
+    QVERIFY(task->creation() == CloudCreation::deviceTask(Big, QString("raw_registration")));
+    std::unique_ptr<CloudQueryInterface> account(
+        c->createAccount(R"({"email":"i@example.ru","login":"Иван","password":"секрет"})"));
+    QVERIFY(account->creation() == CloudCreation::account(QString("Иван")));
+    QCOMPARE(account->creation().detail, QString());
+    // Bodies of another form give an empty type or login, never a crash.
+    for (const QByteArray& odd : {QByteArray("not json"), QByteArray("[1]"), QByteArray(R"({"login":5})"),
+                                  QByteArray(R"({"task_type":null})"), QByteArray()}) {
+        std::unique_ptr<CloudQueryInterface> a(c->createAccount(odd));
+        QVERIFY(a->creation() == CloudCreation::account(QString()));
+        std::unique_ptr<CloudQueryInterface> t(c->addTask(1, odd));
+        QVERIFY(t->creation() == CloudCreation::deviceTask(1, QString()));
+    }
+    // Two invitations to one organisation differ by what they carry; one device's tasks differ
+    // from another's.
+    std::unique_ptr<CloudQueryInterface> first(c->inviteToOrganisation(5, R"({"email":"a@example.ru"})"));
+    std::unique_ptr<CloudQueryInterface> second(c->inviteToOrganisation(5, R"({"email":"b@example.ru"})"));
+    QVERIFY(!(first->creation() == second->creation()));
+    QVERIFY(!(CloudCreation::deviceTask(1, QString("raw_registration"))
+              == CloudCreation::deviceTask(2, QString("raw_registration"))));
 }
 
 void TestCloudController::getAndDeleteSendNoBody()

@@ -1,6 +1,7 @@
 #include "cloud/cloudcontroller.h"
 #include "core/json.h"
 #include "fakecloudserver.h"
+#include "fakecloudservice.h"
 #include "fakeregister.h"
 #include "modal.h"
 #include "regfixture.h"
@@ -10,6 +11,7 @@
 #include "registration/regfinalwidget.h"
 #include "registration/regintrowidget.h"
 #include "registration/registration.h"
+#include "stucklistener.h"
 #include "testenv.h"
 #include "widgets/messagebox.h"
 #include "widgets/progressdialog.h"
@@ -32,6 +34,28 @@ using namespace regfixture;
 namespace {
 
 const QString Serial = QStringLiteral("0011223344");
+
+// The warning after a task request whose answer did not come in time.
+QString lateText()
+{
+    return QStringLiteral("Облачный сервис не ответил вовремя (%1): неизвестно, выполнен ли запрос.\n"
+                          "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.")
+        .arg(int(QNetworkReply::TimeoutError));
+}
+
+// How the question begins when the cloud lists a registration task already, waiting.
+QString listedQuestionStart(qint64 id)
+{
+    return QStringLiteral("Ответ на прошлую отправку не получен, а в облаке для этой ККТ уже есть задача "
+                          "«Регистрация ККТ» № %1 (ожидает, создана ")
+        .arg(id);
+}
+
+// The question when the cloud lists none yet.
+const QString UnlistedQuestion =
+    QStringLiteral("Ответ на прошлую отправку не получен, а в облаке для этой ККТ задачи «Регистрация ККТ» пока "
+                   "нет: облачный сервис, возможно, ещё обрабатывает первый запрос.\n"
+                   "Поставить ещё одну задачу регистрации?");
 
 } // namespace
 
@@ -57,11 +81,15 @@ private slots:
     void cloudTimeoutLooksBeforeSendingAgain_data();
     void cloudTimeoutLooksBeforeSendingAgain();
     void cloudInvalidNumberSendsNothing();
+    void reopenedWizardLooksFirst();
+    void cancelAfterSendingIsUnknown();
+    void cancelBeforeSendingIsNoOutcome();
+    void emptyListAfterTimeoutStillAsks();
     void screenshots();
 
 private:
     // Fills the wizard with the two configurations and the fake register's address.
-    void open(Registration& wizard, const RegistrationData& data);
+    void open(Registration& wizard, const RegistrationData& data, qint64 deviceId = 42);
     // From the introduction to the summary.
     void toSummary(Registration& wizard);
     void start(Registration& wizard);
@@ -69,6 +97,10 @@ private:
     void request(QByteArray& block, quint32& ext);
     // Signs in to a fake cloud: the wizard then queues the registration there.
     void signIn(FakeCloudServer& cloud);
+    // A device in fiscal mode with a valid registration number.
+    RegistrationData fiscal(const QString& first10) const;
+    // The question the last "Регистрация" asked; the test fails when it asked none.
+    MessageBox::Shown question() const;
 
     FakeRegister* fake = nullptr;
     std::unique_ptr<DeviceParams> current;
@@ -91,6 +123,8 @@ void TestRegistration::cleanup()
     // Torn down before the check: a failed row must not leave its register running.
     CloudController::instance()->accountId = 0;
     CloudController::instance()->setTransferTimeout(CloudController::DefaultTransferTimeout);
+    // What one test left unknown in the cloud is no other test's business.
+    CloudController::instance()->unknownOutcomes().forgetAll();
     delete fake;
     fake = nullptr;
     current.reset();
@@ -98,10 +132,10 @@ void TestRegistration::cleanup()
     QCOMPARE(MessageBox::pendingAnswers(), 0);
 }
 
-void TestRegistration::open(Registration& wizard, const RegistrationData& data)
+void TestRegistration::open(Registration& wizard, const RegistrationData& data, qint64 deviceId)
 {
     wizard.setWindowTitle(QStringLiteral("Регистрация ККТ 0011223344"));
-    wizard.setData(42, Serial, current.get(), stored.get(), data, fake->address());
+    wizard.setData(deviceId, Serial, current.get(), stored.get(), data, fake->address());
     wizard.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wizard));
 }
@@ -458,23 +492,26 @@ void TestRegistration::cloudTimeoutLooksBeforeSendingAgain_data()
 {
     QTest::addColumn<QByteArray>("tasks");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("listed");
     const QByteArray queued = R"([{"id":7,"taskType":"raw_get_state","taskState":"completed",
         "createdTs":"2024-04-16T09:00:00.000000+03:00"},
         {"id":4294967301,"taskType":"raw_registration","taskState":"ready",
         "createdTs":"2024-04-16T10:00:00.123456+03:00","modifiedTs":"2024-04-16T10:00:00.123456+03:00"},
         {"id":3,"taskType":"raw_registration","taskState":"completed",
         "createdTs":"2023-01-10T10:00:00.000000+03:00"}])";
-    QTest::newRow("queued, not again") << queued << int(QMessageBox::No);
-    QTest::newRow("queued, again") << queued << int(QMessageBox::Yes);
-    // Nothing of the kind in the cloud: the late request did nothing, so it goes again.
+    QTest::newRow("queued, not again") << queued << int(QMessageBox::No) << true;
+    QTest::newRow("queued, again") << queued << int(QMessageBox::Yes) << true;
+    // Nothing of the kind in the cloud yet: the first request may still be under way, so the
+    // user is asked all the same, and it goes again on Yes.
     QTest::newRow("not queued") << QByteArray(R"([{"id":7,"taskType":"raw_get_state","taskState":"completed"}])")
-                                << int(QMessageBox::NoButton);
+                                << int(QMessageBox::Yes) << false;
 }
 
 void TestRegistration::cloudTimeoutLooksBeforeSendingAgain()
 {
     QFETCH(QByteArray, tasks);
     QFETCH(int, answer);
+    QFETCH(bool, listed);
     FakeCloudServer cloud;
     signIn(cloud);
     CloudController::instance()->setTransferTimeout(300);
@@ -536,11 +573,15 @@ void TestRegistration::cloudTimeoutLooksBeforeSendingAgain()
         const QString created = QDateTime(QDate(2024, 4, 16), QTime(10, 0), Qt::OffsetFromUTC, 3 * 3600)
                                     .toLocalTime()
                                     .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        QCOMPARE(question.text,
-                 QStringLiteral("Ответ на прошлую отправку не получен, а в облаке для этой ККТ уже есть задача "
-                                "«Регистрация ККТ» № 4294967301 (ожидает, создана %1).\n"
-                                "Поставить ещё одну задачу регистрации?")
-                     .arg(created));
+        if (!listed) {
+            QCOMPARE(question.text, UnlistedQuestion);
+        } else {
+            QCOMPARE(question.text,
+                     QStringLiteral("Ответ на прошлую отправку не получен, а в облаке для этой ККТ уже есть задача "
+                                    "«Регистрация ККТ» № 4294967301 (ожидает, создана %1).\n"
+                                    "Поставить ещё одну задачу регистрации?")
+                         .arg(created));
+        }
     }
     if (sent) {
         QCOMPARE(requests.at(2).path, QStringLiteral("/api/kkt/42/add_task"));
@@ -572,6 +613,231 @@ void TestRegistration::cloudInvalidNumberSendsNothing()
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Ошибка в регистрационном номере ККТ"));
     QCOMPARE(cloud.connections(), 0);
     QCOMPARE(fake->connections(), 0);
+}
+
+RegistrationData TestRegistration::fiscal(const QString& first10) const
+{
+    RegistrationData data;
+    data.devContext = RD::AF_FISCAL_OK | RD::AF_FISCAL_MODE;
+    data.regNumber = regNumber(first10, Serial, Org().inn);
+    return data;
+}
+
+MessageBox::Shown TestRegistration::question() const
+{
+    for (const MessageBox::Shown& box : MessageBox::shown()) {
+        if (box.icon == QMessageBox::Question)
+            return box;
+    }
+    return MessageBox::Shown();
+}
+
+void TestRegistration::reopenedWizardLooksFirst()
+{
+    FakeCloudServer cloud;
+    FakeCloudService service;
+    cloud.setHandler(service.handler());
+    signIn(cloud);
+    CloudController::instance()->setTransferTimeout(300);
+    // The cloud queues the first task but answers after the client stopped waiting.
+    service.slowNext(1, 1500);
+    const RegistrationData data = fiscal(QStringLiteral("0000000011"));
+    {
+        Registration first(3, 64, 120, 0, 2);
+        open(first, data);
+        toSummary(first);
+        MessageBox::answerNext(QMessageBox::Ok);
+        start(first);
+        QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+        QCOMPARE(MessageBox::lastShown().text, lateText());
+        button(&first, QStringLiteral("Закрыть"))->click();
+    }
+    QCOMPARE(service.tasks().size(), 1);
+
+    // Opened again for the same device: the task list first, then a question, not a second task.
+    MessageBox::clear();
+    Registration again(3, 64, 120, 0, 2);
+    open(again, data);
+    QSignalSpy spy(&again, &Registration::queuedTask);
+    toSummary(again);
+    MessageBox::answerNext(QMessageBox::No);
+    start(again);
+    QList<FakeCloudRequest> requests = cloud.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).path, QStringLiteral("/api/kkt/42/get_tasks"));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const MessageBox::Shown asked = question();
+    QCOMPARE(asked.title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    QVERIFY2(asked.text.startsWith(listedQuestionStart(4294967301LL)), qPrintable(asked.text));
+    QCOMPARE(service.tasks().size(), 1);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(again.isVisible());
+    QCOMPARE(again.pages()->currentWidget(), again.summaryPage());
+
+    // Another device knows nothing of it: its task goes at once.
+    MessageBox::clear();
+    Registration other(3, 64, 120, 0, 2);
+    open(other, data, 43);
+    toSummary(other);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(other);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Задача поставлена в очередь"));
+    requests = cloud.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests.at(2).path, QStringLiteral("/api/kkt/43/add_task"));
+}
+
+void TestRegistration::cancelAfterSendingIsUnknown()
+{
+    FakeCloudServer cloud;
+    FakeCloudService service;
+    cloud.setHandler(service.handler());
+    signIn(cloud);
+    // The cloud queues the task and holds the answer back longer than anybody waits.
+    service.slowNext(1, 60000);
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, fiscal(QStringLiteral("0000000012")));
+    QSignalSpy spy(&wizard, &Registration::queuedTask);
+    toSummary(wizard);
+    bool sentBeforeCancel = false;
+    testmodal::whenShown<ProgressDialog>([&](ProgressDialog* dialog) {
+        // Cancelled once the request has gone out, as the dialog tells the user.
+        sentBeforeCancel =
+            QTest::qWaitFor([&]() { return dialog->labelText() == QStringLiteral("Обмен данными..."); }, 5000);
+        QPushButton* cancelButton = dialog->findChild<QPushButton*>();
+        QVERIFY(cancelButton);
+        cancelButton->click();
+    });
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QVERIFY(sentBeforeCancel);
+    QCOMPARE(service.tasks().size(), 1);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(MessageBox::lastShown().text,
+             QStringLiteral("Ожидание ответа облачного сервиса прервано: неизвестно, выполнен ли запрос.\n"
+                            "Прежде чем отправлять его снова, проверьте, что уже есть в облаке."));
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+
+    // The next "Регистрация" looks and asks as after a time-out.
+    MessageBox::clear();
+    MessageBox::answerNext(QMessageBox::No);
+    start(wizard);
+    const QList<FakeCloudRequest> requests = cloud.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).path, QStringLiteral("/api/kkt/42/get_tasks"));
+    QCOMPARE(question().defaultButton, QMessageBox::No);
+    QVERIFY(question().text.contains(QStringLiteral("№ 4294967301")));
+    QCOMPARE(service.tasks().size(), 1);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestRegistration::cancelBeforeSendingIsNoOutcome()
+{
+    FakeCloudServer cloud;
+    FakeCloudService service;
+    cloud.setHandler(service.handler());
+    signIn(cloud);
+    // The connection is never made: nothing leaves the machine.
+    StuckListener stuck;
+    QVERIFY2(stuck.start(), "no loopback listener could be made to hang");
+    CloudController::instance()->setServer(QStringLiteral("http"), stuck.address());
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, fiscal(QStringLiteral("0000000013")));
+    toSummary(wizard);
+    QString label;
+    testmodal::whenShown<ProgressDialog>([&](ProgressDialog* dialog) {
+        QTest::qWait(300);
+        label = dialog->labelText();
+        QPushButton* cancelButton = dialog->findChild<QPushButton*>();
+        QVERIFY(cancelButton);
+        cancelButton->click();
+    });
+    start(wizard);
+    QCOMPARE(label, QStringLiteral("Подключение к облаку..."));
+    QVERIFY(MessageBox::shown().isEmpty());
+
+    // Nothing can have been queued: the next "Регистрация" sends at once.
+    CloudController::instance()->setServer(QStringLiteral("http"), cloud.hostPort());
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Задача поставлена в очередь"));
+    QCOMPARE(cloud.requests().size(), 1);
+    QCOMPARE(cloud.requests().at(0).path, QStringLiteral("/api/kkt/42/add_task"));
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+}
+
+void TestRegistration::emptyListAfterTimeoutStillAsks()
+{
+    FakeCloudServer cloud;
+    FakeCloudService service;
+    cloud.setHandler(service.handler());
+    signIn(cloud);
+    CloudController::instance()->setTransferTimeout(300);
+    // A cloud slow enough to time out that stores the task only when it has finished with it.
+    service.slowNext(1, 2500, true);
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, fiscal(QStringLiteral("0000000014")));
+    QSignalSpy spy(&wizard, &Registration::queuedTask);
+    toSummary(wizard);
+    QElapsedTimer clock;
+    clock.start();
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    QCOMPARE(MessageBox::lastShown().text, lateText());
+
+    // Pressed again while the cloud still works on the first request: its list shows no task,
+    // and the wizard asks all the same.
+    MessageBox::clear();
+    MessageBox::answerNext(QMessageBox::No);
+    start(wizard);
+    QList<FakeCloudRequest> requests = cloud.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).path, QStringLiteral("/api/kkt/42/get_tasks"));
+    QVERIFY2(clock.elapsed() < 2500, "the look came after the cloud had answered: the row shows nothing");
+    QCOMPARE(MessageBox::shown().size(), 1);
+    const MessageBox::Shown unlisted = MessageBox::lastShown();
+    QCOMPARE(unlisted.icon, QMessageBox::Question);
+    QCOMPARE(unlisted.title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(unlisted.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(unlisted.defaultButton, QMessageBox::No);
+    QCOMPARE(unlisted.text, UnlistedQuestion);
+    QCOMPARE(service.tasks().size(), 1);
+    QVERIFY(wizard.isVisible());
+
+    // Once the cloud has finished with the first request its list shows the task; queued
+    // again on the user's word.
+    QVERIFY(QTest::qWaitFor([&clock]() { return clock.elapsed() > 2800; }, 5000));
+    MessageBox::clear();
+    MessageBox::answerNext(QMessageBox::Yes);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    requests = cloud.requests();
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests.at(2).path, QStringLiteral("/api/kkt/42/get_tasks"));
+    QCOMPARE(requests.at(3).path, QStringLiteral("/api/kkt/42/add_task"));
+    QVERIFY2(question().text.startsWith(listedQuestionStart(4294967301LL)), qPrintable(question().text));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("Задача поставлена в очередь"));
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).toLongLong(), 4294967302LL);
+
+    // The user answered and the task was queued: a wizard opened afterwards sends at once.
+    MessageBox::clear();
+    Registration later(3, 64, 120, 0, 2);
+    open(later, fiscal(QStringLiteral("0000000014")));
+    toSummary(later);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(later);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(cloud.requests().size(), 5);
+    QCOMPARE(cloud.requests().at(4).path, QStringLiteral("/api/kkt/42/add_task"));
 }
 
 // Every page of the wizard grabbed; saved as PNG files when VELMORA_SCREENSHOT_DIR names a

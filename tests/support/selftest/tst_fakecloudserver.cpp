@@ -1,4 +1,5 @@
 #include "fakecloudserver.h"
+#include "fakecloudservice.h"
 #include "testenv.h"
 
 #include <QSslSocket>
@@ -39,6 +40,25 @@ QList<QByteArray> exchange(QTcpSocket& socket, const QByteArray& bytes, int answ
     return replies;
 }
 
+// One request with a body on a connection of its own; the reply's status and body.
+QPair<int, QByteArray> call(quint16 port, const QByteArray& verb, const QByteArray& path, const QByteArray& body,
+                            const QByteArray& authorization = QByteArray())
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {0, QByteArray()};
+    QByteArray request =
+        verb + ' ' + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!authorization.isEmpty())
+        request += "Authorization: " + authorization + "\r\n";
+    const QList<QByteArray> replies = exchange(socket, request + "\r\n" + body, 1);
+    if (replies.isEmpty())
+        return {0, QByteArray()};
+    const QByteArray& reply = replies.first();
+    return {reply.mid(9, 3).toInt(), reply.mid(reply.indexOf("\r\n\r\n") + 4)};
+}
+
 } // namespace
 
 class TestFakeCloudServer : public QObject
@@ -49,6 +69,7 @@ private slots:
     void recordsAndAnswersInOrder();
     void malformedAndDropped();
     void tls();
+    void serviceKeepsTasksAndAccounts();
 };
 
 void TestFakeCloudServer::recordsAndAnswersInOrder()
@@ -139,6 +160,59 @@ void TestFakeCloudServer::tls()
     QCOMPARE(replies.size(), 1);
     QVERIFY(replies[0].endsWith("{\"ok\":true}"));
     QCOMPARE(server.lastRequest().path, QString("/api/x"));
+}
+
+void TestFakeCloudServer::serviceKeepsTasksAndAccounts()
+{
+    FakeCloudService service;
+    FakeCloudServer server;
+    QVERIFY(server.start() != 0);
+    server.setHandler(service.handler());
+    const quint16 port = server.port();
+
+    // A task, listed under its device only, by state.
+    QCOMPARE(call(port, "PATCH", "/api/kkt/42/add_task", R"({"task_type":"raw_registration","body":"AAE="})"),
+             qMakePair(200, QByteArray("4294967301")));
+    auto list = call(port, "PATCH", "/api/kkt/42/get_tasks", R"({"task_state":[]})");
+    QCOMPARE(list.first, 200);
+    QVERIFY(list.second.startsWith("[{\"createdTs\":\""));
+    QVERIFY(list.second.contains(R"("id":4294967301,)"));
+    QVERIFY(list.second.contains(R"("taskState":"ready","taskType":"raw_registration"})"));
+    const QRegularExpression time("\"createdTs\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z\"");
+    QVERIFY(time.match(QString::fromUtf8(list.second)).hasMatch());
+    QCOMPARE(call(port, "PATCH", "/api/kkt/42/get_tasks", R"({"task_state":["completed"]})").second, QByteArray("[]"));
+    QCOMPARE(call(port, "PATCH", "/api/kkt/43/get_tasks", R"({"task_state":[]})").second, QByteArray("[]"));
+
+    // A slow cloud that stores the task when it answers: the answer comes late, and the task
+    // is listed only from then on.
+    service.slowNext(1, 600, true);
+    QElapsedTimer clock;
+    clock.start();
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(slow.waitForConnected(5000));
+    const QByteArray add = R"({"task_type":"raw_registration","body":"AAI="})";
+    slow.write("PATCH /api/kkt/42/add_task HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(add.size())
+               + "\r\n\r\n" + add);
+    QTRY_COMPARE(service.tasks().size(), 2);
+    QVERIFY(!call(port, "PATCH", "/api/kkt/42/get_tasks", "{}").second.contains("4294967302"));
+    const QList<QByteArray> late = exchange(slow, QByteArray(), 1);
+    QCOMPARE(late.size(), 1);
+    QVERIFY(late.first().endsWith("\r\n\r\n4294967302"));
+    QVERIFY(clock.elapsed() >= 550);
+    QVERIFY(call(port, "PATCH", "/api/kkt/42/get_tasks", "{}").second.contains("4294967302"));
+
+    // Accounts: a taken login is refused; the current account follows the credentials.
+    QCOMPARE(call(port, "POST", "/api/account", R"({"email":"","login":"ivan","password":"p"})").first, 201);
+    const auto taken = call(port, "POST", "/api/account", R"({"email":"","login":"ivan","password":"q"})");
+    QCOMPARE(taken.first, 400);
+    QCOMPARE(QString::fromUtf8(taken.second), QString(R"({"error":"Пользователь с таким логином уже существует"})"));
+    QCOMPARE(service.logins(), QStringList{"ivan"});
+    QCOMPARE(call(port, "GET", "/api/account/current", QByteArray(), "Basic " + QByteArray("ivan:p").toBase64()).first,
+             200);
+    QCOMPARE(call(port, "GET", "/api/account/current", QByteArray(), "Basic " + QByteArray("ivan:q").toBase64()).first,
+             401);
+    QCOMPARE(call(port, "DELETE", "/api/kkt/42", QByteArray()).first, 501);
 }
 
 VELMORA_TEST_GUILESS_MAIN(TestFakeCloudServer)

@@ -6,6 +6,7 @@
 #include "cloud/ui/cloudqueryobject.h"
 #include "cloud/ui/registeruserdialog.h"
 #include "fakecloudserver.h"
+#include "fakecloudservice.h"
 #include "modal.h"
 #include "store/bomaccount.h"
 #include "store/bommanager.h"
@@ -20,6 +21,7 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -84,6 +86,9 @@ private slots:
     void registrationBody_data();
     void registrationBody();
     void registrationFailure();
+    void registrationAfterUnknownOutcomeAsks_data();
+    void registrationAfterUnknownOutcomeAsks();
+    void signInSettlesAnUnknownRegistration();
 
 private:
     FakeCloudServer server;
@@ -106,11 +111,13 @@ void TestCloudLogin::init()
     cloud->setServer("http", server.hostPort());
     cloud->setCredentials("before", "пароль до");
     cloud->accountId = 77;
+    cloud->unknownOutcomes().forgetAll();
     QVERIFY(execSql(velmora::db::localDatabase(), "delete from account"));
 }
 
 void TestCloudLogin::cleanup()
 {
+    cloud->setTransferTimeout(CloudController::DefaultTransferTimeout);
     QCOMPARE(MessageBox::pendingAnswers(), 0);
 }
 
@@ -431,6 +438,132 @@ void TestCloudLogin::registrationFailure()
     QTest::mouseClick(close, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+namespace {
+
+// The warning after an account request whose answer did not come in time.
+QString lateText()
+{
+    return QString("Облачный сервис не ответил вовремя (%1): неизвестно, выполнен ли запрос.\n"
+                   "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.")
+        .arg(int(QNetworkReply::TimeoutError));
+}
+
+void fillRegistration(RegisterUserDialog& dialog, const QString& login)
+{
+    dialog.show();
+    dialog.loginEdit->setText(login);
+    dialog.emailEdit->setText("i@example.ru");
+    dialog.passwordEdit->setText("секрет");
+}
+
+// Registers `login` against a cloud that creates the account but answers only after the
+// client stopped waiting; the dialog is closed afterwards.
+void registerUnanswered(FakeCloudService& service, const QString& login)
+{
+    CloudController::instance()->setTransferTimeout(300);
+    service.slowNext(1, 1500);
+    MessageBox::answerNext(QMessageBox::Ok);
+    RegisterUserDialog dialog(nullptr);
+    fillRegistration(dialog, login);
+    QTest::mouseClick(dialog.registerButton, Qt::LeftButton);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().title, RegisterTitle);
+    QCOMPARE(MessageBox::lastShown().text, lateText());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(service.logins(), QStringList{login});
+    CloudController::instance()->setTransferTimeout(CloudController::DefaultTransferTimeout);
+    MessageBox::clear();
+}
+
+} // namespace
+
+void TestCloudLogin::registrationAfterUnknownOutcomeAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("not again") << int(QMessageBox::No);
+    QTest::newRow("again") << int(QMessageBox::Yes);
+}
+
+void TestCloudLogin::registrationAfterUnknownOutcomeAsks()
+{
+    QFETCH(int, answer);
+    FakeCloudService service;
+    server.setHandler(service.handler());
+    registerUnanswered(service, "ivan");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(server.requests().size(), 1);
+
+    // The dialog opened again for that login asks before it sends a second account.
+    RegisterUserDialog again(nullptr);
+    fillRegistration(again, "ivan");
+    MessageBox::answerNext(QMessageBox::StandardButton(answer));
+    if (answer == QMessageBox::Yes)
+        MessageBox::answerNext(QMessageBox::Ok);
+    QTest::mouseClick(again.registerButton, Qt::LeftButton);
+    const QList<MessageBox::Shown> shown = MessageBox::shown();
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown[0].icon, QMessageBox::Question);
+    QCOMPARE(shown[0].title, RegisterTitle);
+    QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(shown[0].defaultButton, QMessageBox::No);
+    QCOMPARE(shown[0].text, QString("Ответ на прошлую регистрацию пользователя «ivan» не получен: учетная запись, "
+                                    "возможно, уже создана. Войдите с этим логином, и вход покажет, есть ли она.\n"
+                                    "Зарегистрировать пользователя ещё раз?"));
+    if (answer == QMessageBox::No) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(server.requests().size(), 1);
+    } else {
+        // Sent on the user's word: this cloud refuses a taken login.
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(shown[1].icon, QMessageBox::Critical);
+        QCOMPARE(shown[1].text, QString("Пользователь с таким логином уже существует"));
+    }
+    QVERIFY(again.isVisible());
+    QCOMPARE(service.logins(), QStringList{"ivan"});
+
+    // Another login has nothing to do with it.
+    MessageBox::clear();
+    server.clear();
+    server.setHandler(service.handler());
+    RegisterUserDialog other(nullptr);
+    fillRegistration(other, "petr");
+    MessageBox::answerNext(QMessageBox::Ok);
+    QTest::mouseClick(other.registerButton, Qt::LeftButton);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().text, QString("Пользователь зарегистрирован успешно."));
+    QCOMPARE(other.result(), int(QDialog::Accepted));
+}
+
+void TestCloudLogin::signInSettlesAnUnknownRegistration()
+{
+    FakeCloudService service;
+    server.setHandler(service.handler());
+    registerUnanswered(service, "ivan");
+    if (QTest::currentTestFailed())
+        return;
+
+    // Signing in with it shows the account exists: nothing is unknown about it any more.
+    CloudLoginDialog login(nullptr);
+    login.show();
+    login.loginEdit->setText("ivan");
+    login.passwordEdit->setText("секрет");
+    clickOk(login);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+
+    // A later registration of that login is sent without a question (and refused as taken).
+    MessageBox::answerNext(QMessageBox::Ok);
+    RegisterUserDialog again(nullptr);
+    fillRegistration(again, "ivan");
+    QTest::mouseClick(again.registerButton, Qt::LeftButton);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::lastShown().text, QString("Пользователь с таким логином уже существует"));
+    QCOMPARE(server.requests().size(), 3);
 }
 
 VELMORA_TEST_GUI_MAIN(TestCloudLogin)

@@ -1,5 +1,6 @@
 #include "cloud/cloudcontroller.h"
 #include "cloud/ui/cloudqueryobject.h"
+#include "cloud/ui/pendingcloudqueries.h"
 #include "cloudtest.h"
 #include "fakecloudserver.h"
 #include "modal.h"
@@ -40,6 +41,12 @@ private slots:
     void transferTimeoutCountsSilence();
     void lateAnswerToACreatingRequest_data();
     void lateAnswerToACreatingRequest();
+    void unknownOutcomeIsRemembered_data();
+    void unknownOutcomeIsRemembered();
+    void cancelOfACreatingRequest_data();
+    void cancelOfACreatingRequest();
+    void windowlessCreatingRequestGivenUp_data();
+    void windowlessCreatingRequestGivenUp();
     void dateTimes_data();
     void dateTimes();
 
@@ -64,6 +71,7 @@ void TestCloudQueryObject::init()
     CloudController::instance()->setServer("http", server.hostPort());
     CloudController::instance()->setCredentials("user", "password");
     CloudController::instance()->setTransferTimeout(CloudController::DefaultTransferTimeout);
+    CloudController::instance()->unknownOutcomes().forgetAll();
 }
 
 void TestCloudQueryObject::outcomes_data()
@@ -476,6 +484,183 @@ void TestCloudQueryObject::lateAnswerToACreatingRequest()
         QCOMPARE(MessageBox::lastShown().text, text);
     }
     QCOMPARE(server.requests().size(), 1);
+}
+
+namespace {
+
+// The request of a row by the factory's name; the body is the same for every row.
+CloudQueryInterface* requestNamed(const QString& name)
+{
+    CloudController* c = CloudController::instance();
+    const QByteArray body = R"({"login":"ivan","task_type":"raw_registration"})";
+    return name == "addTask"                ? c->addTask(42, body)
+           : name == "createKkt"            ? c->createKkt(body)
+           : name == "inviteToOrganisation" ? c->inviteToOrganisation(5, body)
+           : name == "createOrganisation"   ? c->createOrganisation(body)
+           : name == "createAccount"        ? c->createAccount(body)
+           : name == "getTasks"             ? c->getTasks(42, body)
+                                            : c->cancelTask(42);
+}
+
+const QString AbandonedText = "Ожидание ответа облачного сервиса прервано: неизвестно, выполнен ли запрос.\n"
+                              "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.";
+
+} // namespace
+
+void TestCloudQueryObject::unknownOutcomeIsRemembered_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<bool>("creates");
+    QTest::newRow("device task") << "addTask" << false << true;
+    QTest::newRow("device task, dialog") << "addTask" << true << true;
+    QTest::newRow("account, dialog") << "createAccount" << true << true;
+    QTest::newRow("device") << "createKkt" << false << true;
+    QTest::newRow("organisation") << "createOrganisation" << false << true;
+    QTest::newRow("invitation") << "inviteToOrganisation" << false << true;
+    // Requests that only read or change keep today's behaviour: nothing to remember.
+    QTest::newRow("task list") << "getTasks" << false << false;
+    QTest::newRow("task cancel, dialog") << "cancelTask" << true << false;
+}
+
+void TestCloudQueryObject::unknownOutcomeIsRemembered()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, dialog);
+    QFETCH(bool, creates);
+    CloudUnknownOutcomes& unknown = CloudController::instance()->unknownOutcomes();
+    CloudController::instance()->setTransferTimeout(300);
+    auto run = [dialog](CloudQueryInterface* query) {
+        if (!dialog) {
+            runCloudQuery(query, 5000);
+            return;
+        }
+        QWidget window;
+        (new CloudQueryObject(&window))->run(query, &window, "Облако");
+    };
+
+    // Answered after the client stopped waiting.
+    FakeCloudAnswer late = FakeCloudAnswer::ok("17");
+    late.delayMs = 1500;
+    server.enqueue(late);
+    CloudQueryInterface* first = requestNamed(request);
+    const CloudCreation key = first->creation();
+    if (dialog)
+        MessageBox::answerNext(QMessageBox::Ok);
+    run(first);
+    QCOMPARE(unknown.isUnknown(key), creates);
+    if (!creates)
+        return;
+
+    // A failure of a later one leaves it unknown; its success settles it.
+    server.enqueue(FakeCloudAnswer::withStatus(400, R"({"error":"нет"})"));
+    if (dialog)
+        MessageBox::answerNext(QMessageBox::Ok);
+    run(requestNamed(request));
+    QVERIFY(unknown.isUnknown(key));
+    server.enqueue(FakeCloudAnswer::ok("18"));
+    run(requestNamed(request));
+    QVERIFY(!unknown.isUnknown(key));
+    QCOMPARE(server.requests().size(), 3);
+}
+
+void TestCloudQueryObject::cancelOfACreatingRequest_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<bool>("unknown");
+    QTest::newRow("creating, gone out") << "addTask" << true << true;
+    // The connection is never made: nothing can have been done.
+    QTest::newRow("creating, not gone out") << "addTask" << false << false;
+    QTest::newRow("changing, gone out") << "cancelTask" << true << false;
+}
+
+void TestCloudQueryObject::cancelOfACreatingRequest()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, reachable);
+    QFETCH(bool, unknown);
+    StuckListener stuck;
+    if (reachable) {
+        FakeCloudAnswer never;
+        never.silent = true;
+        server.enqueue(never);
+    } else {
+        QVERIFY2(stuck.start(), "no loopback listener could be made to hang");
+        CloudController::instance()->setServer("http", stuck.address());
+    }
+    QWidget window;
+    auto* runner = new CloudQueryObject(&window);
+    QPointer<CloudQueryObject> alive(runner);
+    QSignalSpy finished(runner, &CloudQueryObject::finished);
+    QSignalSpy failed(runner, &CloudQueryObject::error);
+    QSignalSpy unsure(runner, &CloudQueryObject::outcomeUnknown);
+    CloudQueryInterface* query = requestNamed(request);
+    const CloudCreation key = query->creation();
+    QString label;
+    testmodal::whenShown<ProgressDialog>([&](ProgressDialog* dialog) {
+        if (reachable)
+            (void)QTest::qWaitFor([dialog]() { return dialog->labelText() == QString("Обмен данными..."); }, 5000);
+        else
+            QTest::qWait(300);
+        label = dialog->labelText();
+        dialog->findChild<QPushButton*>()->click();
+    });
+    if (unknown)
+        MessageBox::answerNext(QMessageBox::Ok);
+    runner->run(query, &window, "Регистрация ККТ");
+    QCOMPARE(label, reachable ? QString("Обмен данными...") : QString("Подключение к облаку..."));
+    QCOMPARE(unsure.count(), unknown ? 1 : 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(CloudController::instance()->unknownOutcomes().isUnknown(key), unknown);
+    if (unknown) {
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+        QCOMPARE(MessageBox::lastShown().title, QString("Регистрация ККТ"));
+        QCOMPARE(MessageBox::lastShown().text, AbandonedText);
+    } else {
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+    QTRY_VERIFY(!alive);
+}
+
+void TestCloudQueryObject::windowlessCreatingRequestGivenUp_data()
+{
+    QTest::addColumn<bool>("abandonAll");
+    QTest::newRow("its window closed") << false;
+    QTest::newRow("abandoned by its owner") << true;
+}
+
+void TestCloudQueryObject::windowlessCreatingRequestGivenUp()
+{
+    QFETCH(bool, abandonAll);
+    FakeCloudAnswer never;
+    never.silent = true;
+    server.enqueue(never);
+    auto* owner = new QObject;
+    PendingCloudQueries pending;
+    CloudQueryInterface* query = CloudController::instance()->createOrganisation(R"({"name":"Ромашка"})");
+    QPointer<CloudQueryInterface> request(query);
+    const CloudCreation key = query->creation();
+    CloudQueryObject* runner = pending.start(owner, query);
+    QSignalSpy connected(runner, &CloudQueryObject::connected);
+    int reports = 0;
+    connect(runner, &CloudQueryObject::finished, [&reports]() { ++reports; });
+    connect(runner, &CloudQueryObject::error, [&reports]() { ++reports; });
+    runner->run(query);
+    QTRY_COMPARE(connected.count(), 1);
+    QTRY_COMPARE(server.requests().size(), 1);
+    if (abandonAll)
+        pending.abandonAll();
+    else
+        delete owner;
+    QTRY_VERIFY(!request);
+    if (abandonAll)
+        delete owner;
+    // Nobody hears of it, but the program does not forget that it may have been done.
+    QCOMPARE(reports, 0);
+    QVERIFY(CloudController::instance()->unknownOutcomes().isUnknown(key));
 }
 
 void TestCloudQueryObject::dateTimes_data()
