@@ -4,20 +4,10 @@
 
 namespace reachability {
 
-namespace {
-
-PingChecker::Opener& opener()
-{
-    static PingChecker::Opener current;
-    return current;
-}
-
-} // namespace
-
 bool answers(const QString& address, Echo echo, int timeoutMs)
 {
     const bool skip = echo == Echo::Skip;
-    PingChecker checker = opener() ? PingChecker(skip, opener()) : PingChecker(skip);
+    PingChecker checker(skip);
     return checker.ping(address, timeoutMs) == PingChecker::Reachable;
 }
 
@@ -41,7 +31,7 @@ bool check(QWidget* parent, const QString& title, const QString& address, Echo e
 
 void setOpener(PingChecker::Opener replacement)
 {
-    opener() = std::move(replacement);
+    PingChecker::setDefaultOpener(std::move(replacement));
 }
 
 } // namespace reachability

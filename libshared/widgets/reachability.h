@@ -39,7 +39,8 @@ QString text(Notice notice, const QString& address);
 bool check(QWidget* parent, const QString& title, const QString& address, Echo echo,
            Notice notice = Notice::NotAvailable);
 
-// Replaces the machine's ICMP facility for every later check; an empty opener restores it.
+// Replaces the machine's ICMP facility for every later check; an empty opener restores it
+// (PingChecker::setDefaultOpener: the console tool's checks take it too).
 void setOpener(PingChecker::Opener opener);
 
 } // namespace reachability
