@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "discovery/pingchecker.h"
+#include "discovery/pingnotice.h"
 #include "jsonvalue.h"
 #include "model/bomconfigfactory.h"
 #include "model/deviceversion.h"
@@ -53,8 +54,10 @@ void Cmd::startWithInfo(NetController& controller, bool viaProxy, const Step& ne
     VLOG_FUNC();
     {
         PingChecker checker(viaProxy);
-        if (checker.ping(deviceAddress, 1000) != 0) {
-            print_text(QStringLiteral("ККТ по адресу %1 не отвечает").arg(deviceAddress));
+        const int pinged = checker.ping(deviceAddress, 1000);
+        if (pinged != PingChecker::Reachable) {
+            print_text(pingnotice::text(pinged, deviceAddress, pingnotice::Notice::NotAnswering,
+                                        pingnotice::Bypass::ProxyOption));
             finish();
             return;
         }

@@ -7,6 +7,7 @@
 #include "cmdupdate.h"
 #include "core/appidentity.h"
 #include "core/logging.h"
+#include "core/qttranslation.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     int numbers[4] = {};
     AppIdentity::versionNumbers(numbers);
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]));
+    // Before the parser: its help and error texts are Qt's own.
+    installQtTranslation(app);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

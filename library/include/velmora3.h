@@ -28,23 +28,22 @@
 #endif
 
 /* Result codes. velmora3_open returns the handle (1 or more) on success. */
-#define VELMORA3_OK 0
-#define VELMORA3_E_HANDLE                                                                                              \
-    (-1)                        /* handle not open, or closed while the call ran;                                      \
-                                   no out-parameter written */
-#define VELMORA3_E_CONNECT (-2) /* not connected within 30000 ms */
-#define VELMORA3_E_WRITE (-3)   /* the request frame could not be written in full */
-#define VELMORA3_E_TIMEOUT (-4) /* no reply data within the time-out */
-#define VELMORA3_E_CRC (-6)     /* reply frame with a CRC-32 mismatch */
-#define VELMORA3_E_MAGIC                                                                                               \
-    (-7)                         /* reply that is not a frame (no magic, impossible length),                           \
-                                    or a document transfer larger than any document */
-#define VELMORA3_E_REJECTED (-8) /* request refused by the library's own checks */
-#define VELMORA3_E_NULL (-9)     /* request JSON is null */
-#define VELMORA3_E_ADDRESS (-10) /* the address does not form a valid URL */
-#define VELMORA3_E_INTERNAL                                                                                            \
-    (-11) /* unexpected failure inside the library (out of memory);                                                    \
-             the reply out-parameter is null, the task 0 */
+/* clang-format off */
+#define VELMORA3_OK           0
+#define VELMORA3_E_HANDLE   (-1)  /* handle not open, or closed while the call ran;
+                                     no out-parameter written */
+#define VELMORA3_E_CONNECT  (-2)  /* not connected within 30000 ms */
+#define VELMORA3_E_WRITE    (-3)  /* the request frame could not be written in full */
+#define VELMORA3_E_TIMEOUT  (-4)  /* no reply data within the time-out */
+#define VELMORA3_E_CRC      (-6)  /* reply frame with a CRC-32 mismatch */
+#define VELMORA3_E_MAGIC    (-7)  /* reply that is not a frame (no magic, impossible length),
+                                     or a document transfer larger than any document */
+#define VELMORA3_E_REJECTED (-8)  /* request refused by the library's own checks */
+#define VELMORA3_E_NULL     (-9)  /* request JSON is null */
+#define VELMORA3_E_ADDRESS  (-10) /* the address does not form a valid URL */
+#define VELMORA3_E_INTERNAL (-11) /* unexpected failure inside the library (out of memory);
+                                     the reply out-parameter is null, the task 0 */
+/* clang-format on */
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,9 +11,23 @@ namespace {
 constexpr int PayloadSize = 32;
 constexpr char PayloadByte = char(0xAD);
 
+PingChecker::Opener& defaultOpener()
+{
+    static PingChecker::Opener current;
+    return current;
+}
+
 } // namespace
 
-PingChecker::PingChecker(bool disabled) : PingChecker(disabled, &IcmpEcho::openSystem) {}
+PingChecker::PingChecker(bool disabled)
+    : PingChecker(disabled, defaultOpener() ? defaultOpener() : PingChecker::Opener(&IcmpEcho::openSystem))
+{
+}
+
+void PingChecker::setDefaultOpener(Opener opener)
+{
+    defaultOpener() = std::move(opener);
+}
 
 PingChecker::PingChecker(bool disabled, Opener opener)
     : disabled(disabled), payload(payloadBytes()), opener(std::move(opener))

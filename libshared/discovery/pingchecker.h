@@ -22,6 +22,10 @@ public:
     // The same with another ICMP facility than the machine's (tests).
     PingChecker(bool disabled, Opener opener);
 
+    // The ICMP facility of every checker built from now on without one of its own; an empty
+    // opener restores the machine's. Tests put their own echo behind the programs' checks.
+    static void setDefaultOpener(Opener opener);
+
     // One echo request to the host part of `address` ("10.0.0.5" or "10.0.0.5:8080"):
     // 0 when it was answered within timeoutMs or the checker is disabled, -1 when the host
     // is not a dotted IPv4 address (names are not resolved), -2 when no ICMP facility could

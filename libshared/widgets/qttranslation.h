@@ -1,13 +1,5 @@
 #pragma once
 
-#include <QString>
-
-class QCoreApplication;
-
-// The GUI programs speak Russian whatever the system locale, Qt's own texts included: the
-// standard buttons of message boxes ("Да", "Нет", "Отмена") and the labels of file dialogs.
-// Installs Qt's Russian translation "qtbase_ru" from `folder` (by default Qt's translations
-// folder) before the first window or box. Dates and numbers keep the system locale.
-// False when the file cannot be loaded: that is logged once per process and the program
-// goes on with Qt's English texts.
-bool installQtTranslation(QCoreApplication& app, const QString& folder = QString());
+// Qt's Russian translation is installed by every program, the console tool too: it lives
+// with the core.
+#include "core/qttranslation.h"

@@ -4,44 +4,44 @@
 
 namespace reachability {
 
-namespace {
-
-PingChecker::Opener& opener()
+int ping(const QString& address, Echo echo, int timeoutMs)
 {
-    static PingChecker::Opener current;
-    return current;
+    PingChecker checker(echo == Echo::Skip);
+    return checker.ping(address, timeoutMs);
 }
-
-} // namespace
 
 bool answers(const QString& address, Echo echo, int timeoutMs)
 {
-    const bool skip = echo == Echo::Skip;
-    PingChecker checker = opener() ? PingChecker(skip, opener()) : PingChecker(skip);
-    return checker.ping(address, timeoutMs) == PingChecker::Reachable;
+    return ping(address, echo, timeoutMs) == PingChecker::Reachable;
 }
 
 QString text(Notice notice, const QString& address)
 {
-    const QString format = notice == Notice::NotAnswering ? QStringLiteral("ККТ по адресу %1 не отвечает")
-                                                          : QStringLiteral("ККТ по адресу %1 не доступен");
-    return format.arg(address);
+    return pingnotice::noticeText(notice, address);
+}
+
+QString text(Notice notice, const QString& address, int result, Echo echo)
+{
+    const pingnotice::Bypass bypass =
+        echo == Echo::SendSkippable ? pingnotice::Bypass::SkipPingSetting : pingnotice::Bypass::None;
+    return pingnotice::text(result, address, notice, bypass);
 }
 
 bool check(QWidget* parent, const QString& title, const QString& address, Echo echo, Notice notice)
 {
-    if (answers(address, echo))
+    const int result = ping(address, echo);
+    if (result == PingChecker::Reachable)
         return true;
     if (notice == Notice::NotAnswering)
-        MessageBox::critical(parent, title, text(notice, address));
+        MessageBox::critical(parent, title, text(notice, address, result, echo));
     else
-        MessageBox::warning(parent, title, text(notice, address));
+        MessageBox::warning(parent, title, text(notice, address, result, echo));
     return false;
 }
 
 void setOpener(PingChecker::Opener replacement)
 {
-    opener() = std::move(replacement);
+    PingChecker::setDefaultOpener(std::move(replacement));
 }
 
 } // namespace reachability

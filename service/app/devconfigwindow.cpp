@@ -360,17 +360,26 @@ void DevConfigWindow::loadFromDevice()
     const reachability::Echo echo = NetworkSettings::echo();
     ConfigRead read(*card, controller);
     QString address = card->ipAddr();
-    if (!reachability::answers(address, echo)) {
+    int pinged = reachability::ping(address, echo);
+    if (pinged != PingChecker::Reachable) {
         for (;;) {
-            address = InputIpDialog::getAddress(
-                this, title, QStringLiteral("ККТ по адресу %1 не доступен. Введите адрес:").arg(address), QString(),
-                QString());
+            // Without any ICMP facility another address would fare no better.
+            if (pinged == PingChecker::NoIcmp) {
+                MessageBox::warning(this, title,
+                                    reachability::text(reachability::Notice::NotAvailable, address, pinged, echo));
+                return;
+            }
+            address = InputIpDialog::getAddress(this, title,
+                                                reachability::text(reachability::Notice::NotAvailable, address)
+                                                    + QStringLiteral(". Введите адрес:"),
+                                                QString(), QString());
             if (address.isEmpty()) {
                 MessageBox::warning(this, title,
                                     reachability::text(reachability::Notice::NotAvailable, card->ipAddr()));
                 return;
             }
-            if (reachability::answers(address, echo))
+            pinged = reachability::ping(address, echo);
+            if (pinged == PingChecker::Reachable)
                 break;
         }
         // An address the database does not keep is neither shown nor used: the read stops.

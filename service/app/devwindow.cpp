@@ -236,9 +236,11 @@ void DevWindow::onChangeIpAddr(QString)
     QString address = InputIpDialog::getAddress(this, title, label, card->ipAddr(), QString());
     if (address.isEmpty())
         return;
-    while (!reachability::answers(address, NetworkSettings::echo())) {
-        if (MessageBox::question(this, title,
-                                 QStringLiteral("ККТ по адресу %1 не доступен. Все равно сменить адрес?").arg(address))
+    const reachability::Echo echo = NetworkSettings::echo();
+    for (int pinged = reachability::ping(address, echo); pinged != PingChecker::Reachable;
+         pinged = reachability::ping(address, echo)) {
+        const QString notice = reachability::text(reachability::Notice::NotAvailable, address, pinged, echo);
+        if (MessageBox::question(this, title, notice + QStringLiteral(". Все равно сменить адрес?"))
             == QMessageBox::Yes)
             break;
         address = InputIpDialog::getAddress(this, title, label, address, QString());

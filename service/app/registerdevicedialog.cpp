@@ -120,13 +120,15 @@ void RegisterDeviceDialog::validate()
         return;
     }
 
-    if (!reachability::answers(address, NetworkSettings::echo())) {
+    const reachability::Echo echo = NetworkSettings::echo();
+    const int pinged = reachability::ping(address, echo);
+    if (pinged != PingChecker::Reachable) {
+        const QString notice = reachability::text(reachability::Notice::NotAnswering, address, pinged, echo);
         if (serial.isEmpty()) {
-            MessageBox::warning(this, windowTitle(), reachability::text(reachability::Notice::NotAnswering, address));
+            MessageBox::warning(this, windowTitle(), notice);
             return;
         }
-        if (MessageBox::question(this, windowTitle(),
-                                 QStringLiteral("ККТ по адресу %1 не отвечает. Зарегистрировать оффлайн?").arg(address),
+        if (MessageBox::question(this, windowTitle(), notice + QStringLiteral(". Зарегистрировать оффлайн?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes)
             store(serial, defaultDeviceVersion(), QString());

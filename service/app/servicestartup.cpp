@@ -3,11 +3,11 @@
 #include "cloud/cloudcontroller.h"
 #include "core/appidentity.h"
 #include "core/logging.h"
+#include "core/qttranslation.h"
 #include "mainwindow.h"
 #include "store/database.h"
 #include "store/startup.h"
 #include "widgets/messagebox.h"
-#include "widgets/qttranslation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -15,5 +15,5 @@ void NetworkSettings::setSkipPing(bool skip)
 
 reachability::Echo NetworkSettings::echo()
 {
-    return skipPing() ? reachability::Echo::Skip : reachability::Echo::Send;
+    return skipPing() ? reachability::Echo::Skip : reachability::Echo::SendSkippable;
 }

@@ -285,6 +285,13 @@ void TestVelmoraCmd::helpAndNothingSent()
           QStringLiteral("-o, --out <outfile>"), QStringLiteral("Выходной файл"), QStringLiteral("--proxy"),
           QStringLiteral("Работа через прокси"), QStringLiteral("Команда")})
         QVERIFY2(help.contains(option), qPrintable(option));
+    // The parser's own words come from Qt's Russian translation, whatever the locale.
+    for (const QString& word :
+         {QStringLiteral("Использование: "), QStringLiteral("[параметры]"), QStringLiteral("Параметры:"),
+          QStringLiteral("Аргументы:"), QStringLiteral("Вывод справки по параметрам командной строки."),
+          QStringLiteral("Показать сведения о версии.")})
+        QVERIFY2(help.contains(word), qPrintable(word));
+    QVERIFY2(!help.contains(QStringLiteral("Usage:")), qPrintable(help));
     QVERIFY(fake.requests().isEmpty());
 }
 

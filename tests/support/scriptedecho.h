@@ -13,6 +13,8 @@ namespace scriptedecho {
 
 struct Answer {
     std::atomic<int> code{0};
+    // The machine gives the program no ICMP facility at all: nothing can be sent.
+    std::atomic<bool> noFacility{false};
     std::atomic<int> echoes{0};
     std::atomic<int> timeoutMs{0}; // of the last echo
 };
@@ -37,8 +39,10 @@ public:
 // Puts the scripted echo behind every later check, answering; forgets earlier counts.
 inline void install()
 {
-    reachability::setOpener([] { return std::unique_ptr<IcmpEcho>(new Echo); });
+    reachability::setOpener(
+        [] { return answer().noFacility ? std::unique_ptr<IcmpEcho>() : std::unique_ptr<IcmpEcho>(new Echo); });
     answer().code = 0;
+    answer().noFacility = false;
     answer().echoes = 0;
     answer().timeoutMs = 0;
 }

@@ -60,6 +60,7 @@ private slots:
     void echoGoesToTheHostPart();
     void failedEchoKeepsItsCode();
     void noIcmpFacility();
+    void defaultOpener();
     void loopbackAnswers();
 };
 
@@ -133,6 +134,25 @@ void TestPingChecker::noIcmpFacility()
 {
     PingChecker checker(false, [] { return std::unique_ptr<IcmpEcho>(); });
     QCOMPARE(checker.ping(QStringLiteral("127.0.0.1"), 1000), -2);
+}
+
+void TestPingChecker::defaultOpener()
+{
+    // A checker built without a facility of its own takes the one put behind every check,
+    // as the programs' checks do; a disabled one still opens nothing.
+    EchoLog log;
+    log.result = ETIMEDOUT;
+    PingChecker::setDefaultOpener(fakeOpener(&log));
+    PingChecker checker(false);
+    PingChecker disabled(true);
+    PingChecker::setDefaultOpener(PingChecker::Opener());
+    QCOMPARE(checker.ping(QStringLiteral("10.0.0.5"), 1000), ETIMEDOUT);
+    QCOMPARE(disabled.ping(QStringLiteral("10.0.0.5"), 1000), 0);
+    QCOMPARE(log.opened, 1);
+    PingChecker::setDefaultOpener([] { return std::unique_ptr<IcmpEcho>(); });
+    PingChecker none(false);
+    PingChecker::setDefaultOpener(PingChecker::Opener());
+    QCOMPARE(none.ping(QStringLiteral("10.0.0.5"), 1000), int(PingChecker::NoIcmp));
 }
 
 void TestPingChecker::loopbackAnswers()

@@ -13,6 +13,7 @@
 using reachability::Echo;
 using reachability::Notice;
 
+Q_DECLARE_METATYPE(reachability::Echo)
 Q_DECLARE_METATYPE(reachability::Notice)
 
 class TestReachability : public QObject
@@ -23,6 +24,8 @@ private slots:
     void init();
     void check_data();
     void check();
+    void noIcmpFacility_data();
+    void noIcmpFacility();
     void timeOut();
 };
 
@@ -93,6 +96,49 @@ void TestReachability::check()
     QCOMPARE(box.text, text);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(reachability::text(notice, address), text);
+}
+
+void TestReachability::noIcmpFacility_data()
+{
+    QTest::addColumn<Echo>("echo");
+    QTest::addColumn<Notice>("notice");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("text");
+    const QString notChecked = QStringLiteral("Не удалось проверить, отвечает ли ККТ по адресу 127.0.0.1:8080: система "
+                                              "не дает программе отправить ping (ICMP). ");
+    // Nothing in the program skips these checks: the way on is the system's permission.
+    const QString system =
+        notChecked + QStringLiteral("Разрешите программе ping в системе (net.ipv4.ping_group_range)");
+    QTest::newRow("not available") << Echo::Send << Notice::NotAvailable << int(QMessageBox::Warning) << system;
+    QTest::newRow("not answering") << Echo::Send << Notice::NotAnswering << int(QMessageBox::Critical) << system;
+    // The service utility's setting would skip this one.
+    QTest::newRow("skippable")
+        << Echo::SendSkippable << Notice::NotAvailable << int(QMessageBox::Warning)
+        << notChecked
+               + QStringLiteral("Чтобы работать без проверки, включите «Работать без ping» в настройках (кнопка "
+                                "«Настройки» главного окна)");
+}
+
+void TestReachability::noIcmpFacility()
+{
+    // The machine lets the program send no echo: that says nothing of the device.
+    QFETCH(Echo, echo);
+    QFETCH(Notice, notice);
+    QFETCH(int, icon);
+    QFETCH(QString, text);
+    scriptedecho::answer().noFacility = true;
+    const QString address = QStringLiteral("127.0.0.1:8080");
+    QCOMPARE(reachability::ping(address, echo), int(PingChecker::NoIcmp));
+    QVERIFY(!reachability::answers(address, echo));
+    MessageBox::answerNext(QMessageBox::Ok);
+    QVERIFY(!reachability::check(nullptr, QStringLiteral("Загрузка из ККТ"), address, echo, notice));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(int(MessageBox::lastShown().icon), icon);
+    QCOMPARE(MessageBox::lastShown().text, text);
+    QCOMPARE(reachability::text(notice, address, PingChecker::NoIcmp, echo), text);
+    QCOMPARE(scriptedecho::answer().echoes.load(), 0);
+    // Skipped, nothing is needed of the machine.
+    QVERIFY(reachability::check(nullptr, QString(), address, Echo::Skip, notice));
 }
 
 void TestReachability::timeOut()

@@ -39,6 +39,7 @@
 #include "widgets/messagebox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -51,6 +52,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -154,6 +156,7 @@ private slots:
     void readWithoutImage();
     void readUnsupportedFirmwareStoresNothing();
     void unreachableAddressCancelled();
+    void noIcmpFacilityAsksNoAddress();
     void refusedAddressSaveKeepsTheOldAddress();
     void refusedVersionSaveTakesNothingOver();
     void writeRefusedOnCriticalIssue();
@@ -698,6 +701,49 @@ void TestDevConfigWindow::unreachableAddressCancelled()
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Выгрузка в ККТ"));
     QCOMPARE(MessageBox::lastShown().text, QStringLiteral("ККТ по адресу kkt.invalid:8080 не доступен"));
     QVERIFY(fake.requests().isEmpty());
+}
+
+void TestDevConfigWindow::noIcmpFacilityAsksNoAddress()
+{
+    // The machine lets the program send no echo: that says nothing of the stored address, so
+    // no other one is asked for; the box says how to go on without the check.
+    const scriptedecho::Scope echo;
+    scriptedecho::answer().noFacility = true;
+    NetworkSettings::setSkipPing(false);
+    const qint64 id = addDevice("3.64.120", QByteArray(), QByteArray(), QStringLiteral("10.0.0.5:8080"));
+    auto window = open(id);
+    bool asked = false;
+    QTimer addressDialog;
+    addressDialog.setInterval(5);
+    connect(&addressDialog, &QTimer::timeout, [&asked] {
+        if (auto* dialog = qobject_cast<InputIpDialog*>(QApplication::activeModalWidget())) {
+            asked = true;
+            dialog->reject();
+        }
+    });
+    addressDialog.start();
+    const QString text = QStringLiteral(
+        "Не удалось проверить, отвечает ли ККТ по адресу 10.0.0.5:8080: система не дает программе отправить ping "
+        "(ICMP). Чтобы работать без проверки, включите «Работать без ping» в настройках (кнопка «Настройки» "
+        "главного окна)");
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Загрузка из ККТ")->trigger();
+    QVERIFY(!asked);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Загрузка из ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, text);
+
+    MessageBox::clear();
+    action(*window, "Исправление")->trigger();
+    MessageBox::answerNext(QMessageBox::Ok);
+    action(*window, "Выгрузка в ККТ")->trigger();
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Выгрузка в ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, text);
+    QVERIFY(fake.requests().isEmpty());
+    QCOMPARE(
+        scalar(velmora::db::database(), QStringLiteral("select ipaddr from device where id = %1").arg(id)).toString(),
+        QStringLiteral("10.0.0.5:8080"));
 }
 
 void TestDevConfigWindow::refusedAddressSaveKeepsTheOldAddress()

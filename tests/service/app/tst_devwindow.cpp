@@ -11,6 +11,7 @@
 #include "common/networksettings.h"
 #include "goods/goodswindow.h"
 #include "journal/operwindow.h"
+#include "scriptedecho.h"
 #include "settingssandbox.h"
 #include "testenv.h"
 #include "tools/utilswindow.h"
@@ -60,6 +61,7 @@ private slots:
     void unloadableCard();
     void addressWithoutPing();
     void unreachableAddress();
+    void addressWithoutIcmpFacility();
     void comment();
     void refusedSavesKeepOldValues();
     void workingWindows();
@@ -212,6 +214,27 @@ void TestDevWindow::unreachableAddress()
     emit window->addressLabel->linkActivated(QStringLiteral("#"));
     QCOMPARE(stored(id, QStringLiteral("ipaddr")), QStringLiteral("kassa.local"));
     QCOMPARE(window->addressLabel->text(), QStringLiteral("<a href=#>kassa.local</a>"));
+}
+
+void TestDevWindow::addressWithoutIcmpFacility()
+{
+    // The machine lets the program send no echo: the question says that the address could
+    // not be checked, and how to work without the check.
+    const scriptedecho::Scope echo;
+    scriptedecho::answer().noFacility = true;
+    const qint64 id =
+        world->addDevice(orgId, QStringLiteral("0001"), QStringLiteral("3.64.120"), QStringLiteral("10.0.0.5"));
+    auto window = open(id);
+    answerAddresses({QStringLiteral("10.0.0.6")});
+    MessageBox::answerNext(QMessageBox::Yes);
+    emit window->addressLabel->linkActivated(QStringLiteral("#"));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Смена адреса ККТ"));
+    QCOMPARE(MessageBox::lastShown().text,
+             QStringLiteral("Не удалось проверить, отвечает ли ККТ по адресу 10.0.0.6: система не дает программе "
+                            "отправить ping (ICMP). Чтобы работать без проверки, включите «Работать без ping» в "
+                            "настройках (кнопка «Настройки» главного окна). Все равно сменить адрес?"));
+    QCOMPARE(stored(id, QStringLiteral("ipaddr")), QStringLiteral("10.0.0.6"));
 }
 
 void TestDevWindow::comment()

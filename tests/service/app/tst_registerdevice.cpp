@@ -6,6 +6,7 @@
 #include "app/registerdevicedialog.h"
 #include "appfixture.h"
 #include "common/networksettings.h"
+#include "scriptedecho.h"
 #include "settingssandbox.h"
 #include "testenv.h"
 
@@ -36,6 +37,8 @@ private slots:
     void replies();
     void unreachable_data();
     void unreachable();
+    void noIcmpFacility_data();
+    void noIcmpFacility();
     void refusedInsertReported();
     void cancelledRequest();
 
@@ -209,6 +212,43 @@ void TestRegisterDevice::unreachable()
     QCOMPARE(dialog->isVisible(), !stored);
     if (stored)
         QCOMPARE(storedRow(serial), QStringLiteral("3.64.120||%1").arg(orgId));
+}
+
+void TestRegisterDevice::noIcmpFacility_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stored");
+    // The machine lets the program send no echo: the device may well answer, and the box
+    // says so and how to go on without the check.
+    const QString notChecked = QStringLiteral(
+        "Не удалось проверить, отвечает ли ККТ по адресу 10.0.0.5:8080: система не дает программе отправить ping "
+        "(ICMP). Чтобы работать без проверки, включите «Работать без ping» в настройках (кнопка «Настройки» "
+        "главного окна)");
+    QTest::newRow("offline, yes") << Serial << int(QMessageBox::Yes)
+                                  << notChecked + QStringLiteral(". Зарегистрировать оффлайн?") << true;
+    QTest::newRow("offline, no") << Serial << int(QMessageBox::No)
+                                 << notChecked + QStringLiteral(". Зарегистрировать оффлайн?") << false;
+    QTest::newRow("no serial") << QString() << int(QMessageBox::Ok) << notChecked << false;
+}
+
+void TestRegisterDevice::noIcmpFacility()
+{
+    QFETCH(QString, serial);
+    QFETCH(int, answer);
+    QFETCH(QString, text);
+    QFETCH(bool, stored);
+    const scriptedecho::Scope echo;
+    scriptedecho::answer().noFacility = true;
+    auto dialog = open(serial, QStringLiteral("10.0.0.5:8080"));
+    MessageBox::answerNext(QMessageBox::StandardButton(answer));
+    dialog->validate();
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().text, text);
+    QCOMPARE(world->count(QStringLiteral("device")), stored ? 1 : 0);
+    QCOMPARE(dialog->isVisible(), !stored);
+    QVERIFY(world->fake.requests().isEmpty());
 }
 
 void TestRegisterDevice::refusedInsertReported()

@@ -5,12 +5,12 @@
 #include "app/mainwindow.h"
 #include "app/servicestartup.h"
 #include "core/appidentity.h"
+#include "core/qttranslation.h"
 #include "modal.h"
 #include "qttexts.h"
 #include "testenv.h"
 #include "widgets/filedialog.h"
 #include "widgets/messagebox.h"
-#include "widgets/qttranslation.h"
 
 #include <QApplication>
 #include <QtTest>

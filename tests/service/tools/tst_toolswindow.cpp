@@ -210,6 +210,18 @@ void TestToolsWindow::unreachableDevice()
     QCOMPARE(scriptedecho::answer().echoes.load(), 1);
     QCOMPARE(scriptedecho::answer().timeoutMs.load(), 1000);
     QVERIFY(world.fake.requests().isEmpty());
+
+    // No echo can be sent at all: the setting does not skip these checks, so the box names
+    // the system's permission instead.
+    scriptedecho::answer().noFacility = true;
+    MessageBox::answerNext(QMessageBox::Ok);
+    button(dotted->operationsPage(), QStringLiteral("Получить состояние ФН"))->click();
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(lastText(), QStringLiteral("Не удалось проверить, отвечает ли ККТ по адресу %1: система не дает "
+                                        "программе отправить ping (ICMP). Разрешите программе ping в системе "
+                                        "(net.ipv4.ping_group_range)")
+                             .arg(world.address()));
+    QVERIFY(world.fake.requests().isEmpty());
 }
 
 void TestToolsWindow::reboot()
