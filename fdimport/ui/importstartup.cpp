@@ -2,8 +2,8 @@
 
 #include "core/appidentity.h"
 #include "core/logging.h"
+#include "core/qttranslation.h"
 #include "mainwindow.h"
-#include "widgets/qttranslation.h"
 
 #include <QApplication>
 #include <QDir>

@@ -218,10 +218,14 @@ void ParamsPage::searchSerial()
     }
     infoLabel->clear();
     const QString address = ipAddr();
-    if (!reachability::answers(address, reachability::Echo::Send, SearchPingMs)) {
-        showWifiHint();
-        MessageBox::critical(this, QStringLiteral("Поиск ККТ по IP адресу"),
-                             reachability::text(reachability::Notice::NotAnswering, address));
+    const int pinged = reachability::ping(address, reachability::Echo::Send, SearchPingMs);
+    if (pinged != 0) {
+        // Without an echo facility nothing is known of the device: no advice on its network.
+        if (pinged != PingChecker::NoIcmp)
+            showWifiHint();
+        MessageBox::critical(
+            this, QStringLiteral("Поиск ККТ по IP адресу"),
+            reachability::text(reachability::Notice::NotAnswering, address, pinged, reachability::Echo::Send));
         return;
     }
     const InfoOutcome outcome = queryDeviceInfo(this, controller, address);

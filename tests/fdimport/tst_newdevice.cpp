@@ -2,6 +2,8 @@
 // error table and acceptance), the search by address and the search by serial number, the
 // page's modes; discovery stays on loopback.
 #include "discovery/devicelocator.h"
+#include "discovery/pingchecker.h"
+#include "discovery/pingnotice.h"
 #include "fakediscovery.h"
 #include "fakeregister.h"
 #include "guitest.h"
@@ -229,6 +231,24 @@ private slots:
         MessageBox::answerNext(QMessageBox::Ok);
         page.searchIpAddr();
         QCOMPARE(MessageBox::lastShown().text, QString("Введите заводской номер ККТ"));
+    }
+
+    // A machine that lets the program send no echo says nothing of the device: the search
+    // tells that the check could not be made, and gives no advice on the device's network.
+    void searchByAddressWithoutIcmpFacility()
+    {
+        ParamsPage page;
+        guitest::echo().noFacility = true;
+        page.ipEdit->setText(fake->address());
+        MessageBox::answerNext(QMessageBox::Ok);
+        page.searchSerial();
+        QCOMPARE(MessageBox::lastShown().title, QString("Поиск ККТ по IP адресу"));
+        QCOMPARE(MessageBox::lastShown().text,
+                 pingnotice::text(PingChecker::NoIcmp, fake->address(), pingnotice::Notice::NotAnswering,
+                                  pingnotice::Bypass::None));
+        QVERIFY(!MessageBox::lastShown().text.contains("не отвечает"));
+        QVERIFY(page.infoLabel->text().isEmpty());
+        QVERIFY(fake->requests().isEmpty());
     }
 
     void searchBySerialOnTheLan()
