@@ -1,6 +1,5 @@
 #include "devconfigwindow.h"
 
-#include "common/devicecard.h"
 #include "common/inputipdialog.h"
 #include "common/issuewidget.h"
 #include "common/netqueryobject.h"
@@ -13,6 +12,7 @@
 #include "configexchange/configwrite.h"
 #include "core/clock.h"
 #include "core/wholefile.h"
+#include "devicecard/devicecard.h"
 #include "goods/goodsicons.h"
 #include "model/bomconfig.h"
 #include "model/bomconfigfactory.h"
