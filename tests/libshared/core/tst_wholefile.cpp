@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -435,6 +437,28 @@ private slots:
             QCOMPARE(fresh.size(), 1);
             QVERIFY2(pattern.match(fresh.first()).hasMatch(), qPrintable(fresh.first()));
         }
+    }
+
+    // One holder at a time: another waits for it as long as it was told to, and has it once
+    // the holder let go. The lock file stays; something else at its name is never held.
+    void advisoryLockHasOneHolder()
+    {
+        QTemporaryDir dir(testenv::root() + "/lock-XXXXXX");
+        const QString path = dir.filePath(QStringLiteral("shared.json.lock"));
+        auto first = std::make_unique<AdvisoryLock>(path);
+        QVERIFY(first->isHeld());
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!AdvisoryLock(path, 200).isHeld());
+        QVERIFY(waited.elapsed() >= 200);
+        first.reset();
+        QVERIFY(AdvisoryLock(path, 0).isHeld());
+        QVERIFY(QFileInfo(path).isFile());
+
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.lock")));
+        QVERIFY(!AdvisoryLock(dir.filePath(QStringLiteral("folder.lock")), 0).isHeld());
+        QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.lock"))));
+        QVERIFY(!AdvisoryLock(dir.filePath(QStringLiteral("link.lock")), 0).isHeld());
     }
 
     void createNewNeverReplaces()
