@@ -521,6 +521,39 @@ private slots:
         QCOMPARE(starts, (QList<uint>{4, 6}));
     }
 
+    // Another instance saves the device's notification count while this run downloads; the
+    // run writes the registry back twice afterwards (a retry between) and keeps that count.
+    void runKeepsWhatAnotherInstanceSavedMeanwhile()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        dev->lastDocument = 3;
+        auto held = std::make_shared<QSemaphore>();
+        auto failures = std::make_shared<int>(0);
+        dev->drive.tweak = [held, failures](quint32 id, FakeReply reply) {
+            if (id == 1)
+                held->tryAcquire(1, 20000);
+            return id == 2 && (*failures)++ == 0 ? FakeReply::make(FakeReply::Close) : reply;
+        };
+        DocumentImport& p = procedure(registered());
+        secondinstance::Instance other(guitest::dataFolder());
+        QVERIFY(other.opened());
+        p.start(out->path(), 1, 3, false);
+        QTRY_VERIFY_WITH_TIMEOUT(dev->drive.openedIds().contains(1), 20000);
+        QCOMPARE(other.ask("waiting " + Serial + " 4"), QByteArray("saved"));
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 30000);
+        QCOMPARE(run->endings.last(), QString("Импорт завершен"));
+        QVERIFY(QFileInfo::exists(archive(1, 1)));
+        QVERIFY(QFileInfo::exists(archive(2, 3)));
+        QCOMPARE(stored().lastImported, 3u);
+        QCOMPARE(stored().waitingNotifications, quint16(4));
+        DeviceDatabase reader;
+        QVERIFY(reader.open(guitest::dataFolder()));
+        QCOMPARE(reader.devices().first().waitingNotifications, quint16(4));
+        QCOMPARE(reader.devices().first().lastImported, 3u);
+    }
+
     // A user's own hidden copy of an archive is no leftover of a run.
     void usersHiddenArchiveCopyStays()
     {
