@@ -50,8 +50,8 @@ inline QByteArray saved(DeviceDatabase& db, bool ok)
 
 // One request: "imported <serial> <n>" (a document run's end: the last imported and the
 // drive's last document), "waiting <serial> <n>" (a notification run's count), "add <serial>",
-// "remove <serial>", "slow-imported <serial> <n> <ms>" (the first, its save taking ms while it
-// holds the lock; "held" is answered first).
+// "slow-imported <serial> <n> <ms>" (the first, its save taking ms while it holds the lock;
+// "held" is answered first).
 inline QByteArray serve(DeviceDatabase& db, const QByteArrayList& words)
 {
     const QByteArray verb = words.value(0);
@@ -73,8 +73,6 @@ inline QByteArray serve(DeviceDatabase& db, const QByteArrayList& words)
         record.serial = serial;
         return saved(db, db.add(record) && db.error() == 0);
     }
-    if (verb == "remove")
-        return saved(db, db.remove(serial) && db.save());
     if (verb == "slow-imported") {
         // An instance in the middle of its save: it holds the lock beside the file from
         // reading it until it has written it, and takes a while in between.
