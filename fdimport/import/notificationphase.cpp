@@ -7,6 +7,7 @@
 #include "core/logging.h"
 #include "core/wholefile.h"
 #include "registry/devicedatabase.h"
+#include "registry/keptcopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,22 +36,32 @@ QString placesPath()
     return registry.isEmpty() ? QString() : QDir(registry).filePath(QStringLiteral("pending_notifications.json"));
 }
 
-QList<Place> readPlaces(const QString& path)
+// The places the file names; *damaged when it holds anything else (it cannot be read, is not
+// a JSON array, or has an element the program never writes), whose places are read all the
+// same.
+QList<Place> readPlaces(const QString& path, bool* damaged)
 {
     QList<Place> places;
+    *damaged = false;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return places;
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    Json json;
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly) || !velmora::parseJson(f.readAll(), json)
+        || f.error() != QFileDevice::NoError || !json.is_array()) {
+        *damaged = true;
         return places;
-    const Json json = velmora::parseJson(f.readAll());
-    if (!json.is_array())
-        return places;
+    }
     for (const Json& element : json) {
         Place place;
         const auto folder = element.is_object() ? element.find("folder") : element.end();
         if (!element.is_object() || !velmora::latin1Bytes(element, "serial", &place.serial)
             || !velmora::latin1Bytes(element, "fdnumber", &place.fdNumber) || folder == element.end()
-            || !folder->is_string())
+            || !folder->is_string()) {
+            *damaged = true;
             continue;
+        }
         place.folder = QString::fromStdString(folder->get<std::string>());
         places.append(place);
     }
@@ -97,19 +108,41 @@ private:
     int fd;
 };
 
+// The places, read while the list is held. A damaged list is kept aside first, as a damaged
+// registry is, and rebuilt from the places it still names, with a line saying so: no write
+// destroys what it held. False when it could not be kept aside; then it must not be written.
+bool loadPlaces(const QString& path, QList<Place>* places, QStringList* lines)
+{
+    bool damaged = false;
+    *places = readPlaces(path, &damaged);
+    if (!damaged)
+        return true;
+    const QString copy = keepUnreadableCopy(path);
+    if (copy.isEmpty()) {
+        VLOG_ERROR(QStringLiteral("damaged %1 could not be kept; it will not be written").arg(path));
+        return false;
+    }
+    VLOG_WARNING(QStringLiteral("damaged %1 kept as %2").arg(path, copy));
+    lines->append(QStringLiteral("Файл %1 поврежден. Файл сохранен как %2").arg(path, copy));
+    writePlaces(path, *places);
+    return true;
+}
+
 bool samePlace(const QString& folder, const QByteArray& fdNumber, const Place& place)
 {
     return QDir::cleanPath(QDir(folder).absolutePath()) == QDir::cleanPath(QDir(place.folder).absolutePath())
            && archiveNamePart(fdNumber) == archiveNamePart(place.fdNumber);
 }
 
-void remember(const QByteArray& serial, const QByteArray& fdNumber, const QString& folder)
+void remember(const QByteArray& serial, const QByteArray& fdNumber, const QString& folder, QStringList* lines)
 {
     const QString path = placesPath();
     if (path.isEmpty())
         return;
     PlacesHold hold(path);
-    QList<Place> places = readPlaces(path);
+    QList<Place> places;
+    if (!loadPlaces(path, &places, lines))
+        return;
     for (const Place& place : qAsConst(places))
         if (samePlace(folder, fdNumber, place) && place.serial == serial)
             return;
@@ -117,13 +150,15 @@ void remember(const QByteArray& serial, const QByteArray& fdNumber, const QStrin
     writePlaces(path, places);
 }
 
-void forget(const QByteArray& fdNumber, const QString& folder)
+void forget(const QByteArray& fdNumber, const QString& folder, QStringList* lines)
 {
     const QString path = placesPath();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     PlacesHold hold(path);
-    QList<Place> places = readPlaces(path);
+    QList<Place> places;
+    if (!loadPlaces(path, &places, lines))
+        return;
     const int before = places.size();
     places.erase(std::remove_if(places.begin(), places.end(),
                                 [&](const Place& place) { return samePlace(folder, fdNumber, place); }),
@@ -133,13 +168,18 @@ void forget(const QByteArray& fdNumber, const QString& folder)
 }
 
 // The places of the device, or of its drive when that is known.
-QList<Place> placesOf(const QByteArray& serial, const QByteArray& fdNumber)
+QList<Place> placesOf(const QByteArray& serial, const QByteArray& fdNumber, QStringList* lines)
 {
     QList<Place> found;
     const QString path = placesPath();
     if (path.isEmpty())
         return found;
-    for (const Place& place : readPlaces(path))
+    QList<Place> places;
+    {
+        PlacesHold hold(path);
+        loadPlaces(path, &places, lines);
+    }
+    for (const Place& place : qAsConst(places))
         if (place.serial == serial
             || (!fdNumber.isEmpty() && archiveNamePart(place.fdNumber) == archiveNamePart(fdNumber)))
             found.append(place);
@@ -330,7 +370,7 @@ NotificationPhase::Recovery NotificationPhase::recover(const QString& folder, co
 bool NotificationPhase::recoverPending(const QByteArray& serial, const QByteArray& fdNumber, const QString& folder,
                                        QStringList* lines, QString* message)
 {
-    QList<Place> places = placesOf(serial, fdNumber);
+    QList<Place> places = placesOf(serial, fdNumber, lines);
     if (!fdNumber.isEmpty())
         places.append(Place{serial, fdNumber, folder});
     QList<Place> seen;
@@ -347,7 +387,7 @@ bool NotificationPhase::recoverPending(const QByteArray& serial, const QByteArra
         case Recovery::Nothing:
         case Recovery::Archived:
         case Recovery::SetAside:
-            forget(place.fdNumber, place.folder);
+            forget(place.fdNumber, place.folder, lines);
             break;
         case Recovery::Unreachable:
             // Remembered until the folder is there again.
@@ -385,7 +425,7 @@ bool NotificationPhase::begin(const QByteArray& serial, const QString& folder,
         file.remove();
         return false;
     }
-    remember(serial, fdNumber, file.folder());
+    remember(serial, fdNumber, file.folder(), lines);
     return true;
 }
 
@@ -416,7 +456,7 @@ ArchiveResult NotificationPhase::close(QStringList* lines)
     *lines += settled.lines;
     // Whatever is not kept is no phase any more.
     if (settled.status != Recovery::Kept)
-        forget(fdNumber, folder);
+        forget(fdNumber, folder, lines);
     switch (settled.status) {
     case Recovery::Nothing:
     case Recovery::Unreachable:

@@ -4,6 +4,7 @@
 // or number mismatch, Stop in either phase, an interrupted run and the leftover file the next
 // run turns into its archive, and each failing device answer.
 #include "archive/notificationrecord.h"
+#include "core/json.h"
 #include "filetest.h"
 #include "guitest.h"
 #include "import/notificationimport.h"
@@ -798,6 +799,39 @@ private slots:
         QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
         QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+    }
+
+    void damagedListOfPendingPhasesIsKeptAside_data()
+    {
+        QTest::addColumn<bool>("formerFolderReadable");
+        QTest::newRow("not JSON") << false;
+        QTest::newRow("an element the program never writes") << true;
+    }
+    void damagedListOfPendingPhasesIsKeptAside()
+    {
+        QFETCH(bool, formerFolderReadable);
+        // The records of 31 and 32 wait in the output folder, which the list remembers.
+        interruptSecondConfirmation();
+        const QString places = guitest::dataFolder() + "/devices/pending_notifications.json";
+        const QByteArray damaged = formerFolderReadable
+                                       ? "[{\"fdnumber\":\"" + FdSerial + "\",\"folder\":\"" + out->path().toUtf8()
+                                             + "\",\"serial\":\"" + Serial + "\"},{\"serial\":5}]"
+                                       : "[{\"fdnumber\":\"" + FdSerial;
+        writeFile(places, damaged);
+        // The next import goes into another folder.
+        QTemporaryDir other(testenv::root() + "/other-XXXXXX");
+        procedure(false);
+        importAll(other.path());
+        QCOMPARE(readFile(places + ".bad"), damaged);
+        QVERIFY2(run->lines.contains("Файл " + places + " поврежден. Файл сохранен как " + places + ".bad"),
+                 qPrintable(run->lines.join('\n')));
+        // Rebuilt from what is known: the former folder, where the damage left it readable, is
+        // still found.
+        QVERIFY(velmora::parseJson(readFile(places)).is_array());
+        QCOMPARE(readFile(umt(31, 32)),
+                 formerFolderReadable ? umtArchive(dev->notes.mid(0, 2), Ffd) : QByteArray("<missing>"));
+        QCOMPARE(readFile(umt(33, 33, other.path())), umtArchive(dev->notes.mid(2, 1), Ffd));
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
     }
 };
 
