@@ -801,6 +801,24 @@ private slots:
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
     }
 
+    void failedRegistrySaveFailsTheRun()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        procedure();
+        // "devices.json" cannot be replaced any more.
+        QVERIFY(QFile::remove(guitest::registryFile()));
+        QVERIFY(QDir().mkpath(guitest::registryFile()));
+        const auto tidy = qScopeGuard([]() { QDir().rmdir(guitest::registryFile()); });
+        importAll();
+        // Nothing confirmed is lost by it.
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes, Ffd));
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QVERIFY2(run->endings.last().startsWith("Ошибка записи списка ККТ: "), qPrintable(run->endings.last()));
+        QVERIFY(!run->lines.contains("Импорт завершен"));
+    }
+
     void damagedListOfPendingPhasesIsKeptAside_data()
     {
         QTest::addColumn<bool>("formerFolderReadable");
