@@ -317,11 +317,19 @@ bool NotificationTempFile::remove()
 {
     if (handle < 0)
         return false;
-    // The records first: a journal alone names nothing that was confirmed.
-    bool removed = ::unlink(QFile::encodeName(filePath).constData()) == 0 || errno == ENOENT;
+    // Emptied first: should the program go away before both names are gone, what is left
+    // holds nothing to archive, and the next look removes it.
+    if (::ftruncate(handle, 0) != 0 || ::fdatasync(handle) != 0)
+        VLOG_WARNING(QStringLiteral("%1 could not be emptied before its removal").arg(filePath));
+    // The journal goes while the records file still stands under its name, held here: nobody
+    // else begins a phase in the folder meanwhile, whose journal would take the name.
+    bool removed = true;
     const QString journal = journalPath();
-    if (removed && occupied(journal))
-        removed = QFile::remove(journal);
+    if (occupied(journal)) {
+        removed = ::unlink(QFile::encodeName(journal).constData()) == 0 || errno == ENOENT;
+        removed = syncFolder(folderPath) && removed;
+    }
+    removed = (::unlink(QFile::encodeName(filePath).constData()) == 0 || errno == ENOENT) && removed;
     removed = syncFolder(folderPath) && removed;
     release();
     return removed;
@@ -331,13 +339,23 @@ QString NotificationTempFile::setAside()
 {
     const QString aside = freeAsidePath(filePath);
     QString error;
-    if (handle < 0 || aside.isEmpty() || !renameWithoutReplacing(filePath, aside, &error)) {
-        VLOG_ERROR(QStringLiteral("%1 could not be set aside: %2").arg(filePath, error));
+    if (handle < 0 || aside.isEmpty()) {
+        VLOG_ERROR(QStringLiteral("%1 could not be set aside: no free name").arg(filePath));
         return QString();
     }
+    // The journal first, while the records file still holds its name: nobody else begins a
+    // phase here meanwhile, whose journal would be taken along.
     const QString journal = journalPath();
-    if (occupied(journal) && !renameWithoutReplacing(journal, journalPathOf(aside), &error))
+    const bool journalAside = occupied(journal) && renameWithoutReplacing(journal, journalPathOf(aside), &error);
+    if (occupied(journal) && !journalAside)
         VLOG_WARNING(QStringLiteral("%1 could not be set aside: %2").arg(journal, error));
+    if (!renameWithoutReplacing(filePath, aside, &error)) {
+        VLOG_ERROR(QStringLiteral("%1 could not be set aside: %2").arg(filePath, error));
+        // The two stay together.
+        if (journalAside)
+            renameWithoutReplacing(journalPathOf(aside), journal);
+        return QString();
+    }
     syncFolder(folderPath);
     release();
     VLOG_WARNING(QStringLiteral("%1 set aside as %2").arg(filePath, aside));

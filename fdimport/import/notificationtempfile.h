@@ -96,9 +96,10 @@ public:
     // Cuts the file back to size bytes; false on failure.
     bool truncate(qint64 size);
 
-    // Removes the records file, then its journal, makes that durable and releases the lock.
+    // Empties the records file, removes the journal, then the records file, makes that
+    // durable and releases the lock. Call it only once whatever they hold is kept elsewhere.
     bool remove();
-    // Renames the records file and its journal to the first free aside name and releases the
+    // Renames the journal and the records file to the first free aside name and releases the
     // lock; the records file's new path, empty when it could not be renamed.
     QString setAside();
     void release();

@@ -8,10 +8,12 @@
 #include "filetest.h"
 #include "guitest.h"
 #include "import/notificationimport.h"
+#include "import/notificationphase.h"
 #include "import/notificationtempfile.h"
 #include "importfixtures.h"
 #include "testenv.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -33,6 +35,23 @@ std::atomic<bool> failRecordsTruncate{false};
 std::atomic<bool> recording{false};
 QMutex mutex;
 QStringList events;
+// Runs once, right after the file at watchedName lost that name (unlinked or renamed).
+QString watchedName;
+std::function<void()> afterNameGone;
+
+void nameGone(const QString& path)
+{
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&mutex);
+        if (!afterNameGone || path != watchedName)
+            return;
+        hook.swap(afterNameGone);
+    }
+    const int saved = errno;
+    hook();
+    errno = saved;
+}
 
 void record(const QString& event)
 {
@@ -83,7 +102,19 @@ extern "C" int unlink(const char* path) noexcept
 {
     static const auto real = filecalls::next<int (*)(const char*)>("unlink");
     filecalls::record("unlink " + QFile::decodeName(path));
-    return real(path);
+    const int result = real(path);
+    if (result == 0)
+        filecalls::nameGone(QFile::decodeName(path));
+    return result;
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
+{
+    static const auto real = filecalls::next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    if (result == 0)
+        filecalls::nameGone(QFile::decodeName(from));
+    return result;
 }
 
 using fixtures::FdSerial;
@@ -96,6 +127,50 @@ const QByteArray Serial = "00012345";
 const qint8 Ffd = 4;
 
 } // namespace
+
+// Another instance of the program: the test program started again, which begins a
+// confirmation phase of the drive in a folder and goes away, leaving the phase's files.
+namespace secondinstance {
+
+const char* const FolderVariable = "VELMORA_SECOND_PHASE_FOLDER";
+const uint Number = 77;
+
+// The child's side, called first in initTestCase: in a child started by beginPhase() it
+// begins the phase and ends; elsewhere it returns at once.
+void serveIfAsked()
+{
+    const QString folder = qEnvironmentVariable(FolderVariable);
+    if (folder.isEmpty())
+        return;
+    NotificationTempFile::Journal journal;
+    journal.fdNumber = FdSerial;
+    journal.regNumber = QString::fromLatin1(RegNumber);
+    journal.numbers = {Number};
+    journal.crcs = {0x1234};
+    NotificationPhase phase;
+    QStringList lines;
+    QString message;
+    const bool begun = phase.begin("00054321", folder, journal, &lines, &message);
+    // Gone without closing the phase, as a program killed in its confirmation.
+    ::_exit(begun ? 0 : 1);
+}
+
+// The child's exit code (0: it began its phase); -1 when it did not run to its end.
+int beginPhase(const QString& folder)
+{
+    QTemporaryDir childTemp(testenv::root() + "/second-XXXXXX");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(FolderVariable, folder);
+    env.insert("TMPDIR", childTemp.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!child.waitForStarted() || !child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return child.exitCode();
+}
+
+} // namespace secondinstance
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -206,6 +281,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { secondinstance::serveIfAsked(); }
+
     void init()
     {
         out = std::make_unique<QTemporaryDir>(testenv::root() + "/out-XXXXXX");
@@ -216,6 +293,10 @@ private slots:
     }
     void cleanup()
     {
+        {
+            QMutexLocker lock(&filecalls::mutex);
+            filecalls::afterNameGone = nullptr;
+        }
         import.reset();
         run.reset();
         dev.reset();
@@ -850,6 +931,48 @@ private slots:
                  formerFolderReadable ? umtArchive(dev->notes.mid(0, 2), Ffd) : QByteArray("<missing>"));
         QCOMPARE(readFile(umt(33, 33, other.path())), umtArchive(dev->notes.mid(2, 1), Ffd));
         QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+    }
+
+    void anotherInstancesJournalSurvives_data()
+    {
+        QTest::addColumn<bool>("damagedLeftover");
+        QTest::newRow("a phase closing after its archive") << false;
+        QTest::newRow("a damaged leftover set aside") << true;
+    }
+    void anotherInstancesJournalSurvives()
+    {
+        // Another instance begins a phase of the drive here the moment this one's records file
+        // has lost its name, while this one still has to be done with the journal.
+        QFETCH(bool, damagedLeftover);
+        QByteArray bad = FakeNotificationDrive::record("two");
+        bad[2] = char(bad[2] ^ 0x01);
+        const QByteArray leftover = bad + FakeNotificationDrive::record("one");
+        if (damagedLeftover)
+            leaveBehind(leftover, {41, 42});
+        else
+            dev->addNote(31, "one");
+        int child = -2;
+        {
+            QMutexLocker lock(&filecalls::mutex);
+            filecalls::watchedName = temp();
+            filecalls::afterNameGone = [this, &child]() { child = secondinstance::beginPhase(out->path()); };
+        }
+        procedure();
+        importAll();
+        QCOMPARE(child, 0);
+        if (damagedLeftover) {
+            QCOMPARE(readFile(aside(1)), leftover);
+            NotificationTempFile::Journal setAside;
+            QVERIFY(NotificationTempFile::readJournal(NotificationTempFile::journalPathOf(aside(1)), &setAside));
+            QCOMPARE(setAside.numbers, (QList<uint>{41, 42}));
+        } else {
+            QCOMPARE(readFile(umt(31, 31)), umtArchive(dev->notes, Ffd));
+        }
+        // The other instance's phase keeps its journal.
+        NotificationTempFile::Journal other;
+        QVERIFY(NotificationTempFile::readJournal(journal(), &other));
+        QCOMPARE(other.numbers, QList<uint>{secondinstance::Number});
+        QVERIFY(QFileInfo::exists(temp()));
     }
 };
 
