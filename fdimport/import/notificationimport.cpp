@@ -297,6 +297,17 @@ void NotificationImport::saveCounters()
 
 void NotificationImport::confirmNotification()
 {
+    // Confirmed only into the files where the phase began them: one removed or moved under
+    // the run would hold nothing a later run finds.
+    QStringList lines;
+    if (!phase.inPlace(&lines)) {
+        for (const QString& line : qAsConst(lines))
+            log(line);
+        mark(Failed);
+        log(QStringLiteral("Подтверждение уведомлений прервано"));
+        closeConfirmation();
+        return;
+    }
     const NotificationRecord record = NotificationRecord::at(notificationData, position);
     if (!record.crcMatches()) {
         mark(Failed);

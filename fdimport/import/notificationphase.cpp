@@ -2,6 +2,7 @@
 
 #include "archive/notificationarchive.h"
 #include "archive/notificationrecord.h"
+#include "core/appidentity.h"
 #include "core/folderfiles.h"
 #include "core/json.h"
 #include "core/logging.h"
@@ -9,6 +10,7 @@
 #include "registry/devicedatabase.h"
 #include "registry/keptcopy.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -409,6 +411,10 @@ bool NotificationPhase::begin(const QByteArray& serial, const QString& folder,
                               const NotificationTempFile::Journal& journal, QStringList* lines, QString* message)
 {
     fdNumber = journal.fdNumber;
+    confirming = journal;
+    held.clear();
+    offsets.clear();
+    reported = false;
     if (!recoverPending(serial, fdNumber, folder, lines, message))
         return false;
     if (!lockPhaseFile(file, folder, fdNumber, QStringLiteral("Ошибка создания файла %1"), message))
@@ -429,13 +435,54 @@ bool NotificationPhase::begin(const QByteArray& serial, const QString& folder,
     return true;
 }
 
+bool NotificationPhase::inPlace(QStringList* lines)
+{
+    if (file.inPlace())
+        return true;
+    report(lines);
+    return false;
+}
+
+void NotificationPhase::report(QStringList* lines)
+{
+    if (reported)
+        return;
+    reported = true;
+    using Whereabouts = NotificationTempFile::Whereabouts;
+    const Whereabouts folder = file.folderWhereabouts();
+    if (folder.state == Whereabouts::Moved) {
+        *lines << QStringLiteral("Папка %1 перемещена в %2").arg(file.folder(), folder.path);
+        return;
+    }
+    if (folder.state == Whereabouts::Gone) {
+        *lines << QStringLiteral("Папка %1 удалена").arg(file.folder());
+        return;
+    }
+    const QList<QPair<QString, Whereabouts>> files = {{file.path(), file.recordsWhereabouts()},
+                                                      {file.journalPath(), file.journalWhereabouts()}};
+    for (const auto& f : files) {
+        if (f.second.state == Whereabouts::Moved)
+            *lines << QStringLiteral("Файл %1 перемещен в %2").arg(f.first, f.second.path);
+        else if (f.second.state == Whereabouts::Gone)
+            *lines << QStringLiteral("Файл %1 удален").arg(f.first);
+    }
+}
+
 bool NotificationPhase::append(const QByteArray& record)
 {
-    return file.append(record);
+    if (!file.append(record))
+        return false;
+    offsets.append(held.size());
+    held += record;
+    return true;
 }
 
 bool NotificationPhase::withdraw(int position, qint64 sizeBefore)
 {
+    if (position >= 0 && position < offsets.size()) {
+        held.truncate(offsets.at(position));
+        offsets.erase(offsets.begin() + position, offsets.end());
+    }
     const bool marked = file.withdraw(position);
     const bool cut = sizeBefore >= 0 && file.truncate(sizeBefore);
     if (!marked)
@@ -445,35 +492,103 @@ bool NotificationPhase::withdraw(int position, qint64 sizeBefore)
     return marked || cut;
 }
 
+QString NotificationPhase::ownFolder()
+{
+    return QDir(AppIdentity::dataDir(QCoreApplication::applicationName()))
+        .absoluteFilePath(QStringLiteral("notifications"));
+}
+
 ArchiveResult NotificationPhase::close(QStringList* lines)
 {
     ArchiveResult result;
     if (!file.isLocked())
         return result;
-    const QString path = file.path();
-    const QString folder = file.folder();
-    const Recovery settled = settle(file, fdNumber);
-    *lines += settled.lines;
-    // Whatever is not kept is no phase any more.
-    if (settled.status != Recovery::Kept)
-        forget(fdNumber, folder, lines);
-    switch (settled.status) {
-    case Recovery::Nothing:
-    case Recovery::Unreachable:
-        break;
-    case Recovery::Archived:
-        result.status = ArchiveResult::Written;
-        result.path = settled.archivePath;
-        break;
-    case Recovery::SetAside:
-        result.status = ArchiveResult::Failed;
-        result.message = QStringLiteral("Ошибка формата файла %1").arg(path);
-        break;
-    case Recovery::Kept:
-        result.status = ArchiveResult::Failed;
-        result.message = settled.message;
-        result.keptPath = QFileInfo::exists(path) ? path : QString();
-        break;
+    using Whereabouts = NotificationTempFile::Whereabouts;
+    const QString home = file.folder();
+    // Kept in their files for the next import only while they stand where it looks.
+    const bool inPlace = file.inPlace();
+    if (!inPlace)
+        report(lines);
+    if (offsets.isEmpty()) {
+        // Nothing was confirmed: no archive, and the files go wherever they are.
+        file.remove();
+        forget(fdNumber, home, lines);
+        return result;
     }
+
+    // Closed from what the phase holds: its own journal may be gone with its folder.
+    NotificationArchive::Info info;
+    info.regNumber = confirming.regNumber;
+    info.fdNumber = confirming.fdNumber;
+    info.kktFfdVersion = confirming.kktFfdVersion;
+    info.confirmedNumbers = confirming.numbers.mid(0, offsets.size());
+    QByteArray bytes;
+    if (info.confirmedNumbers.size() != offsets.size() || !NotificationArchive::build(info, held, &bytes)) {
+        result.status = ArchiveResult::Failed;
+        result.message = QStringLiteral("Ошибка формата файла %1").arg(file.path());
+        result.keptPath = inPlace ? file.path() : QString();
+        file.release();
+        return result;
+    }
+    const QString name =
+        NotificationArchive::fileName(info.fdNumber, info.confirmedNumbers.first(), info.confirmedNumbers.last());
+
+    // The archive goes into the output folder where it stands now, made again when it is gone.
+    const Whereabouts folder = inPlace ? Whereabouts{Whereabouts::InPlace, home} : file.folderWhereabouts();
+    QString target = folder.path;
+    if (folder.state == Whereabouts::Gone && QFileInfo(home).isDir()) {
+        // Another folder stands under its name now.
+        target = home;
+    } else if (folder.state == Whereabouts::Gone && QDir().mkpath(home) && QFileInfo(home).isDir()) {
+        *lines << QStringLiteral("Папка %1 создана заново").arg(home);
+        target = home;
+    }
+    ArchiveResult archive;
+    archive.status = ArchiveResult::Failed;
+    if (!target.isEmpty()) {
+        archive.path = QDir(target).absoluteFilePath(name);
+        placeArchiveFile(bytes, archive);
+    }
+    if (archive.status != ArchiveResult::Written && inPlace) {
+        // The records wait in their file, which the next import in this folder finds.
+        result.status = ArchiveResult::Failed;
+        result.message = archive.message;
+        result.keptPath = file.path();
+        file.release();
+        return result;
+    }
+    if (archive.status != ArchiveResult::Written) {
+        // Nothing the next import looks at holds them any more: they go into the program's
+        // own folder.
+        const QString own = ownFolder();
+        if (!target.isEmpty())
+            *lines << archive.message;
+        *lines << QStringLiteral("Папка %1 недоступна, архив записывается в папку %2")
+                      .arg(target.isEmpty() ? home : target, own);
+        archive = ArchiveResult();
+        archive.path = QDir(own).absoluteFilePath(name);
+        if (QDir().mkpath(own))
+            placeArchiveFile(bytes, archive);
+        else
+            archive.message = QStringLiteral("Ошибка создания файла %1").arg(archive.path);
+        if (archive.status != ArchiveResult::Written) {
+            const Whereabouts records = file.recordsWhereabouts();
+            result.status = ArchiveResult::Failed;
+            result.message = archive.message;
+            result.keptPath = records.path;
+            *lines << (records.path.isEmpty()
+                           ? QStringLiteral("Подтвержденные уведомления %1-%2 не записаны ни в один файл")
+                                 .arg(info.confirmedNumbers.first())
+                                 .arg(info.confirmedNumbers.last())
+                           : QStringLiteral("Подтвержденные уведомления находятся в файле %1").arg(records.path));
+            file.release();
+            return result;
+        }
+    }
+    if (!file.remove())
+        VLOG_WARNING(QStringLiteral("%1 could not be removed after its archive").arg(file.path()));
+    forget(fdNumber, home, lines);
+    result.status = ArchiveResult::Written;
+    result.path = archive.path;
     return result;
 }

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -78,6 +79,51 @@ bool whole(qint64 length, Transfer transfer)
         done += n;
     }
     return true;
+}
+
+// Whether name stands for the folder open as fd; the name may reach it through links.
+bool sameFolder(int fd, const QByteArray& name)
+{
+    struct stat open {
+    };
+    struct stat named {
+    };
+    return ::fstat(fd, &open) == 0 && ::stat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
+// Where the file or folder open as fd stands now: under name, under the name the system
+// knows it by (it was moved), or under none.
+NotificationTempFile::Whereabouts whereabouts(int fd, const QByteArray& name, bool folder = false)
+{
+    using Whereabouts = NotificationTempFile::Whereabouts;
+    Whereabouts out;
+    if (fd < 0)
+        return out;
+    const auto standsFor = [&](const QByteArray& path) { return folder ? sameFolder(fd, path) : stillNamed(fd, path); };
+    if (standsFor(name)) {
+        out.state = Whereabouts::InPlace;
+        out.path = QFile::decodeName(name);
+        return out;
+    }
+    QByteArray link(PATH_MAX + 1, '\0');
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(self.constData(), link.data(), size_t(link.size()));
+    if (length <= 0 || length >= link.size())
+        return out;
+    link.truncate(int(length));
+    // A removed file is known as its last name followed by " (deleted)", which names nothing
+    // of it.
+    if (link.startsWith('/') && standsFor(link)) {
+        out.state = Whereabouts::Moved;
+        out.path = QFile::decodeName(link);
+    }
+    return out;
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
 }
 
 bool writeAll(int fd, const QByteArray& bytes)
@@ -164,7 +210,9 @@ NotificationTempFile::LockResult NotificationTempFile::lock(const QString& folde
     release();
     folderPath = QDir(folder).absolutePath();
     filePath = QDir(folder).absoluteFilePath(fileName(fdNumber));
-    const QByteArray name = QFile::encodeName(filePath);
+    encodedPath = QFile::encodeName(filePath);
+    encodedJournal = QFile::encodeName(journalPath());
+    const QByteArray name = encodedPath;
     // The lock is on the file as opened: one removed or replaced meanwhile is taken again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -179,6 +227,8 @@ NotificationTempFile::LockResult NotificationTempFile::lock(const QString& folde
         const bool regular = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode);
         if (regular && stillNamed(fd, name)) {
             handle = fd;
+            // Only to know where it stands: a folder that may not be read is held as well.
+            folderHandle = ::open(QFile::encodeName(folderPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             return Locked;
         }
         ::close(fd);
@@ -217,7 +267,7 @@ qint64 NotificationTempFile::size() const
     return handle >= 0 && ::fstat(handle, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
-bool NotificationTempFile::writeJournal(const Journal& journal) const
+bool NotificationTempFile::writeJournal(const Journal& journal)
 {
     const QByteArray fd = journal.fdNumber.left(255);
     const QByteArray reg = journal.regNumber.toUtf8().left(0xFFFF);
@@ -241,6 +291,16 @@ bool NotificationTempFile::writeJournal(const Journal& journal) const
         return false;
     }
     journalBytes += quint64(bytes.size());
+    // Held from here on: its marks go into this very file, and whether it is still in its
+    // place is known. Nobody else writes a journal here while the records file is held.
+    if (journalHandle >= 0)
+        ::close(journalHandle);
+    journalHandle = ::open(encodedJournal.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (journalHandle < 0 || ::fstat(journalHandle, &st) != 0 || st.st_size != bytes.size()) {
+        VLOG_ERROR(QStringLiteral("%1 could not be held after it was written").arg(journalPath()));
+        return false;
+    }
     return true;
 }
 
@@ -292,15 +352,46 @@ bool NotificationTempFile::readJournal(const QString& path, Journal* journal)
 
 bool NotificationTempFile::withdraw(int position) const
 {
-    const int fd = ::open(QFile::encodeName(journalPath()).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = journalHandle >= 0
+                       ? journalHandle
+                       : ::open(encodedJournal.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     const QByteArray mark = entry(WithdrawalEntry, quint32(qMax(position, 0)), 0);
     const bool written = writeAll(fd, mark) && ::fdatasync(fd) == 0;
-    ::close(fd);
+    if (fd != journalHandle)
+        ::close(fd);
     if (written)
         journalBytes += quint64(mark.size());
     return written;
+}
+
+bool NotificationTempFile::inPlace() const
+{
+    return handle >= 0 && stillNamed(handle, encodedPath) && journalHandle >= 0
+           && stillNamed(journalHandle, encodedJournal);
+}
+
+NotificationTempFile::Whereabouts NotificationTempFile::folderWhereabouts() const
+{
+    return whereabouts(folderHandle, QFile::encodeName(folderPath), true);
+}
+
+NotificationTempFile::Whereabouts NotificationTempFile::recordsWhereabouts() const
+{
+    return whereabouts(handle, encodedPath);
+}
+
+NotificationTempFile::Whereabouts NotificationTempFile::journalWhereabouts() const
+{
+    if (journalHandle >= 0)
+        return whereabouts(journalHandle, encodedJournal);
+    Whereabouts out;
+    if (handle >= 0 && occupied(journalPath())) {
+        out.state = Whereabouts::InPlace;
+        out.path = journalPath();
+    }
+    return out;
 }
 
 bool NotificationTempFile::append(const QByteArray& record)
@@ -323,14 +414,14 @@ bool NotificationTempFile::remove()
         VLOG_WARNING(QStringLiteral("%1 could not be emptied before its removal").arg(filePath));
     // The journal goes while the records file still stands under its name, held here: nobody
     // else begins a phase in the folder meanwhile, whose journal would take the name.
-    bool removed = true;
-    const QString journal = journalPath();
-    if (occupied(journal)) {
-        removed = ::unlink(QFile::encodeName(journal).constData()) == 0 || errno == ENOENT;
-        removed = syncFolder(folderPath) && removed;
-    }
-    removed = (::unlink(QFile::encodeName(filePath).constData()) == 0 || errno == ENOENT) && removed;
-    removed = syncFolder(folderPath) && removed;
+    const auto removeDurably = [](const Whereabouts& where) {
+        if (where.state == Whereabouts::Gone)
+            return true;
+        const bool unlinked = ::unlink(QFile::encodeName(where.path).constData()) == 0 || errno == ENOENT;
+        return syncFolder(folderOf(where.path)) && unlinked;
+    };
+    bool removed = removeDurably(journalWhereabouts());
+    removed = removeDurably(recordsWhereabouts()) && removed;
     release();
     return removed;
 }
@@ -364,9 +455,11 @@ QString NotificationTempFile::setAside()
 
 void NotificationTempFile::release()
 {
-    if (handle >= 0) {
-        ::close(handle);
-        handle = -1;
+    for (int* fd : {&handle, &folderHandle, &journalHandle}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
 }
 

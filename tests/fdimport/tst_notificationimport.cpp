@@ -2,7 +2,8 @@
 // any window: the archive byte for byte, each record on the disk before its confirmation is
 // asked for, the outcomes of a confirmation (refused, no answer, a damaged answer), a CRC-16
 // or number mismatch, Stop in either phase, an interrupted run and the leftover file the next
-// run turns into its archive, and each failing device answer.
+// run turns into its archive, each failing device answer, and what changes under a run from
+// outside: its output folder, its registry, its list of pending phases, another instance.
 #include "archive/notificationrecord.h"
 #include "core/json.h"
 #include "filetest.h"
@@ -125,6 +126,9 @@ namespace {
 
 const QByteArray Serial = "00012345";
 const qint8 Ffd = 4;
+
+// What becomes of the output folder under a confirmation phase.
+enum OutputChange { FolderRemoved, FolderMoved, FilesRemoved, JournalMoved, FolderTakenByAFile };
 
 } // namespace
 
@@ -880,6 +884,83 @@ private slots:
         QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
         QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+    }
+    void outputChangedDuringTheConfirmation_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("folder removed") << int(FolderRemoved);
+        QTest::newRow("folder moved") << int(FolderMoved);
+        QTest::newRow("records file and journal removed") << int(FilesRemoved);
+        QTest::newRow("journal moved away") << int(JournalMoved);
+        QTest::newRow("folder removed, a file in its place") << int(FolderTakenByAFile);
+    }
+    void outputChangedDuringTheConfirmation()
+    {
+        // Something outside the run changes the output folder once the device took the first
+        // record: nothing more is confirmed, and what was confirmed ends in an archive the log
+        // names, in the folder (made again when it is gone, wherever it was moved to) or, where
+        // the folder cannot be made again, in the program's own.
+        QFETCH(int, change);
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        QTemporaryDir elsewhere(testenv::root() + "/elsewhere-XXXXXX");
+        const QString folder = out->path();
+        const QString moved = elsewhere.filePath("moved");
+        const QString records = temp();
+        const QString journalPath = journal();
+        const QString fallback = guitest::dataFolder() + "/notifications";
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
+            if (count != 1)
+                return reply;
+            switch (change) {
+            case FolderRemoved:
+                QDir(folder).removeRecursively();
+                break;
+            case FolderMoved:
+                QDir().rename(folder, moved);
+                break;
+            case FilesRemoved:
+                QFile::remove(records);
+                QFile::remove(journalPath);
+                break;
+            case JournalMoved:
+                QFile::rename(journalPath, elsewhere.filePath("journal"));
+                break;
+            case FolderTakenByAFile: {
+                QDir(folder).removeRecursively();
+                QFile taken(folder);
+                if (taken.open(QIODevice::WriteOnly))
+                    taken.write("a file");
+                break;
+            }
+            }
+            return reply;
+        };
+        const auto tidy = qScopeGuard([&]() {
+            dev->onConfirmation = nullptr;
+            if (QFileInfo(folder).isFile())
+                QFile::remove(folder);
+            QDir(fallback).removeRecursively();
+        });
+        procedure();
+        importAll();
+        QCOMPARE(dev->drive.confirmed(), QList<quint32>{31});
+        QCOMPARE(dev->fake->requests(410).size(), 1);
+        const QString archiveFolder = change == FolderMoved          ? QFileInfo(moved).canonicalFilePath()
+                                      : change == FolderTakenByAFile ? fallback
+                                                                     : folder;
+        QCOMPARE(readFile(umt(31, 31, archiveFolder)), umtArchive(dev->notes.mid(0, 1), Ffd));
+        QVERIFY2(run->lines.contains("Сформирован файл " + umt(31, 31, archiveFolder)),
+                 qPrintable(run->lines.join('\n')));
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        // Nothing of the phase is left behind, wherever its files went.
+        for (const QString& where : {folder, moved, elsewhere.path()})
+            QVERIFY2(QDir(where).entryList({"tmp_*", "journal"}, QDir::Files | QDir::Hidden).isEmpty(),
+                     qPrintable(where));
+        for (const QString& line : qAsConst(run->lines))
+            QVERIFY2(!line.contains("переместите файл") && !line.contains("неизвестны"), qPrintable(line));
     }
 
     void failedRegistrySaveFailsTheRun()

@@ -346,6 +346,51 @@ private slots:
         QCOMPARE(readFile(umt(33, 33)), umtArchive(dev->notes.mid(2, 1), 4));
         QCOMPARE(outputFiles(), (QStringList{QFileInfo(umt(31, 32)).fileName(), QFileInfo(umt(33, 33)).fileName()}));
     }
+    void outputFolderGoneDuringTheConfirmation_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("moved") << true;
+        QTest::newRow("removed") << false;
+    }
+    void outputFolderGoneDuringTheConfirmation()
+    {
+        QFETCH(bool, moved);
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        QTemporaryDir elsewhere(testenv::root() + "/elsewhere-XXXXXX");
+        const QString folder = out->path();
+        const QString movedTo = elsewhere.filePath("moved");
+        // The output folder goes once the device took the first record.
+        dev->onConfirmation = [this, folder, movedTo, moved](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
+            if (count == 1 && moved)
+                QDir().rename(folder, movedTo);
+            else if (count == 1)
+                QDir(folder).removeRecursively();
+            return reply;
+        };
+        auto d = dialog();
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 30000);
+        QCOMPARE(dev->drive.confirmed(), QList<quint32>{31});
+        // The log says where the confirmed notifications are.
+        const QString now = moved ? QFileInfo(movedTo).canonicalFilePath() : folder;
+        const QString archive =
+            QDir(now).filePath(QStringLiteral("Umt_%1_31_31.crpt2").arg(QString::fromLatin1(FdSerial)));
+        const QStringList said = lines(*d);
+        QCOMPARE(readFile(archive), umtArchive(dev->notes.mid(0, 1), 4));
+        const QStringList expected =
+            moved ? QStringList{"Папка " + folder + " перемещена в " + now, "Подтверждение уведомлений прервано",
+                                "Сформирован файл " + archive}
+                  : QStringList{"Папка " + folder + " удалена", "Подтверждение уведомлений прервано",
+                                "Папка " + folder + " создана заново", "Сформирован файл " + archive};
+        const int at = said.indexOf(expected.first());
+        QVERIFY2(at >= 0, qPrintable(said.join('\n')));
+        QCOMPARE(said.mid(at, expected.size()).join('\n'), expected.join('\n'));
+        for (const QString& line : said)
+            QVERIFY2(!line.contains("переместите файл") && !line.contains("неизвестны"), qPrintable(line));
+    }
 };
 
 VELMORA_TEST_GUI_MAIN(TestNotificationsDialog)
