@@ -393,10 +393,6 @@ void NotificationImport::closeConfirmation(const QString& endMessage)
     for (const QString& line : qAsConst(lines))
         log(line);
     if (result.status == ArchiveResult::Failed) {
-        if (!result.keptPath.isEmpty())
-            log(QStringLiteral("Подтвержденные уведомления остаются в файле %1 и будут записаны в архив "
-                               "при следующем импорте")
-                    .arg(result.keptPath));
         fail(result.message);
         return;
     }

@@ -195,6 +195,20 @@ QString busyMessage(const QString& path)
     return QStringLiteral("Файл %1 занят другим экземпляром программы").arg(path);
 }
 
+// What the log says of confirmed records kept in their file because their archive could not
+// be placed at archivePath: the next import is promised only where it will archive them.
+QString keptAdvice(const QString& recordsPath, const QString& archivePath)
+{
+    const QFileInfo existing(archivePath);
+    if (existing.exists() || existing.isSymLink())
+        return QStringLiteral("Подтвержденные уведомления сохранены в файле %1. Имя архива занято файлом %2: "
+                              "переместите его из папки, и уведомления будут записаны в архив при следующем импорте")
+            .arg(recordsPath, archivePath);
+    return QStringLiteral("Подтвержденные уведомления сохранены в файле %1; следующий импорт в эту папку снова "
+                          "попытается записать их в архив")
+        .arg(recordsPath);
+}
+
 // Nobody else writes the drive's hidden files in the folder while its records file is locked
 // here, and a writer at work holds its file: any there that nobody holds are left by a
 // program that went away.
@@ -316,8 +330,10 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
     archive.path = QDir(folder).absoluteFilePath(
         NotificationArchive::fileName(journal.fdNumber, info.confirmedNumbers.first(), info.confirmedNumbers.last()));
     placeArchiveFile(bytes, archive);
-    if (archive.status != ArchiveResult::Written)
+    if (archive.status != ArchiveResult::Written) {
+        out.lines << keptAdvice(path, archive.path);
         return keep(archive.message);
+    }
     out.archivePath = archive.path;
 
     const QByteArray tail = records.mid(used);
@@ -551,6 +567,7 @@ ArchiveResult NotificationPhase::close(QStringList* lines)
     }
     if (archive.status != ArchiveResult::Written && inPlace) {
         // The records wait in their file, which the next import in this folder finds.
+        *lines << keptAdvice(file.path(), archive.path);
         result.status = ArchiveResult::Failed;
         result.message = archive.message;
         result.keptPath = file.path();
