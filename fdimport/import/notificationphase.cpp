@@ -423,6 +423,21 @@ bool NotificationPhase::recoverPending(const QByteArray& serial, const QByteArra
     return free;
 }
 
+NotificationPhase::~NotificationPhase()
+{
+    if (!file.isLocked() || offsets.isEmpty() || file.inPlace())
+        return;
+    // Nobody is left to show them: the program's log keeps them.
+    QStringList lines;
+    const ArchiveResult result = close(&lines);
+    for (const QString& line : qAsConst(lines))
+        VLOG_WARNING(line);
+    if (result.status == ArchiveResult::Written)
+        VLOG_WARNING(QStringLiteral("Сформирован файл %1").arg(result.path));
+    else
+        VLOG_ERROR(result.message);
+}
+
 bool NotificationPhase::begin(const QByteArray& serial, const QString& folder,
                               const NotificationTempFile::Journal& journal, QStringList* lines, QString* message)
 {

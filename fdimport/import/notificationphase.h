@@ -51,6 +51,9 @@ public:
                                QStringList* lines, QString* message);
 
     NotificationPhase() = default;
+    // A phase given up before it closed (the window went) leaves its files to the next import;
+    // when they no longer stand where it looks, it closes now from what it holds instead.
+    ~NotificationPhase();
     NotificationPhase(const NotificationPhase&) = delete;
     NotificationPhase& operator=(const NotificationPhase&) = delete;
 

@@ -963,6 +963,37 @@ private slots:
             QVERIFY2(!line.contains("переместите файл") && !line.contains("неизвестны"), qPrintable(line));
     }
 
+    void phaseGivenUpAfterItsFolderWentIsArchived()
+    {
+        // The window goes while the device confirms the second record, and the output folder
+        // went meanwhile: no later import finds the phase's files, so it archives what it holds
+        // as it goes.
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        auto reached = std::make_shared<QSemaphore>();
+        auto held = std::make_shared<QSemaphore>();
+        const QString folder = out->path();
+        dev->onConfirmation = [this, reached, held, folder](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
+            if (count == 2) {
+                QDir(folder).removeRecursively();
+                reached->release();
+                held->tryAcquire(1, 20000);
+            }
+            return reply;
+        };
+        const auto letGo = qScopeGuard([held]() { held->release(); });
+        procedure().start(folder);
+        QTRY_VERIFY_WITH_TIMEOUT(reached->available() == 1, 30000);
+        import.reset();
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(dev->fake->openConnections() == 0, 20000);
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(umt(31, 32)).fileName()});
+    }
+
     void failedRegistrySaveFailsTheRun()
     {
         dev->addNote(31, "one");
