@@ -227,6 +227,7 @@ NotificationTempFile::LockResult NotificationTempFile::lock(const QString& folde
         const bool regular = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode);
         if (regular && stillNamed(fd, name)) {
             handle = fd;
+            recordsIdentity = Identity{true, held.st_dev, held.st_ino};
             // Only to know where it stands: a folder that may not be read is held as well.
             folderHandle = ::open(QFile::encodeName(folderPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             return Locked;
@@ -295,12 +296,14 @@ bool NotificationTempFile::writeJournal(const Journal& journal)
     // place is known. Nobody else writes a journal here while the records file is held.
     if (journalHandle >= 0)
         ::close(journalHandle);
+    journalIdentity = Identity();
     journalHandle = ::open(encodedJournal.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (journalHandle < 0 || ::fstat(journalHandle, &st) != 0 || st.st_size != bytes.size()) {
         VLOG_ERROR(QStringLiteral("%1 could not be held after it was written").arg(journalPath()));
         return false;
     }
+    journalIdentity = Identity{true, st.st_dev, st.st_ino};
     return true;
 }
 
@@ -368,8 +371,13 @@ bool NotificationTempFile::withdraw(int position) const
 
 bool NotificationTempFile::inPlace() const
 {
-    return handle >= 0 && stillNamed(handle, encodedPath) && journalHandle >= 0
-           && stillNamed(journalHandle, encodedJournal);
+    // What a held file is never changes: only the names are looked at.
+    const auto names = [](const QByteArray& name, const Identity& held) {
+        struct stat st;
+        return held.known && ::lstat(name.constData(), &st) == 0 && st.st_dev == held.device && st.st_ino == held.inode;
+    };
+    return handle >= 0 && journalHandle >= 0 && names(encodedPath, recordsIdentity)
+           && names(encodedJournal, journalIdentity);
 }
 
 NotificationTempFile::Whereabouts NotificationTempFile::folderWhereabouts() const
@@ -461,6 +469,8 @@ void NotificationTempFile::release()
             *fd = -1;
         }
     }
+    recordsIdentity = Identity();
+    journalIdentity = Identity();
 }
 
 quint64 NotificationTempFile::journalBytesWritten()

@@ -132,9 +132,18 @@ public:
     static quint64 journalBytesWritten();
 
 private:
+    // Device and inode of a held file.
+    struct Identity {
+        bool known = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+
     int handle = -1;
     int folderHandle = -1;
     int journalHandle = -1;
+    Identity recordsIdentity;
+    Identity journalIdentity;
     QString folderPath;
     QString filePath;
     // The encoded names, looked at for every record.
