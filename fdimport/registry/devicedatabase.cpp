@@ -3,6 +3,7 @@
 #include "core/folderfiles.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
+#include "keptcopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -179,16 +180,11 @@ void DeviceDatabase::keepUnreadableFile()
 {
     // The next save would replace the file: keep what it holds under a name of its own.
     const QString path = filePath();
-    for (int n = 0; n < 1000; ++n) {
-        const QString copy = path + (n == 0 ? QStringLiteral(".bad") : QStringLiteral(".bad%1").arg(n));
-        if (QFileInfo::exists(copy))
-            continue;
-        if (QFile::copy(path, copy)) {
-            keptCopy = copy;
-            VLOG_WARNING(QStringLiteral("unreadable registry kept as %1").arg(copy));
-            return;
-        }
-        break;
+    const QString copy = keepUnreadableCopy(path);
+    if (!copy.isEmpty()) {
+        keptCopy = copy;
+        VLOG_WARNING(QStringLiteral("unreadable registry kept as %1").arg(copy));
+        return;
     }
     VLOG_ERROR(QStringLiteral("unreadable registry %1 could not be kept; it will not be written").arg(path));
     writeRefused = true;
