@@ -16,10 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -87,28 +84,13 @@ bool writePlaces(const QString& path, const QList<Place>& places)
     return false;
 }
 
-// Holds the registry folder while the list of places is read and written, so that two
-// instances do not lose each other's places.
-class PlacesHold
+// The list of places is read, changed and replaced under the lock beside it, so that two
+// instances do not lose each other's places. A lock that cannot be had within its wait is
+// logged by the lock; the list is still kept, as well as can be done without it.
+QString placesLockPath(const QString& path)
 {
-public:
-    explicit PlacesHold(const QString& path)
-        : fd(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd >= 0)
-            ::flock(fd, LOCK_EX);
-    }
-    ~PlacesHold()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    PlacesHold(const PlacesHold&) = delete;
-    PlacesHold& operator=(const PlacesHold&) = delete;
-
-private:
-    int fd;
-};
+    return path + QStringLiteral(".lock");
+}
 
 // The places, read while the list is held. A damaged list is kept aside first, as a damaged
 // registry is, and rebuilt from the places it still names, with a line saying so: no write
@@ -141,7 +123,7 @@ void remember(const QByteArray& serial, const QByteArray& fdNumber, const QStrin
     const QString path = placesPath();
     if (path.isEmpty())
         return;
-    PlacesHold hold(path);
+    const AdvisoryLock hold(placesLockPath(path));
     QList<Place> places;
     if (!loadPlaces(path, &places, lines))
         return;
@@ -157,7 +139,7 @@ void forget(const QByteArray& fdNumber, const QString& folder, QStringList* line
     const QString path = placesPath();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    PlacesHold hold(path);
+    const AdvisoryLock hold(placesLockPath(path));
     QList<Place> places;
     if (!loadPlaces(path, &places, lines))
         return;
@@ -178,7 +160,7 @@ QList<Place> placesOf(const QByteArray& serial, const QByteArray& fdNumber, QStr
         return found;
     QList<Place> places;
     {
-        PlacesHold hold(path);
+        const AdvisoryLock hold(placesLockPath(path));
         loadPlaces(path, &places, lines);
     }
     for (const Place& place : qAsConst(places))
