@@ -114,16 +114,11 @@ class Instance
 public:
     // Starts the other instance over dataFolder; opened() tells whether it opened the registry.
     explicit Instance(const QString& dataFolder)
-        : childTemp(std::make_unique<QTemporaryDir>(testenv::root() + "/second-instance-XXXXXX"))
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(dataFolderVariable(), dataFolder);
-        // The child's own test folders go with this process's.
-        env.insert("TMPDIR", childTemp->path());
-        process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), QStringList());
-        opening = process.waitForStarted() ? readLine() : QByteArray("not started");
+        bool started = false;
+        childTemp = testenv::startSelf(process, dataFolderVariable(), dataFolder, &started);
+        opening = started ? readLine() : QByteArray("not started");
     }
     ~Instance()
     {

@@ -134,7 +134,7 @@ enum OutputChange { FolderRemoved, FolderMoved, FilesRemoved, JournalMoved, Fold
 
 // Another instance of the program: the test program started again, which begins a
 // confirmation phase of the drive in a folder and goes away, leaving the phase's files.
-namespace secondinstance {
+namespace otherphase {
 
 const char* const FolderVariable = "VELMORA_SECOND_PHASE_FOLDER";
 const uint Number = 77;
@@ -162,19 +162,15 @@ void serveIfAsked()
 // The child's exit code (0: it began its phase); -1 when it did not run to its end.
 int beginPhase(const QString& folder)
 {
-    QTemporaryDir childTemp(testenv::root() + "/second-XXXXXX");
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(FolderVariable, folder);
-    env.insert("TMPDIR", childTemp.path());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    if (!child.waitForStarted() || !child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
+    bool started = false;
+    const auto childTemp = testenv::startSelf(child, FolderVariable, folder, &started);
+    if (!started || !child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
         return -1;
     return child.exitCode();
 }
 
-} // namespace secondinstance
+} // namespace otherphase
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -285,7 +281,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { secondinstance::serveIfAsked(); }
+    void initTestCase() { otherphase::serveIfAsked(); }
 
     void init()
     {
@@ -1067,7 +1063,7 @@ private slots:
         {
             QMutexLocker lock(&filecalls::mutex);
             filecalls::watchedName = temp();
-            filecalls::afterNameGone = [this, &child]() { child = secondinstance::beginPhase(out->path()); };
+            filecalls::afterNameGone = [this, &child]() { child = otherphase::beginPhase(out->path()); };
         }
         procedure();
         importAll();
@@ -1083,7 +1079,7 @@ private slots:
         // The other instance's phase keeps its journal.
         NotificationTempFile::Journal other;
         QVERIFY(NotificationTempFile::readJournal(journal(), &other));
-        QCOMPARE(other.numbers, QList<uint>{secondinstance::Number});
+        QCOMPARE(other.numbers, QList<uint>{otherphase::Number});
         QVERIFY(QFileInfo::exists(temp()));
     }
 };
