@@ -5,6 +5,14 @@
 #include "core/tlvparser.h"
 
 #include <QDir>
+#include <QFile>
+
+namespace {
+
+// Larger files are no archive this tool wrote (it builds each in memory) and are not read.
+constexpr qint64 MaxArchiveSize = 256 * 1024 * 1024;
+
+} // namespace
 
 QByteArray FiscalArchive::registrationBlock(quint8 regCount, const QByteArray& data)
 {
@@ -73,4 +81,75 @@ bool FiscalArchive::hasMarkingCodes(const QByteArray& document)
             return true;
     }
     return false;
+}
+
+bool FiscalArchive::holds(const QByteArray& bytes, const QByteArray& regBlock, uint first, uint last)
+{
+    if (first > last || bytes.size() < 8 || !bytes.startsWith("CRPT"))
+        return false;
+    const quint64 count = le::u32(bytes, 4);
+    if (count < 2 || count - 1 > quint64(last) - first + 1)
+        return false;
+    const quint64 dataStart = 8 + 4 * count;
+    if (dataStart > quint64(bytes.size()))
+        return false;
+    const qint64 dataSize = bytes.size() - qint64(dataStart);
+    const auto start = [&](quint64 i) { return i < count ? qint64(le::u32(bytes, qint64(8 + 4 * i))) : dataSize; };
+    if (start(0) != 0 || start(1) != regBlock.size() || bytes.mid(int(dataStart), regBlock.size()) != regBlock)
+        return false;
+    qint64 previous = qint64(first) - 1;
+    for (quint64 i = 1; i < count; ++i) {
+        const qint64 from = start(i);
+        const qint64 size = start(i + 1) - from;
+        if (size < 4 || from + size > dataSize)
+            return false;
+        const QByteArray block = bytes.mid(int(qint64(dataStart) + from), int(size));
+        // A block shorter than its head says is cut short.
+        const int length = le::u16(block, 2);
+        if (4 + length > size)
+            return false;
+        TLVParser fields;
+        fields.parse(block.mid(4, length));
+        if (!fields.contains(tags::fiscal::DocNumber))
+            continue;
+        const qint64 number = fields.toUInt(tags::fiscal::DocNumber, 0);
+        if (number <= previous || number > qint64(last))
+            return false;
+        previous = number;
+    }
+    return true;
+}
+
+FiscalArchive::Held FiscalArchive::holding(const QString& folder, const QByteArray& fdNumber,
+                                           const QByteArray& regBlock, uint number, uint driveLast)
+{
+    Held best;
+    const QString prefix = QStringLiteral("Arc_%1_").arg(archiveNamePart(fdNumber));
+    const QString suffix = QStringLiteral(".crpt");
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix) || !name.endsWith(suffix))
+            continue;
+        const QStringList range = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()).split('_');
+        bool firstRead = false;
+        bool lastRead = false;
+        const uint first = range.value(0).toUInt(&firstRead);
+        const uint last = range.value(1).toUInt(&lastRead);
+        // Only a name this tool gives: no leading zeros, no signs, no other parts.
+        if (range.size() != 2 || !firstRead || !lastRead || fileName(fdNumber, first, last) != name)
+            continue;
+        if (first > number || last < number || last > driveLast || (!best.path.isEmpty() && last <= best.last))
+            continue;
+        QFile file(dir.absoluteFilePath(name));
+        if (file.size() > MaxArchiveSize || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError || !holds(bytes, regBlock, first, last))
+            continue;
+        best.path = file.fileName();
+        best.first = first;
+        best.last = last;
+    }
+    return best;
 }

@@ -32,6 +32,8 @@ DocumentImport::DocumentImport(const QByteArray& serial, QObject* parent)
     connect(link, &ImportInterface::foundDocument, this, &DocumentImport::foundDocument);
     retryTimer->setSingleShot(true);
     connect(retryTimer, &QTimer::timeout, this, &DocumentImport::continueImport);
+    // What is offered follows what other instances imported since the registry was read.
+    reloadRecord();
 }
 
 DocumentImport::~DocumentImport() = default;
@@ -76,6 +78,7 @@ void DocumentImport::start(const QString& outputFolder, uint first, uint last, b
 {
     if (isRunning())
         return;
+    const bool offered = first == nextDocument();
     switch (checkRange(first, last)) {
     case RangeOk:
         break;
@@ -90,6 +93,12 @@ void DocumentImport::start(const QString& outputFolder, uint first, uint last, b
     // A run that went away while it wrote an archive here (a kill, a crash, a power cut) left
     // its hidden temporary file, which nobody holds any more: a run at work holds its own.
     removeUnheldFiles(folder, WholeFile::temporaryNames(FiscalArchive::fileNames()));
+    reloadRecord();
+    if (offered && first != nextDocument()) {
+        first = nextDocument();
+        emit nextStartChanged(first);
+    }
+    rangeOffered = offered;
     updateOnly = false;
     onlyMarked = marked;
     rangeFirst = first;
@@ -212,12 +221,7 @@ void DocumentImport::foundDocument(int error, QByteArray response)
     }
     if (searchProbe == searchLow || searchProbe == searchLow + 1) {
         VLOG_DEBUG(guess + QStringLiteral(" GUESS FOUND: %1").arg(searchProbe));
-        currentDocument = searchProbe;
-        searchHigh = qMin(rangeLast, device.lastDocument);
-        archiveFirst = searchProbe;
-        log(QStringLiteral("Импорт фискальных документов"));
-        emit downloadStarted(searchProbe, searchHigh);
-        receiveDocument(error, response);
+        beginDownload(error, response);
         return;
     }
     if (++searchSteps > MaxSearchSteps) {
@@ -228,6 +232,41 @@ void DocumentImport::foundDocument(int error, QByteArray response)
     searchProbe = uint((quint64(searchProbe) + searchLow) / 2);
     VLOG_DEBUG(guess + QStringLiteral(" GUESS FOUND: %1").arg(searchProbe));
     deviceInterface()->findDocument(searchProbe);
+}
+
+void DocumentImport::beginDownload(int error, const QByteArray& response)
+{
+    searchHigh = qMin(rangeLast, device.lastDocument);
+    quint64 next = searchProbe;
+    // A run that went away after its archive was written and before the registry noted it
+    // left the archive here: what it holds is not archived a second time.
+    while (rangeOffered && next <= searchHigh) {
+        const FiscalArchive::Held held =
+            FiscalArchive::holding(folder, device.fdNumber, regBlock, uint(next), device.lastDocument);
+        if (held.path.isEmpty())
+            break;
+        log(QStringLiteral("ФД с %1 по %2 уже в файле %3").arg(held.first).arg(held.last).arg(held.path));
+        next = quint64(held.last) + 1;
+    }
+    if (next == searchProbe) {
+        currentDocument = searchProbe;
+        archiveFirst = searchProbe;
+        log(QStringLiteral("Импорт фискальных документов"));
+        emit downloadStarted(searchProbe, searchHigh);
+        receiveDocument(error, response);
+        return;
+    }
+    if (next - 1 > device.lastImported && !advanceTo(uint(next - 1)))
+        return;
+    if (next > searchHigh) {
+        finish(QStringLiteral("Нет документов для импорта"));
+        return;
+    }
+    currentDocument = uint(next);
+    archiveFirst = currentDocument;
+    log(QStringLiteral("Импорт фискальных документов"));
+    emit downloadStarted(currentDocument, searchHigh);
+    deviceInterface()->importDocument(currentDocument);
 }
 
 void DocumentImport::receiveDocument(int error, QByteArray response)

@@ -39,6 +39,12 @@ public:
     // that a run read from the drive before when first is the document after the last
     // imported one: whether anything is new is known only once the drive was asked. The
     // hidden temporary files of archives that nobody writes any more go first.
+    //
+    // A first document as offered (nextDocument()) follows the registry as the file holds it
+    // now, since another instance may have imported meanwhile; and the download then starts
+    // after what archives of the drive in outputFolder already hold from the first document
+    // found on (a run that went away before the registry noted its archive), the last of them
+    // becoming the last imported document. A first document typed by hand is left as typed.
     void start(const QString& outputFolder, uint first, uint last, bool onlyMarked);
     void requestStop() override;
 
@@ -64,6 +70,8 @@ private:
     Range checkRange(uint first, uint last) const;
     void registrationStep();
     void searchStep();
+    // The search found its document: the download starts there, or after what archives hold.
+    void beginDownload(int error, const QByteArray& response);
     void importNextDocument(bool repeat);
     void endOfRun();
     void downloadFailed(const QString& message);
@@ -78,6 +86,7 @@ private:
     QByteArray regBlock;
     bool updateOnly = false;
     bool onlyMarked = false;
+    bool rangeOffered = false;
     quint8 regCount = 0;
     uint rangeFirst = 0;
     uint rangeLast = 0;

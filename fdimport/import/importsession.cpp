@@ -11,7 +11,7 @@ ImportSession::ImportSession(const QByteArray& serial, QObject* parent) : QObjec
     DeviceDatabase* db = DeviceDatabase::instance();
     const int index = db->indexOfSerial(serial);
     if (index >= 0)
-        device = db->devices().at(index);
+        device = recorded = db->devices().at(index);
     link = new ImportInterface(device.ipAddress, device.serial, this);
 }
 
@@ -126,12 +126,33 @@ bool ImportSession::takeDriveState(int error, const QByteArray& response, Json* 
 bool ImportSession::writeBack(QString* error)
 {
     DeviceDatabase* db = DeviceDatabase::instance();
-    if (!db->update(device) || db->save())
+    const int index = db->indexOfSerial(device.serial);
+    // A device removed from the registry meanwhile has nothing to write to.
+    if (index < 0)
         return true;
+    db->update(DeviceRecord::merged(recorded, device, db->devices().at(index)));
+    if (db->save()) {
+        const int saved = db->indexOfSerial(device.serial);
+        if (saved >= 0)
+            device = recorded = db->devices().at(saved);
+        return true;
+    }
     const QString message = QStringLiteral("Ошибка записи списка ККТ: %1").arg(db->errorString());
     if (error)
         *error = message;
     else
         log(message);
     return false;
+}
+
+void ImportSession::reloadRecord()
+{
+    DeviceDatabase* db = DeviceDatabase::instance();
+    db->reload();
+    const int index = db->indexOfSerial(device.serial);
+    if (index < 0)
+        return;
+    const DeviceRecord& stored = db->devices().at(index);
+    device = DeviceRecord::merged(recorded, device, stored);
+    recorded = stored;
 }

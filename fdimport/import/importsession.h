@@ -72,14 +72,21 @@ protected:
     // The drive-state answer, after a stop was looked for; a record without a drive serial
     // takes the drive's. False when the run ended (stopped, failed, another drive).
     bool takeDriveState(int error, const QByteArray& response, Json* reply);
-    // The record into the registry and "devices.json"; false with "Ошибка записи списка ККТ:
-    // <reason>" in *error when it could not be saved.
+    // What the run changed in the record since it took it from the registry, into the
+    // registry and "devices.json" (what others changed in the record meanwhile stays); the
+    // record then is as saved. False with "Ошибка записи списка ККТ: <reason>" in *error when
+    // it could not be saved.
     bool writeBack(QString* error = nullptr);
+    // Takes the record again from "devices.json" as other instances may have saved it since;
+    // what the run changed and has not yet written back stays.
+    void reloadRecord();
 
     DeviceRecord device;
     QString folder;
 
 private:
+    // The record as last taken from or written to the registry.
+    DeviceRecord recorded;
     ImportInterface* link;
     bool running = false;
     bool stoppable = false;

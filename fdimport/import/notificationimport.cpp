@@ -208,6 +208,7 @@ void NotificationImport::startConfirmation()
     position = 0;
     countersSaved.invalidate();
     countersPending = false;
+    registryError.clear();
     // The journal names every notification this phase may confirm, with its record's CRC-16.
     NotificationTempFile::Journal journal;
     journal.fdNumber = device.fdNumber;
@@ -282,13 +283,31 @@ void NotificationImport::receiveConfirmationState(int error, QByteArray response
 
 void NotificationImport::saveCounters()
 {
-    writeBack();
+    QString error;
+    if (!writeBack(&error)) {
+        // The run ends failed; the confirmation goes on, the journal keeps what it needs.
+        mark(Failed);
+        if (registryError.isEmpty())
+            log(error);
+        registryError = error;
+    }
     countersPending = false;
     countersSaved.start();
 }
 
 void NotificationImport::confirmNotification()
 {
+    // Confirmed only into the files where the phase began them: one removed or moved under
+    // the run would hold nothing a later run finds.
+    QStringList lines;
+    if (!phase.inPlace(&lines)) {
+        for (const QString& line : qAsConst(lines))
+            log(line);
+        mark(Failed);
+        log(QStringLiteral("Подтверждение уведомлений прервано"));
+        closeConfirmation();
+        return;
+    }
     const NotificationRecord record = NotificationRecord::at(notificationData, position);
     if (!record.crcMatches()) {
         mark(Failed);
@@ -374,19 +393,24 @@ void NotificationImport::closeConfirmation(const QString& endMessage)
     for (const QString& line : qAsConst(lines))
         log(line);
     if (result.status == ArchiveResult::Failed) {
-        if (!result.keptPath.isEmpty())
-            log(QStringLiteral("Подтвержденные уведомления остаются в файле %1 и будут записаны в архив "
-                               "при следующем импорте")
-                    .arg(result.keptPath));
         fail(result.message);
         return;
     }
     if (result.status == ArchiveResult::NothingToWrite) {
-        finish(endMessage);
+        if (registryError.isEmpty())
+            finish(endMessage);
+        else
+            fail(registryError);
         return;
     }
     log(QStringLiteral("Сформирован файл %1").arg(result.path));
-    writeBack();
+    // The archive holds what was confirmed; a registry that cannot be saved fails the run as
+    // it fails a document run.
+    QString error;
+    if (!writeBack(&error)) {
+        fail(error);
+        return;
+    }
     if (!endMessage.isEmpty())
         log(endMessage);
     // The counters after the archive; their answer ends the run.

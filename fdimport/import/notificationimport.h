@@ -58,7 +58,7 @@ private:
     void startConfirmation();
     void queryConfirmationState();
     void confirmNotification();
-    // The registry gets the counters the device reported last.
+    // The registry gets the counters the device reported last; a failure fails the run.
     void saveCounters();
     // The record being confirmed counts as confirmed.
     void takeRecord();
@@ -82,4 +82,6 @@ private:
     static constexpr qint64 CountersSaveIntervalMs = 1000;
     QElapsedTimer countersSaved;
     bool countersPending = false;
+    // Why the registry could not be saved during the phase; empty while it could.
+    QString registryError;
 };

@@ -2,21 +2,21 @@
 
 #include "archive/notificationarchive.h"
 #include "archive/notificationrecord.h"
+#include "core/appidentity.h"
 #include "core/folderfiles.h"
 #include "core/json.h"
 #include "core/logging.h"
 #include "core/wholefile.h"
 #include "registry/devicedatabase.h"
+#include "registry/keptcopy.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,22 +35,32 @@ QString placesPath()
     return registry.isEmpty() ? QString() : QDir(registry).filePath(QStringLiteral("pending_notifications.json"));
 }
 
-QList<Place> readPlaces(const QString& path)
+// The places the file names; *damaged when it holds anything else (it cannot be read, is not
+// a JSON array, or has an element the program never writes), whose places are read all the
+// same.
+QList<Place> readPlaces(const QString& path, bool* damaged)
 {
     QList<Place> places;
+    *damaged = false;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return places;
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+    Json json;
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly) || !velmora::parseJson(f.readAll(), json)
+        || f.error() != QFileDevice::NoError || !json.is_array()) {
+        *damaged = true;
         return places;
-    const Json json = velmora::parseJson(f.readAll());
-    if (!json.is_array())
-        return places;
+    }
     for (const Json& element : json) {
         Place place;
         const auto folder = element.is_object() ? element.find("folder") : element.end();
         if (!element.is_object() || !velmora::latin1Bytes(element, "serial", &place.serial)
             || !velmora::latin1Bytes(element, "fdnumber", &place.fdNumber) || folder == element.end()
-            || !folder->is_string())
+            || !folder->is_string()) {
+            *damaged = true;
             continue;
+        }
         place.folder = QString::fromStdString(folder->get<std::string>());
         places.append(place);
     }
@@ -74,28 +84,33 @@ bool writePlaces(const QString& path, const QList<Place>& places)
     return false;
 }
 
-// Holds the registry folder while the list of places is read and written, so that two
-// instances do not lose each other's places.
-class PlacesHold
+// The list of places is read, changed and replaced under the lock beside it, so that two
+// instances do not lose each other's places. A lock that cannot be had within its wait is
+// logged by the lock; the list is still kept, as well as can be done without it.
+QString placesLockPath(const QString& path)
 {
-public:
-    explicit PlacesHold(const QString& path)
-        : fd(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd >= 0)
-            ::flock(fd, LOCK_EX);
-    }
-    ~PlacesHold()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    PlacesHold(const PlacesHold&) = delete;
-    PlacesHold& operator=(const PlacesHold&) = delete;
+    return path + QStringLiteral(".lock");
+}
 
-private:
-    int fd;
-};
+// The places, read while the list is held. A damaged list is kept aside first, as a damaged
+// registry is, and rebuilt from the places it still names, with a line saying so: no write
+// destroys what it held. False when it could not be kept aside; then it must not be written.
+bool loadPlaces(const QString& path, QList<Place>* places, QStringList* lines)
+{
+    bool damaged = false;
+    *places = readPlaces(path, &damaged);
+    if (!damaged)
+        return true;
+    const QString copy = keepUnreadableCopy(path);
+    if (copy.isEmpty()) {
+        VLOG_ERROR(QStringLiteral("damaged %1 could not be kept; it will not be written").arg(path));
+        return false;
+    }
+    VLOG_WARNING(QStringLiteral("damaged %1 kept as %2").arg(path, copy));
+    lines->append(QStringLiteral("Файл %1 поврежден. Файл сохранен как %2").arg(path, copy));
+    writePlaces(path, *places);
+    return true;
+}
 
 bool samePlace(const QString& folder, const QByteArray& fdNumber, const Place& place)
 {
@@ -103,13 +118,15 @@ bool samePlace(const QString& folder, const QByteArray& fdNumber, const Place& p
            && archiveNamePart(fdNumber) == archiveNamePart(place.fdNumber);
 }
 
-void remember(const QByteArray& serial, const QByteArray& fdNumber, const QString& folder)
+void remember(const QByteArray& serial, const QByteArray& fdNumber, const QString& folder, QStringList* lines)
 {
     const QString path = placesPath();
     if (path.isEmpty())
         return;
-    PlacesHold hold(path);
-    QList<Place> places = readPlaces(path);
+    const AdvisoryLock hold(placesLockPath(path));
+    QList<Place> places;
+    if (!loadPlaces(path, &places, lines))
+        return;
     for (const Place& place : qAsConst(places))
         if (samePlace(folder, fdNumber, place) && place.serial == serial)
             return;
@@ -117,13 +134,15 @@ void remember(const QByteArray& serial, const QByteArray& fdNumber, const QStrin
     writePlaces(path, places);
 }
 
-void forget(const QByteArray& fdNumber, const QString& folder)
+void forget(const QByteArray& fdNumber, const QString& folder, QStringList* lines)
 {
     const QString path = placesPath();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    PlacesHold hold(path);
-    QList<Place> places = readPlaces(path);
+    const AdvisoryLock hold(placesLockPath(path));
+    QList<Place> places;
+    if (!loadPlaces(path, &places, lines))
+        return;
     const int before = places.size();
     places.erase(std::remove_if(places.begin(), places.end(),
                                 [&](const Place& place) { return samePlace(folder, fdNumber, place); }),
@@ -133,13 +152,18 @@ void forget(const QByteArray& fdNumber, const QString& folder)
 }
 
 // The places of the device, or of its drive when that is known.
-QList<Place> placesOf(const QByteArray& serial, const QByteArray& fdNumber)
+QList<Place> placesOf(const QByteArray& serial, const QByteArray& fdNumber, QStringList* lines)
 {
     QList<Place> found;
     const QString path = placesPath();
     if (path.isEmpty())
         return found;
-    for (const Place& place : readPlaces(path))
+    QList<Place> places;
+    {
+        const AdvisoryLock hold(placesLockPath(path));
+        loadPlaces(path, &places, lines);
+    }
+    for (const Place& place : qAsConst(places))
         if (place.serial == serial
             || (!fdNumber.isEmpty() && archiveNamePart(place.fdNumber) == archiveNamePart(fdNumber)))
             found.append(place);
@@ -151,6 +175,20 @@ QList<Place> placesOf(const QByteArray& serial, const QByteArray& fdNumber)
 QString busyMessage(const QString& path)
 {
     return QStringLiteral("Файл %1 занят другим экземпляром программы").arg(path);
+}
+
+// What the log says of confirmed records kept in their file because their archive could not
+// be placed at archivePath: the next import is promised only where it will archive them.
+QString keptAdvice(const QString& recordsPath, const QString& archivePath)
+{
+    const QFileInfo existing(archivePath);
+    if (existing.exists() || existing.isSymLink())
+        return QStringLiteral("Подтвержденные уведомления сохранены в файле %1. Имя архива занято файлом %2: "
+                              "переместите его из папки, и уведомления будут записаны в архив при следующем импорте")
+            .arg(recordsPath, archivePath);
+    return QStringLiteral("Подтвержденные уведомления сохранены в файле %1; следующий импорт в эту папку снова "
+                          "попытается записать их в архив")
+        .arg(recordsPath);
 }
 
 // Nobody else writes the drive's hidden files in the folder while its records file is locked
@@ -274,8 +312,10 @@ NotificationPhase::Recovery settle(NotificationTempFile& file, const QByteArray&
     archive.path = QDir(folder).absoluteFilePath(
         NotificationArchive::fileName(journal.fdNumber, info.confirmedNumbers.first(), info.confirmedNumbers.last()));
     placeArchiveFile(bytes, archive);
-    if (archive.status != ArchiveResult::Written)
+    if (archive.status != ArchiveResult::Written) {
+        out.lines << keptAdvice(path, archive.path);
         return keep(archive.message);
+    }
     out.archivePath = archive.path;
 
     const QByteArray tail = records.mid(used);
@@ -330,7 +370,7 @@ NotificationPhase::Recovery NotificationPhase::recover(const QString& folder, co
 bool NotificationPhase::recoverPending(const QByteArray& serial, const QByteArray& fdNumber, const QString& folder,
                                        QStringList* lines, QString* message)
 {
-    QList<Place> places = placesOf(serial, fdNumber);
+    QList<Place> places = placesOf(serial, fdNumber, lines);
     if (!fdNumber.isEmpty())
         places.append(Place{serial, fdNumber, folder});
     QList<Place> seen;
@@ -347,7 +387,7 @@ bool NotificationPhase::recoverPending(const QByteArray& serial, const QByteArra
         case Recovery::Nothing:
         case Recovery::Archived:
         case Recovery::SetAside:
-            forget(place.fdNumber, place.folder);
+            forget(place.fdNumber, place.folder, lines);
             break;
         case Recovery::Unreachable:
             // Remembered until the folder is there again.
@@ -365,10 +405,29 @@ bool NotificationPhase::recoverPending(const QByteArray& serial, const QByteArra
     return free;
 }
 
+NotificationPhase::~NotificationPhase()
+{
+    if (!file.isLocked() || offsets.isEmpty() || file.inPlace())
+        return;
+    // Nobody is left to show them: the program's log keeps them.
+    QStringList lines;
+    const ArchiveResult result = close(&lines);
+    for (const QString& line : qAsConst(lines))
+        VLOG_WARNING(line);
+    if (result.status == ArchiveResult::Written)
+        VLOG_WARNING(QStringLiteral("Сформирован файл %1").arg(result.path));
+    else
+        VLOG_ERROR(result.message);
+}
+
 bool NotificationPhase::begin(const QByteArray& serial, const QString& folder,
                               const NotificationTempFile::Journal& journal, QStringList* lines, QString* message)
 {
     fdNumber = journal.fdNumber;
+    confirming = journal;
+    held.clear();
+    offsets.clear();
+    reported = false;
     if (!recoverPending(serial, fdNumber, folder, lines, message))
         return false;
     if (!lockPhaseFile(file, folder, fdNumber, QStringLiteral("Ошибка создания файла %1"), message))
@@ -385,17 +444,58 @@ bool NotificationPhase::begin(const QByteArray& serial, const QString& folder,
         file.remove();
         return false;
     }
-    remember(serial, fdNumber, file.folder());
+    remember(serial, fdNumber, file.folder(), lines);
     return true;
+}
+
+bool NotificationPhase::inPlace(QStringList* lines)
+{
+    if (file.inPlace())
+        return true;
+    report(lines);
+    return false;
+}
+
+void NotificationPhase::report(QStringList* lines)
+{
+    if (reported)
+        return;
+    reported = true;
+    using Whereabouts = NotificationTempFile::Whereabouts;
+    const Whereabouts folder = file.folderWhereabouts();
+    if (folder.state == Whereabouts::Moved) {
+        *lines << QStringLiteral("Папка %1 перемещена в %2").arg(file.folder(), folder.path);
+        return;
+    }
+    if (folder.state == Whereabouts::Gone) {
+        *lines << QStringLiteral("Папка %1 удалена").arg(file.folder());
+        return;
+    }
+    const QList<QPair<QString, Whereabouts>> files = {{file.path(), file.recordsWhereabouts()},
+                                                      {file.journalPath(), file.journalWhereabouts()}};
+    for (const auto& f : files) {
+        if (f.second.state == Whereabouts::Moved)
+            *lines << QStringLiteral("Файл %1 перемещен в %2").arg(f.first, f.second.path);
+        else if (f.second.state == Whereabouts::Gone)
+            *lines << QStringLiteral("Файл %1 удален").arg(f.first);
+    }
 }
 
 bool NotificationPhase::append(const QByteArray& record)
 {
-    return file.append(record);
+    if (!file.append(record))
+        return false;
+    offsets.append(held.size());
+    held += record;
+    return true;
 }
 
 bool NotificationPhase::withdraw(int position, qint64 sizeBefore)
 {
+    if (position >= 0 && position < offsets.size()) {
+        held.truncate(offsets.at(position));
+        offsets.erase(offsets.begin() + position, offsets.end());
+    }
     const bool marked = file.withdraw(position);
     const bool cut = sizeBefore >= 0 && file.truncate(sizeBefore);
     if (!marked)
@@ -405,35 +505,104 @@ bool NotificationPhase::withdraw(int position, qint64 sizeBefore)
     return marked || cut;
 }
 
+QString NotificationPhase::ownFolder()
+{
+    return QDir(AppIdentity::dataDir(QCoreApplication::applicationName()))
+        .absoluteFilePath(QStringLiteral("notifications"));
+}
+
 ArchiveResult NotificationPhase::close(QStringList* lines)
 {
     ArchiveResult result;
     if (!file.isLocked())
         return result;
-    const QString path = file.path();
-    const QString folder = file.folder();
-    const Recovery settled = settle(file, fdNumber);
-    *lines += settled.lines;
-    // Whatever is not kept is no phase any more.
-    if (settled.status != Recovery::Kept)
-        forget(fdNumber, folder);
-    switch (settled.status) {
-    case Recovery::Nothing:
-    case Recovery::Unreachable:
-        break;
-    case Recovery::Archived:
-        result.status = ArchiveResult::Written;
-        result.path = settled.archivePath;
-        break;
-    case Recovery::SetAside:
-        result.status = ArchiveResult::Failed;
-        result.message = QStringLiteral("Ошибка формата файла %1").arg(path);
-        break;
-    case Recovery::Kept:
-        result.status = ArchiveResult::Failed;
-        result.message = settled.message;
-        result.keptPath = QFileInfo::exists(path) ? path : QString();
-        break;
+    using Whereabouts = NotificationTempFile::Whereabouts;
+    const QString home = file.folder();
+    // Kept in their files for the next import only while they stand where it looks.
+    const bool inPlace = file.inPlace();
+    if (!inPlace)
+        report(lines);
+    if (offsets.isEmpty()) {
+        // Nothing was confirmed: no archive, and the files go wherever they are.
+        file.remove();
+        forget(fdNumber, home, lines);
+        return result;
     }
+
+    // Closed from what the phase holds: its own journal may be gone with its folder.
+    NotificationArchive::Info info;
+    info.regNumber = confirming.regNumber;
+    info.fdNumber = confirming.fdNumber;
+    info.kktFfdVersion = confirming.kktFfdVersion;
+    info.confirmedNumbers = confirming.numbers.mid(0, offsets.size());
+    QByteArray bytes;
+    if (info.confirmedNumbers.size() != offsets.size() || !NotificationArchive::build(info, held, &bytes)) {
+        result.status = ArchiveResult::Failed;
+        result.message = QStringLiteral("Ошибка формата файла %1").arg(file.path());
+        result.keptPath = inPlace ? file.path() : QString();
+        file.release();
+        return result;
+    }
+    const QString name =
+        NotificationArchive::fileName(info.fdNumber, info.confirmedNumbers.first(), info.confirmedNumbers.last());
+
+    // The archive goes into the output folder where it stands now, made again when it is gone.
+    const Whereabouts folder = inPlace ? Whereabouts{Whereabouts::InPlace, home} : file.folderWhereabouts();
+    QString target = folder.path;
+    if (folder.state == Whereabouts::Gone && QFileInfo(home).isDir()) {
+        // Another folder stands under its name now.
+        target = home;
+    } else if (folder.state == Whereabouts::Gone && QDir().mkpath(home) && QFileInfo(home).isDir()) {
+        *lines << QStringLiteral("Папка %1 создана заново").arg(home);
+        target = home;
+    }
+    ArchiveResult archive;
+    archive.status = ArchiveResult::Failed;
+    if (!target.isEmpty()) {
+        archive.path = QDir(target).absoluteFilePath(name);
+        placeArchiveFile(bytes, archive);
+    }
+    if (archive.status != ArchiveResult::Written && inPlace) {
+        // The records wait in their file, which the next import in this folder finds.
+        *lines << keptAdvice(file.path(), archive.path);
+        result.status = ArchiveResult::Failed;
+        result.message = archive.message;
+        result.keptPath = file.path();
+        file.release();
+        return result;
+    }
+    if (archive.status != ArchiveResult::Written) {
+        // Nothing the next import looks at holds them any more: they go into the program's
+        // own folder.
+        const QString own = ownFolder();
+        if (!target.isEmpty())
+            *lines << archive.message;
+        *lines << QStringLiteral("Папка %1 недоступна, архив записывается в папку %2")
+                      .arg(target.isEmpty() ? home : target, own);
+        archive = ArchiveResult();
+        archive.path = QDir(own).absoluteFilePath(name);
+        if (QDir().mkpath(own))
+            placeArchiveFile(bytes, archive);
+        else
+            archive.message = QStringLiteral("Ошибка создания файла %1").arg(archive.path);
+        if (archive.status != ArchiveResult::Written) {
+            const Whereabouts records = file.recordsWhereabouts();
+            result.status = ArchiveResult::Failed;
+            result.message = archive.message;
+            result.keptPath = records.path;
+            *lines << (records.path.isEmpty()
+                           ? QStringLiteral("Подтвержденные уведомления %1-%2 не записаны ни в один файл")
+                                 .arg(info.confirmedNumbers.first())
+                                 .arg(info.confirmedNumbers.last())
+                           : QStringLiteral("Подтвержденные уведомления находятся в файле %1").arg(records.path));
+            file.release();
+            return result;
+        }
+    }
+    if (!file.remove())
+        VLOG_WARNING(QStringLiteral("%1 could not be removed after its archive").arg(file.path()));
+    forget(fdNumber, home, lines);
+    result.status = ArchiveResult::Written;
+    result.path = archive.path;
     return result;
 }

@@ -4,6 +4,7 @@
 #include "notificationtempfile.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,9 @@ public:
                                QStringList* lines, QString* message);
 
     NotificationPhase() = default;
+    // A phase given up before it closed (the window went) leaves its files to the next import;
+    // when they no longer stand where it looks, it closes now from what it holds instead.
+    ~NotificationPhase();
     NotificationPhase(const NotificationPhase&) = delete;
     NotificationPhase& operator=(const NotificationPhase&) = delete;
 
@@ -62,16 +66,37 @@ public:
     bool isOpen() const { return file.isLocked(); }
     QString path() const { return file.path(); }
     qint64 size() const { return file.size(); }
+    // Whether the records file and the journal still stand where the phase began them (the
+    // very files, not merely files of those names). When they do not, nothing more may be
+    // confirmed: *lines says what became of them (once).
+    bool inPlace(QStringList* lines);
     // Appends a record to confirm; on the disk when true.
     bool append(const QByteArray& record);
     // The record at position (counted from 0) was not confirmed: the journal says so and the
     // file is cut back to sizeBefore. False when neither could be done.
     bool withdraw(int position, qint64 sizeBefore);
-    // Ends the phase: its archive, made as for a pending one, then its files and its place go.
-    // On a failure the files stay (keptPath) and the phase stays remembered.
+    // Ends the phase from what it holds (the journal it began with and the records appended
+    // and not withdrawn), never from its files, which may be gone: the archive goes into the
+    // output folder where it stands now, made again when it was removed, then the files go,
+    // wherever they are, and the phase is forgotten. Where the archive cannot be placed, the
+    // files stay while they stand in their place (keptPath, the phase still remembered);
+    // otherwise it goes into ownFolder(). Lines say what the log must add.
     ArchiveResult close(QStringList* lines);
 
+    // Where the archive of a phase goes when its output folder cannot take it and its files
+    // no longer stand where the next import would find them: "notifications" in the
+    // program's data folder.
+    static QString ownFolder();
+
 private:
+    void report(QStringList* lines);
+
     NotificationTempFile file;
     QByteArray fdNumber;
+    // What the phase holds: the journal it began with, the records appended and not
+    // withdrawn, back to back, and where each begins.
+    NotificationTempFile::Journal confirming;
+    QByteArray held;
+    QList<int> offsets;
+    bool reported = false;
 };

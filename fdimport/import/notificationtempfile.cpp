@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -78,6 +79,51 @@ bool whole(qint64 length, Transfer transfer)
         done += n;
     }
     return true;
+}
+
+// Whether name stands for the folder open as fd; the name may reach it through links.
+bool sameFolder(int fd, const QByteArray& name)
+{
+    struct stat open {
+    };
+    struct stat named {
+    };
+    return ::fstat(fd, &open) == 0 && ::stat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
+// Where the file or folder open as fd stands now: under name, under the name the system
+// knows it by (it was moved), or under none.
+NotificationTempFile::Whereabouts whereabouts(int fd, const QByteArray& name, bool folder = false)
+{
+    using Whereabouts = NotificationTempFile::Whereabouts;
+    Whereabouts out;
+    if (fd < 0)
+        return out;
+    const auto standsFor = [&](const QByteArray& path) { return folder ? sameFolder(fd, path) : stillNamed(fd, path); };
+    if (standsFor(name)) {
+        out.state = Whereabouts::InPlace;
+        out.path = QFile::decodeName(name);
+        return out;
+    }
+    QByteArray link(PATH_MAX + 1, '\0');
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = ::readlink(self.constData(), link.data(), size_t(link.size()));
+    if (length <= 0 || length >= link.size())
+        return out;
+    link.truncate(int(length));
+    // A removed file is known as its last name followed by " (deleted)", which names nothing
+    // of it.
+    if (link.startsWith('/') && standsFor(link)) {
+        out.state = Whereabouts::Moved;
+        out.path = QFile::decodeName(link);
+    }
+    return out;
+}
+
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
 }
 
 bool writeAll(int fd, const QByteArray& bytes)
@@ -164,7 +210,9 @@ NotificationTempFile::LockResult NotificationTempFile::lock(const QString& folde
     release();
     folderPath = QDir(folder).absolutePath();
     filePath = QDir(folder).absoluteFilePath(fileName(fdNumber));
-    const QByteArray name = QFile::encodeName(filePath);
+    encodedPath = QFile::encodeName(filePath);
+    encodedJournal = QFile::encodeName(journalPath());
+    const QByteArray name = encodedPath;
     // The lock is on the file as opened: one removed or replaced meanwhile is taken again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -179,6 +227,9 @@ NotificationTempFile::LockResult NotificationTempFile::lock(const QString& folde
         const bool regular = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode);
         if (regular && stillNamed(fd, name)) {
             handle = fd;
+            recordsIdentity = Identity{true, held.st_dev, held.st_ino};
+            // Only to know where it stands: a folder that may not be read is held as well.
+            folderHandle = ::open(QFile::encodeName(folderPath).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             return Locked;
         }
         ::close(fd);
@@ -217,7 +268,7 @@ qint64 NotificationTempFile::size() const
     return handle >= 0 && ::fstat(handle, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
-bool NotificationTempFile::writeJournal(const Journal& journal) const
+bool NotificationTempFile::writeJournal(const Journal& journal)
 {
     const QByteArray fd = journal.fdNumber.left(255);
     const QByteArray reg = journal.regNumber.toUtf8().left(0xFFFF);
@@ -241,6 +292,18 @@ bool NotificationTempFile::writeJournal(const Journal& journal) const
         return false;
     }
     journalBytes += quint64(bytes.size());
+    // Held from here on: its marks go into this very file, and whether it is still in its
+    // place is known. Nobody else writes a journal here while the records file is held.
+    if (journalHandle >= 0)
+        ::close(journalHandle);
+    journalIdentity = Identity();
+    journalHandle = ::open(encodedJournal.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (journalHandle < 0 || ::fstat(journalHandle, &st) != 0 || st.st_size != bytes.size()) {
+        VLOG_ERROR(QStringLiteral("%1 could not be held after it was written").arg(journalPath()));
+        return false;
+    }
+    journalIdentity = Identity{true, st.st_dev, st.st_ino};
     return true;
 }
 
@@ -292,15 +355,51 @@ bool NotificationTempFile::readJournal(const QString& path, Journal* journal)
 
 bool NotificationTempFile::withdraw(int position) const
 {
-    const int fd = ::open(QFile::encodeName(journalPath()).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = journalHandle >= 0
+                       ? journalHandle
+                       : ::open(encodedJournal.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     const QByteArray mark = entry(WithdrawalEntry, quint32(qMax(position, 0)), 0);
     const bool written = writeAll(fd, mark) && ::fdatasync(fd) == 0;
-    ::close(fd);
+    if (fd != journalHandle)
+        ::close(fd);
     if (written)
         journalBytes += quint64(mark.size());
     return written;
+}
+
+bool NotificationTempFile::inPlace() const
+{
+    // What a held file is never changes: only the names are looked at.
+    const auto names = [](const QByteArray& name, const Identity& held) {
+        struct stat st;
+        return held.known && ::lstat(name.constData(), &st) == 0 && st.st_dev == held.device && st.st_ino == held.inode;
+    };
+    return handle >= 0 && journalHandle >= 0 && names(encodedPath, recordsIdentity)
+           && names(encodedJournal, journalIdentity);
+}
+
+NotificationTempFile::Whereabouts NotificationTempFile::folderWhereabouts() const
+{
+    return whereabouts(folderHandle, QFile::encodeName(folderPath), true);
+}
+
+NotificationTempFile::Whereabouts NotificationTempFile::recordsWhereabouts() const
+{
+    return whereabouts(handle, encodedPath);
+}
+
+NotificationTempFile::Whereabouts NotificationTempFile::journalWhereabouts() const
+{
+    if (journalHandle >= 0)
+        return whereabouts(journalHandle, encodedJournal);
+    Whereabouts out;
+    if (handle >= 0 && occupied(journalPath())) {
+        out.state = Whereabouts::InPlace;
+        out.path = journalPath();
+    }
+    return out;
 }
 
 bool NotificationTempFile::append(const QByteArray& record)
@@ -317,12 +416,20 @@ bool NotificationTempFile::remove()
 {
     if (handle < 0)
         return false;
-    // The records first: a journal alone names nothing that was confirmed.
-    bool removed = ::unlink(QFile::encodeName(filePath).constData()) == 0 || errno == ENOENT;
-    const QString journal = journalPath();
-    if (removed && occupied(journal))
-        removed = QFile::remove(journal);
-    removed = syncFolder(folderPath) && removed;
+    // Emptied first: should the program go away before both names are gone, what is left
+    // holds nothing to archive, and the next look removes it.
+    if (::ftruncate(handle, 0) != 0 || ::fdatasync(handle) != 0)
+        VLOG_WARNING(QStringLiteral("%1 could not be emptied before its removal").arg(filePath));
+    // The journal goes while the records file still stands under its name, held here: nobody
+    // else begins a phase in the folder meanwhile, whose journal would take the name.
+    const auto removeDurably = [](const Whereabouts& where) {
+        if (where.state == Whereabouts::Gone)
+            return true;
+        const bool unlinked = ::unlink(QFile::encodeName(where.path).constData()) == 0 || errno == ENOENT;
+        return syncFolder(folderOf(where.path)) && unlinked;
+    };
+    bool removed = removeDurably(journalWhereabouts());
+    removed = removeDurably(recordsWhereabouts()) && removed;
     release();
     return removed;
 }
@@ -331,13 +438,23 @@ QString NotificationTempFile::setAside()
 {
     const QString aside = freeAsidePath(filePath);
     QString error;
-    if (handle < 0 || aside.isEmpty() || !renameWithoutReplacing(filePath, aside, &error)) {
-        VLOG_ERROR(QStringLiteral("%1 could not be set aside: %2").arg(filePath, error));
+    if (handle < 0 || aside.isEmpty()) {
+        VLOG_ERROR(QStringLiteral("%1 could not be set aside: no free name").arg(filePath));
         return QString();
     }
+    // The journal first, while the records file still holds its name: nobody else begins a
+    // phase here meanwhile, whose journal would be taken along.
     const QString journal = journalPath();
-    if (occupied(journal) && !renameWithoutReplacing(journal, journalPathOf(aside), &error))
+    const bool journalAside = occupied(journal) && renameWithoutReplacing(journal, journalPathOf(aside), &error);
+    if (occupied(journal) && !journalAside)
         VLOG_WARNING(QStringLiteral("%1 could not be set aside: %2").arg(journal, error));
+    if (!renameWithoutReplacing(filePath, aside, &error)) {
+        VLOG_ERROR(QStringLiteral("%1 could not be set aside: %2").arg(filePath, error));
+        // The two stay together.
+        if (journalAside)
+            renameWithoutReplacing(journalPathOf(aside), journal);
+        return QString();
+    }
     syncFolder(folderPath);
     release();
     VLOG_WARNING(QStringLiteral("%1 set aside as %2").arg(filePath, aside));
@@ -346,10 +463,14 @@ QString NotificationTempFile::setAside()
 
 void NotificationTempFile::release()
 {
-    if (handle >= 0) {
-        ::close(handle);
-        handle = -1;
+    for (int* fd : {&handle, &folderHandle, &journalHandle}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
+    recordsIdentity = Identity();
+    journalIdentity = Identity();
 }
 
 quint64 NotificationTempFile::journalBytesWritten()

@@ -13,7 +13,9 @@
 //
 // An instance holds the records file locked (an advisory lock on the file itself) from
 // lock() to release(): another instance, or another window of this one, finds it busy and
-// leaves it alone. A kill releases the lock with the process.
+// leaves it alone. A kill releases the lock with the process. It holds the folder, and the
+// journal it wrote, open as well: what it holds is known for the same files wherever they
+// were moved, and whether the names still stand for them.
 //
 // The journal is written whole when the phase begins: the drive serial, the registration
 // number, the fiscal format version, and the number and CRC-16 of every notification the
@@ -42,6 +44,17 @@ public:
         // A journal of the previous release: numbers only, no CRCs and no marks. Its records
         // count while each is whole and its CRC matches.
         bool numbersOnly = false;
+    };
+
+    // Where a file (or the folder) of the phase stands now.
+    struct Whereabouts {
+        enum State {
+            InPlace, // under its own name
+            Moved,   // under another name, path
+            Gone,    // under no name (removed, or replaced by another file)
+        };
+        State state = Gone;
+        QString path; // where it stands; empty when gone
     };
 
     enum LockResult {
@@ -83,12 +96,21 @@ public:
     // The file's size; -1 when it is not locked.
     qint64 size() const;
 
-    // Writes the journal whole and makes its name, and the records file's, durable.
-    bool writeJournal(const Journal& journal) const;
+    // Writes the journal whole and makes its name, and the records file's, durable; the
+    // journal stays open from then on.
+    bool writeJournal(const Journal& journal);
     // The journal at path; false when it is missing or not a journal.
     static bool readJournal(const QString& path, Journal* journal);
     // Marks in the journal that records from position on were not confirmed.
     bool withdraw(int position) const;
+
+    // Whether the records file and the journal written still stand under their names: the
+    // very files held, not merely files of those names. For every record, so cheap.
+    bool inPlace() const;
+    Whereabouts folderWhereabouts() const;
+    Whereabouts recordsWhereabouts() const;
+    // Without a journal written by this instance: the file under the journal's name.
+    Whereabouts journalWhereabouts() const;
 
     // Appends one record and syncs it to the disk; false when not all of it was written or it
     // could not be synced.
@@ -96,9 +118,11 @@ public:
     // Cuts the file back to size bytes; false on failure.
     bool truncate(qint64 size);
 
-    // Removes the records file, then its journal, makes that durable and releases the lock.
+    // Empties the records file, removes the journal, then the records file, wherever each
+    // stands now, makes that durable and releases the lock. Call it only once whatever they
+    // hold is kept elsewhere.
     bool remove();
-    // Renames the records file and its journal to the first free aside name and releases the
+    // Renames the journal and the records file to the first free aside name and releases the
     // lock; the records file's new path, empty when it could not be renamed.
     QString setAside();
     void release();
@@ -108,7 +132,21 @@ public:
     static quint64 journalBytesWritten();
 
 private:
+    // Device and inode of a held file.
+    struct Identity {
+        bool known = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+
     int handle = -1;
+    int folderHandle = -1;
+    int journalHandle = -1;
+    Identity recordsIdentity;
+    Identity journalIdentity;
     QString folderPath;
     QString filePath;
+    // The encoded names, looked at for every record.
+    QByteArray encodedPath;
+    QByteArray encodedJournal;
 };

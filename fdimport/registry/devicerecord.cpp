@@ -4,11 +4,29 @@
 
 namespace {
 
-std::string storedText(const QByteArray& bytes)
+QByteArray storedBytes(const QByteArray& bytes)
 {
     const int zero = bytes.indexOf('\0');
-    const QByteArray text = zero < 0 ? bytes : bytes.left(zero);
-    return text.toStdString();
+    return zero < 0 ? bytes : bytes.left(zero);
+}
+
+std::string storedText(const QByteArray& bytes)
+{
+    return storedBytes(bytes).toStdString();
+}
+
+// The field from changed when this copy changed it, else as found.
+void takeText(QByteArray& out, const QByteArray& base, const QByteArray& changed)
+{
+    if (storedBytes(base) != storedBytes(changed))
+        out = changed;
+}
+
+template <typename T>
+void takeNumber(T& out, T base, T changed)
+{
+    if (base != changed)
+        out = changed;
 }
 
 void readText(const Json& json, const char* key, QByteArray& field)
@@ -66,4 +84,24 @@ void DeviceRecord::fromJson(const Json& json)
     readNumber(json, "last_document", lastDocument);
     readNumber(json, "waiting_notifications", waitingNotifications);
     readNumber(json, "first_notification", firstNotification);
+}
+
+QByteArray DeviceRecord::storedSerial() const
+{
+    return storedBytes(serial);
+}
+
+DeviceRecord DeviceRecord::merged(const DeviceRecord& base, const DeviceRecord& changed, const DeviceRecord& found)
+{
+    DeviceRecord out = found;
+    takeText(out.serial, base.serial, changed.serial);
+    takeText(out.fdNumber, base.fdNumber, changed.fdNumber);
+    takeText(out.ipAddress, base.ipAddress, changed.ipAddress);
+    takeNumber(out.lastDocument, base.lastDocument, changed.lastDocument);
+    takeNumber(out.lastImported, base.lastImported, changed.lastImported);
+    takeNumber(out.waitingNotifications, base.waitingNotifications, changed.waitingNotifications);
+    takeNumber(out.firstNotification, base.firstNotification, changed.firstNotification);
+    out.exportedNotifications = changed.exportedNotifications;
+    out.firstExportedNotification = changed.firstExportedNotification;
+    return out;
 }

@@ -29,4 +29,13 @@ struct DeviceRecord {
     // field's is passed over; numbers take booleans as 0 or 1, drop fractions and are held to
     // their field's range.
     void fromJson(const Json& json);
+
+    // The serial as the file stores it: up to its first zero byte.
+    QByteArray storedSerial() const;
+
+    // What one copy of a record changed, put onto the record as someone else left it: found,
+    // with every stored field that differs between base (the copy as it was taken) and changed
+    // (the copy now) taken from changed; texts count as they are stored. The working values
+    // that are never stored come from changed.
+    static DeviceRecord merged(const DeviceRecord& base, const DeviceRecord& changed, const DeviceRecord& found);
 };

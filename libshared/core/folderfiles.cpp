@@ -3,7 +3,9 @@
 #include "logging.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -93,4 +95,50 @@ QStringList removeUnheldFiles(const QString& folder, const QRegularExpression& o
         ::close(fd);
     }
     return removed;
+}
+
+AdvisoryLock::AdvisoryLock(const QString& path, int waitMs)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            VLOG_ERROR(QStringLiteral("%1 cannot be opened: %2").arg(path, qt_error_string(errno)));
+            return;
+        }
+        struct stat st {
+        };
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            VLOG_ERROR(QStringLiteral("%1 is no lock file").arg(path));
+            ::close(fd);
+            fd = -1;
+            return;
+        }
+        if (holdFile(fd)) {
+            // Held, and still the file of that name: the lock counts.
+            if (stillNamed(fd, name)) {
+                held = true;
+                return;
+            }
+        } else if (errno != EWOULDBLOCK) {
+            VLOG_WARNING(QStringLiteral("%1: its file system offers no locks").arg(path));
+            held = true;
+            return;
+        }
+        ::close(fd);
+        fd = -1;
+        if (waited.elapsed() >= waitMs) {
+            VLOG_ERROR(QStringLiteral("%1 stays held by another instance").arg(path));
+            return;
+        }
+        QThread::msleep(5);
+    }
+}
+
+AdvisoryLock::~AdvisoryLock()
+{
+    if (fd >= 0)
+        ::close(fd);
 }

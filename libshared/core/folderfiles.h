@@ -32,3 +32,25 @@ bool stillNamed(int fd, const QByteArray& name);
 // writers of ours left when they went away before their file was done. Files that are held,
 // links, folders and every other name stay. The names removed.
 QStringList removeUnheldFiles(const QString& folder, const QRegularExpression& ours);
+
+// The lock of a file that several instances read, change and replace whole: held from before
+// the file is read until its new content has its name, so that no instance writes over what
+// another saved meanwhile. It is a lock file beside the shared file, held as above; the lock
+// file is made when missing and never removed, since one removed while held would let a
+// second holder in. A file system without such locks holds nothing, and the lock then counts
+// as held: nothing better can be done there.
+class AdvisoryLock
+{
+public:
+    // Takes the lock at path, waiting up to waitMs while another opening holds it.
+    explicit AdvisoryLock(const QString& path, int waitMs = 10000);
+    ~AdvisoryLock();
+    AdvisoryLock(const AdvisoryLock&) = delete;
+    AdvisoryLock& operator=(const AdvisoryLock&) = delete;
+
+    bool isHeld() const { return held; }
+
+private:
+    int fd = -1;
+    bool held = false;
+};

@@ -287,6 +287,7 @@ constexpr quint16 Quant = 1023;
 constexpr quint16 Name = 1030;
 constexpr quint16 Cash = 1031;
 constexpr quint16 ShiftId = 1038;
+constexpr quint16 DocNumber = 1040;
 constexpr quint16 FdSerial = 1041;
 constexpr quint16 CompanyName = 1048;
 constexpr quint16 DocKind = 1054;

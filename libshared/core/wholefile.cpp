@@ -13,6 +13,14 @@
 
 namespace {
 
+// The temporary file of a target is named "." + the target's name (cut to 200 characters) +
+// "." + this many base-36 digits (0-9, a-z) of a random number below 36^5: these names, and
+// no others, are this writer's (temporaryNames()).
+constexpr int SuffixLength = 5;
+constexpr quint32 SuffixValues = 36u * 36u * 36u * 36u * 36u;
+constexpr quint32 SuffixMask = 0xFFFFFF;
+static_assert(SuffixMask < SuffixValues, "a suffix never needs more than its digits");
+
 // Links are followed to the file they name, so that replacing it keeps the link in place.
 // A dangling link gives the name it points to.
 bool followLinks(QByteArray& name, int* errorNumber)
@@ -46,8 +54,9 @@ int createTemporary(const QByteArray& target, QByteArray* temporary)
     const QByteArray base = target.mid(slash + 1).left(200);
     const QByteArray stem = target.left(slash + 1) + '.' + base + '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name =
-            stem + QByteArray::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 36).rightJustified(5, '0');
+        const QByteArray name = stem
+                                + QByteArray::number(QRandomGenerator::global()->generate() & SuffixMask, 36)
+                                      .rightJustified(SuffixLength, '0');
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno != EEXIST)
@@ -285,7 +294,7 @@ void WholeFile::cancel()
 
 QRegularExpression WholeFile::temporaryNames(const QString& names)
 {
-    return QRegularExpression(QStringLiteral("^\\.(?:%1)\\.[0-9a-z]{5,}$").arg(names));
+    return QRegularExpression(QStringLiteral("^\\.(?:%1)\\.[0-9a-z]{%2}$").arg(names).arg(SuffixLength));
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& data, QString* errorText)

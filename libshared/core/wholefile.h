@@ -60,8 +60,9 @@ public:
     void setDurable(bool on) { durable = on; }
 
     // The hidden temporary names this writer gives the files whose names match names (a
-    // regular expression of whole names, without anchors). A name longer than 200 characters
-    // is cut in its temporary name, which then does not match.
+    // regular expression of whole names, without anchors): exactly those, so that whoever
+    // removes what a writer left asks here and never takes a user's file for it. A name longer
+    // than 200 characters is cut in its temporary name, which then does not match.
     static QRegularExpression temporaryNames(const QString& names);
 
 private:

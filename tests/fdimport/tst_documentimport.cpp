@@ -8,6 +8,7 @@
 #include "import/documentimport.h"
 #include "importfixtures.h"
 #include "killedwriter.h"
+#include "secondinstance.h"
 #include "testenv.h"
 
 #include <QSemaphore>
@@ -76,7 +77,11 @@ private:
     QStringList allOutputFiles() const { return QDir(out->path()).entryList(QDir::Files | QDir::Hidden); }
 
 private slots:
-    void initTestCase() { killedwriter::serveIfAsked(); }
+    void initTestCase()
+    {
+        killedwriter::serveIfAsked();
+        secondinstance::serveIfAsked();
+    }
 
     void init()
     {
@@ -365,6 +370,200 @@ private slots:
         QVERIFY(run->lines.contains("Сформирован файл " + archive(1, 3)));
         QCOMPARE(stored().lastImported, 3u);
         QCOMPARE(outputFiles(), QStringList{QFileInfo(archive(1, 3)).fileName()});
+    }
+
+    // Archives in the output folder that a run left without its registry noting them (a kill,
+    // a failed save, then a new session): a run whose first document is the one offered does
+    // not archive again what such an archive of this drive holds. Only archives whose names
+    // and bytes agree count; a range typed by hand is left as typed.
+    void offeredRangeStartsAfterWhatArchivesHold_data()
+    {
+        QTest::addColumn<QStringList>("names");       // in the output folder
+        QTest::addColumn<QByteArrayList>("contents"); // of each
+        QTest::addColumn<uint>("lastImported");       // the registry's, and its last document
+        QTest::addColumn<int>("first");               // -1: as offered
+        QTest::addColumn<uint>("driveFirst");         // the drive holds driveFirst..driveLast
+        QTest::addColumn<uint>("driveLast");
+        QTest::addColumn<QStringList>("held"); // "first-last" of the archives passed over
+        QTest::addColumn<QString>("written");  // "first-last"; empty: none
+        QTest::addColumn<uint>("stored");
+        QTest::addColumn<QString>("ending");
+        const QString fd = QString::fromLatin1(FdSerial);
+        auto name = [fd](uint a, uint b) { return QStringLiteral("Arc_%1_%2_%3.crpt").arg(fd).arg(a).arg(b); };
+        auto docs = [](uint a, uint b) {
+            QList<QByteArray> list;
+            for (uint n = a; n <= b; ++n)
+                list << document(n);
+            return list;
+        };
+        const QByteArray oneToThree = archiveBytes(1, docs(1, 3));
+        const QString done = "Импорт завершен";
+        const QString none = "Нет документов для импорта";
+
+        QTest::newRow("killed after its archive") << QStringList{name(1, 3)} << QByteArrayList{oneToThree} << 0u << -1
+                                                  << 1u << 5u << QStringList{"1-3"} << "4-5" << 5u << done;
+        QTest::newRow("the registry inside the archive") << QStringList{name(1, 3)} << QByteArrayList{oneToThree} << 1u
+                                                         << -1 << 1u << 5u << QStringList{"1-3"} << "4-5" << 5u << done;
+        QTest::newRow("two archives in a row")
+            << QStringList{name(1, 2), name(3, 3)}
+            << QByteArrayList{archiveBytes(1, docs(1, 2)), archiveBytes(1, docs(3, 3))} << 0u << -1 << 1u << 5u
+            << QStringList{"1-2", "3-3"} << "4-5" << 5u << done;
+        QTest::newRow("nothing new since the archive") << QStringList{name(1, 3)} << QByteArrayList{oneToThree} << 0u
+                                                       << -1 << 1u << 3u << QStringList{"1-3"} << "" << 3u << none;
+        QTest::newRow("a marking run's archive")
+            << QStringList{name(1, 3)} << QByteArrayList{archiveBytes(1, {document(2)})} << 0u << -1 << 1u << 5u
+            << QStringList{"1-3"} << "4-5" << 5u << done;
+        QTest::newRow("the drive begins later")
+            << QStringList{name(3, 4)} << QByteArrayList{archiveBytes(1, docs(3, 4))} << 0u << -1 << 3u << 5u
+            << QStringList{"3-4"} << "5-5" << 5u << done;
+        QTest::newRow("typed by hand") << QStringList{name(1, 3)} << QByteArrayList{oneToThree} << 0u << 1 << 1u << 5u
+                                       << QStringList() << "1-5" << 5u << done;
+        // Not an archive of this drive's documents 1 to 3.
+        QTest::newRow("another registration") << QStringList{name(1, 3)} << QByteArrayList{archiveBytes(11, docs(1, 3))}
+                                              << 0u << -1 << 1u << 5u << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("more documents than its range") << QStringList{name(1, 2)} << QByteArrayList{oneToThree} << 0u
+                                                       << -1 << 1u << 5u << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("documents of another range")
+            << QStringList{name(1, 3)} << QByteArrayList{archiveBytes(1, docs(7, 9))} << 0u << -1 << 1u << 5u
+            << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("documents out of order")
+            << QStringList{name(1, 3)} << QByteArrayList{archiveBytes(1, {document(2), document(1), document(3)})} << 0u
+            << -1 << 1u << 5u << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("past the drive's last document")
+            << QStringList{name(1, 9)} << QByteArrayList{archiveBytes(1, docs(1, 3))} << 0u << -1 << 1u << 5u
+            << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("cut short") << QStringList{name(1, 3)} << QByteArrayList{oneToThree.chopped(3)} << 0u << -1 << 1u
+                                   << 5u << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("offsets out of the file")
+            << QStringList{name(1, 3)} << QByteArrayList{QByteArray(oneToThree).replace(16, 4, "\xff\xff\xff\x7f")}
+            << 0u << -1 << 1u << 5u << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("a count past the file")
+            << QStringList{name(1, 3)} << QByteArrayList{QByteArray(oneToThree).replace(4, 4, "\xff\xff\xff\xff")} << 0u
+            << -1 << 1u << 5u << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("not an archive") << QStringList{name(1, 3)} << QByteArrayList{"earlier run"} << 0u << -1 << 1u
+                                        << 5u << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("another drive's name")
+            << QStringList{"Arc_0000000000000001_1_3.crpt"} << QByteArrayList{oneToThree} << 0u << -1 << 1u << 5u
+            << QStringList() << "1-5" << 5u << done;
+        QTest::newRow("a name this program never gives")
+            << QStringList{"Arc_" + fd + "_01_3.crpt"} << QByteArrayList{oneToThree} << 0u << -1 << 1u << 5u
+            << QStringList() << "1-5" << 5u << done;
+    }
+    void offeredRangeStartsAfterWhatArchivesHold()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QByteArrayList, contents);
+        QFETCH(uint, lastImported);
+        QFETCH(int, first);
+        QFETCH(uint, driveFirst);
+        QFETCH(uint, driveLast);
+        QFETCH(QStringList, held);
+        QFETCH(QString, written);
+        QFETCH(QString, ending);
+        for (int i = 0; i < names.size(); ++i)
+            writeFile(out->filePath(names.at(i)), contents.at(i));
+        for (quint32 n = driveFirst; n <= driveLast; ++n)
+            dev->drive.documents.insert(n, document(n));
+        dev->lastDocument = driveLast;
+        DeviceRecord record = registered();
+        record.lastImported = record.lastDocument = lastImported;
+        DocumentImport& p = procedure(record);
+        importRange(first < 0 ? p.nextDocument() : uint(first), 0);
+
+        QStringList expected = names;
+        if (!written.isEmpty()) {
+            const uint a = written.section('-', 0, 0).toUInt();
+            const uint b = written.section('-', 1, 1).toUInt();
+            QList<QByteArray> fresh;
+            for (uint n = a; n <= b; ++n)
+                fresh << document(n);
+            QCOMPARE(readFile(archive(a, b)), archiveBytes(1, fresh));
+            expected << QFileInfo(archive(a, b)).fileName();
+        }
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(readFile(out->filePath(names.at(i))), contents.at(i));
+        QStringList files = outputFiles();
+        expected.sort();
+        files.sort();
+        QCOMPARE(files, expected);
+        for (const QString& range : held) {
+            const uint a = range.section('-', 0, 0).toUInt();
+            const uint b = range.section('-', 1, 1).toUInt();
+            QVERIFY2(
+                run->lines.contains(QStringLiteral("ФД с %1 по %2 уже в файле %3").arg(a).arg(b).arg(archive(a, b))),
+                qPrintable(run->lines.join('\n')));
+        }
+        QCOMPARE(run->endings.last(), ending);
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QTEST(stored().lastImported, "stored");
+        QCOMPARE(p.nextDocument(), stored().lastImported + 1);
+    }
+
+    // Another instance imported from the device and saved the registry after this one read
+    // it: a run from the document offered starts after what the other one imported.
+    void offeredRangeSeesAnotherInstancesProgress()
+    {
+        for (quint32 n = 1; n <= 5; ++n)
+            dev->drive.documents.insert(n, document(n));
+        dev->lastDocument = 5;
+        DocumentImport& p = procedure(registered());
+        const uint offered = p.nextDocument();
+        secondinstance::Instance other(guitest::dataFolder());
+        QVERIFY(other.opened());
+        QCOMPARE(other.ask("imported " + Serial + " 3"), QByteArray("saved"));
+        QList<uint> starts;
+        connect(&p, &DocumentImport::nextStartChanged, &run->context, [&](uint first) { starts << first; });
+        importRange(offered, 0);
+        QCOMPARE(run->endings.last(), QString("Импорт завершен"));
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(archive(4, 5)).fileName()});
+        QCOMPARE(readFile(archive(4, 5)), archiveBytes(1, {document(4), document(5)}));
+        QCOMPARE(stored().lastImported, 5u);
+        QCOMPARE(starts, (QList<uint>{4, 6}));
+    }
+
+    // Another instance saves the device's notification count while this run downloads; the
+    // run writes the registry back twice afterwards (a retry between) and keeps that count.
+    void runKeepsWhatAnotherInstanceSavedMeanwhile()
+    {
+        for (quint32 n = 1; n <= 3; ++n)
+            dev->drive.documents.insert(n, document(n));
+        dev->lastDocument = 3;
+        auto held = std::make_shared<QSemaphore>();
+        auto failures = std::make_shared<int>(0);
+        dev->drive.tweak = [held, failures](quint32 id, FakeReply reply) {
+            if (id == 1)
+                held->tryAcquire(1, 20000);
+            return id == 2 && (*failures)++ == 0 ? FakeReply::make(FakeReply::Close) : reply;
+        };
+        DocumentImport& p = procedure(registered());
+        secondinstance::Instance other(guitest::dataFolder());
+        QVERIFY(other.opened());
+        p.start(out->path(), 1, 3, false);
+        QTRY_VERIFY_WITH_TIMEOUT(dev->drive.openedIds().contains(1), 20000);
+        QCOMPARE(other.ask("waiting " + Serial + " 4"), QByteArray("saved"));
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() == 1, 30000);
+        QCOMPARE(run->endings.last(), QString("Импорт завершен"));
+        QVERIFY(QFileInfo::exists(archive(1, 1)));
+        QVERIFY(QFileInfo::exists(archive(2, 3)));
+        QCOMPARE(stored().lastImported, 3u);
+        QCOMPARE(stored().waitingNotifications, quint16(4));
+        DeviceDatabase reader;
+        QVERIFY(reader.open(guitest::dataFolder()));
+        QCOMPARE(reader.devices().first().waitingNotifications, quint16(4));
+        QCOMPARE(reader.devices().first().lastImported, 3u);
+    }
+
+    // A user's own hidden copy of an archive is no leftover of a run.
+    void usersHiddenArchiveCopyStays()
+    {
+        const QString mine = ".Arc_" + QString::fromLatin1(FdSerial) + "_1_3.crpt.backup";
+        writeFile(out->filePath(mine), "mine");
+        dev->drive.documents.insert(1, document(1));
+        procedure(registered());
+        importRange(1, 1);
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+        QCOMPARE(readFile(out->filePath(mine)), QByteArray("mine"));
     }
 
     void failedRegistrySaveFailsTheRun()

@@ -143,6 +143,26 @@ private slots:
         QCOMPARE(d->deviceRecord().lastImported, 3u);
     }
 
+    // A run killed after its archive was written and before the registry noted it, and the
+    // till printed two receipts since: Start with the fields as offered goes on after the
+    // archive.
+    void offeredFieldsStartAfterAnEarlierArchive()
+    {
+        for (quint32 n = 1; n <= 5; ++n)
+            dev->drive.documents.insert(n, document(n));
+        dev->lastDocument = 5;
+        writeFile(archive(1, 3), fixtures::archiveBytes(1, {document(1), document(2), document(3)}));
+        auto d = dialog(registered());
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
+        QCOMPARE(readFile(archive(4, 5)), fixtures::archiveBytes(1, {document(4), document(5)}));
+        QVERIFY(!QFileInfo::exists(archive(1, 5)));
+        QCOMPARE(lines(*d).last(), QString("Импорт завершен"));
+        QVERIFY(lines(*d).contains("ФД с 1 по 3 уже в файле " + archive(1, 3)));
+        QCOMPARE(d->firstEdit->text(), QString("6"));
+        QCOMPARE(d->deviceRecord().lastImported, 5u);
+    }
+
     void stopButtonStopsTheRun()
     {
         for (quint32 n = 1; n <= 10; ++n)

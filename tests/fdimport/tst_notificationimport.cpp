@@ -2,15 +2,19 @@
 // any window: the archive byte for byte, each record on the disk before its confirmation is
 // asked for, the outcomes of a confirmation (refused, no answer, a damaged answer), a CRC-16
 // or number mismatch, Stop in either phase, an interrupted run and the leftover file the next
-// run turns into its archive, and each failing device answer.
+// run turns into its archive, each failing device answer, and what changes under a run from
+// outside: its output folder, its registry, its list of pending phases, another instance.
 #include "archive/notificationrecord.h"
+#include "core/json.h"
 #include "filetest.h"
 #include "guitest.h"
 #include "import/notificationimport.h"
+#include "import/notificationphase.h"
 #include "import/notificationtempfile.h"
 #include "importfixtures.h"
 #include "testenv.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -32,6 +36,23 @@ std::atomic<bool> failRecordsTruncate{false};
 std::atomic<bool> recording{false};
 QMutex mutex;
 QStringList events;
+// Runs once, right after the file at watchedName lost that name (unlinked or renamed).
+QString watchedName;
+std::function<void()> afterNameGone;
+
+void nameGone(const QString& path)
+{
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&mutex);
+        if (!afterNameGone || path != watchedName)
+            return;
+        hook.swap(afterNameGone);
+    }
+    const int saved = errno;
+    hook();
+    errno = saved;
+}
 
 void record(const QString& event)
 {
@@ -82,7 +103,19 @@ extern "C" int unlink(const char* path) noexcept
 {
     static const auto real = filecalls::next<int (*)(const char*)>("unlink");
     filecalls::record("unlink " + QFile::decodeName(path));
-    return real(path);
+    const int result = real(path);
+    if (result == 0)
+        filecalls::nameGone(QFile::decodeName(path));
+    return result;
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept
+{
+    static const auto real = filecalls::next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    const int result = real(fromFolder, from, toFolder, to, flags);
+    if (result == 0)
+        filecalls::nameGone(QFile::decodeName(from));
+    return result;
 }
 
 using fixtures::FdSerial;
@@ -94,7 +127,50 @@ namespace {
 const QByteArray Serial = "00012345";
 const qint8 Ffd = 4;
 
+// What becomes of the output folder under a confirmation phase.
+enum OutputChange { FolderRemoved, FolderMoved, FilesRemoved, JournalMoved, FolderTakenByAFile };
+
 } // namespace
+
+// Another instance of the program: the test program started again, which begins a
+// confirmation phase of the drive in a folder and goes away, leaving the phase's files.
+namespace otherphase {
+
+const char* const FolderVariable = "VELMORA_SECOND_PHASE_FOLDER";
+const uint Number = 77;
+
+// The child's side, called first in initTestCase: in a child started by beginPhase() it
+// begins the phase and ends; elsewhere it returns at once.
+void serveIfAsked()
+{
+    const QString folder = qEnvironmentVariable(FolderVariable);
+    if (folder.isEmpty())
+        return;
+    NotificationTempFile::Journal journal;
+    journal.fdNumber = FdSerial;
+    journal.regNumber = QString::fromLatin1(RegNumber);
+    journal.numbers = {Number};
+    journal.crcs = {0x1234};
+    NotificationPhase phase;
+    QStringList lines;
+    QString message;
+    const bool begun = phase.begin("00054321", folder, journal, &lines, &message);
+    // Gone without closing the phase, as a program killed in its confirmation.
+    ::_exit(begun ? 0 : 1);
+}
+
+// The child's exit code (0: it began its phase); -1 when it did not run to its end.
+int beginPhase(const QString& folder)
+{
+    QProcess child;
+    bool started = false;
+    const auto childTemp = testenv::startSelf(child, FolderVariable, folder, &started);
+    if (!started || !child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return child.exitCode();
+}
+
+} // namespace otherphase
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -205,6 +281,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { otherphase::serveIfAsked(); }
+
     void init()
     {
         out = std::make_unique<QTemporaryDir>(testenv::root() + "/out-XXXXXX");
@@ -215,6 +293,10 @@ private slots:
     }
     void cleanup()
     {
+        {
+            QMutexLocker lock(&filecalls::mutex);
+            filecalls::afterNameGone = nullptr;
+        }
         import.reset();
         run.reset();
         dev.reset();
@@ -798,6 +880,207 @@ private slots:
         QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
         QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
         QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+    }
+    void outputChangedDuringTheConfirmation_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("folder removed") << int(FolderRemoved);
+        QTest::newRow("folder moved") << int(FolderMoved);
+        QTest::newRow("records file and journal removed") << int(FilesRemoved);
+        QTest::newRow("journal moved away") << int(JournalMoved);
+        QTest::newRow("folder removed, a file in its place") << int(FolderTakenByAFile);
+    }
+    void outputChangedDuringTheConfirmation()
+    {
+        // Something outside the run changes the output folder once the device took the first
+        // record: nothing more is confirmed, and what was confirmed ends in an archive the log
+        // names, in the folder (made again when it is gone, wherever it was moved to) or, where
+        // the folder cannot be made again, in the program's own.
+        QFETCH(int, change);
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        QTemporaryDir elsewhere(testenv::root() + "/elsewhere-XXXXXX");
+        const QString folder = out->path();
+        const QString moved = elsewhere.filePath("moved");
+        const QString records = temp();
+        const QString journalPath = journal();
+        const QString fallback = guitest::dataFolder() + "/notifications";
+        dev->onConfirmation = [&](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
+            if (count != 1)
+                return reply;
+            switch (change) {
+            case FolderRemoved:
+                QDir(folder).removeRecursively();
+                break;
+            case FolderMoved:
+                QDir().rename(folder, moved);
+                break;
+            case FilesRemoved:
+                QFile::remove(records);
+                QFile::remove(journalPath);
+                break;
+            case JournalMoved:
+                QFile::rename(journalPath, elsewhere.filePath("journal"));
+                break;
+            case FolderTakenByAFile: {
+                QDir(folder).removeRecursively();
+                QFile taken(folder);
+                if (taken.open(QIODevice::WriteOnly))
+                    taken.write("a file");
+                break;
+            }
+            }
+            return reply;
+        };
+        const auto tidy = qScopeGuard([&]() {
+            dev->onConfirmation = nullptr;
+            if (QFileInfo(folder).isFile())
+                QFile::remove(folder);
+            QDir(fallback).removeRecursively();
+        });
+        procedure();
+        importAll();
+        QCOMPARE(dev->drive.confirmed(), QList<quint32>{31});
+        QCOMPARE(dev->fake->requests(410).size(), 1);
+        const QString archiveFolder = change == FolderMoved          ? QFileInfo(moved).canonicalFilePath()
+                                      : change == FolderTakenByAFile ? fallback
+                                                                     : folder;
+        QCOMPARE(readFile(umt(31, 31, archiveFolder)), umtArchive(dev->notes.mid(0, 1), Ffd));
+        QVERIFY2(run->lines.contains("Сформирован файл " + umt(31, 31, archiveFolder)),
+                 qPrintable(run->lines.join('\n')));
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        // Nothing of the phase is left behind, wherever its files went.
+        for (const QString& where : {folder, moved, elsewhere.path()})
+            QVERIFY2(QDir(where).entryList({"tmp_*", "journal"}, QDir::Files | QDir::Hidden).isEmpty(),
+                     qPrintable(where));
+        for (const QString& line : qAsConst(run->lines))
+            QVERIFY2(!line.contains("переместите файл") && !line.contains("неизвестны"), qPrintable(line));
+    }
+
+    void phaseGivenUpAfterItsFolderWentIsArchived()
+    {
+        // The window goes while the device confirms the second record, and the output folder
+        // went meanwhile: no later import finds the phase's files, so it archives what it holds
+        // as it goes.
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        auto reached = std::make_shared<QSemaphore>();
+        auto held = std::make_shared<QSemaphore>();
+        const QString folder = out->path();
+        dev->onConfirmation = [this, reached, held, folder](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
+            if (count == 2) {
+                QDir(folder).removeRecursively();
+                reached->release();
+                held->tryAcquire(1, 20000);
+            }
+            return reply;
+        };
+        const auto letGo = qScopeGuard([held]() { held->release(); });
+        procedure().start(folder);
+        QTRY_VERIFY_WITH_TIMEOUT(reached->available() == 1, 30000);
+        import.reset();
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(dev->fake->openConnections() == 0, 20000);
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), Ffd));
+        QCOMPARE(outputFiles(), QStringList{QFileInfo(umt(31, 32)).fileName()});
+    }
+
+    void failedRegistrySaveFailsTheRun()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        procedure();
+        // "devices.json" cannot be replaced any more.
+        QVERIFY(QFile::remove(guitest::registryFile()));
+        QVERIFY(QDir().mkpath(guitest::registryFile()));
+        const auto tidy = qScopeGuard([]() { QDir().rmdir(guitest::registryFile()); });
+        importAll();
+        // Nothing confirmed is lost by it.
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes, Ffd));
+        QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+        QVERIFY2(run->endings.last().startsWith("Ошибка записи списка ККТ: "), qPrintable(run->endings.last()));
+        QVERIFY(!run->lines.contains("Импорт завершен"));
+    }
+
+    void damagedListOfPendingPhasesIsKeptAside_data()
+    {
+        QTest::addColumn<bool>("formerFolderReadable");
+        QTest::newRow("not JSON") << false;
+        QTest::newRow("an element the program never writes") << true;
+    }
+    void damagedListOfPendingPhasesIsKeptAside()
+    {
+        QFETCH(bool, formerFolderReadable);
+        // The records of 31 and 32 wait in the output folder, which the list remembers.
+        interruptSecondConfirmation();
+        const QString places = guitest::dataFolder() + "/devices/pending_notifications.json";
+        const QByteArray damaged = formerFolderReadable
+                                       ? "[{\"fdnumber\":\"" + FdSerial + "\",\"folder\":\"" + out->path().toUtf8()
+                                             + "\",\"serial\":\"" + Serial + "\"},{\"serial\":5}]"
+                                       : "[{\"fdnumber\":\"" + FdSerial;
+        writeFile(places, damaged);
+        // The next import goes into another folder.
+        QTemporaryDir other(testenv::root() + "/other-XXXXXX");
+        procedure(false);
+        importAll(other.path());
+        QCOMPARE(readFile(places + ".bad"), damaged);
+        QVERIFY2(run->lines.contains("Файл " + places + " поврежден. Файл сохранен как " + places + ".bad"),
+                 qPrintable(run->lines.join('\n')));
+        // Rebuilt from what is known: the former folder, where the damage left it readable, is
+        // still found.
+        QVERIFY(velmora::parseJson(readFile(places)).is_array());
+        QCOMPARE(readFile(umt(31, 32)),
+                 formerFolderReadable ? umtArchive(dev->notes.mid(0, 2), Ffd) : QByteArray("<missing>"));
+        QCOMPARE(readFile(umt(33, 33, other.path())), umtArchive(dev->notes.mid(2, 1), Ffd));
+        QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+    }
+
+    void anotherInstancesJournalSurvives_data()
+    {
+        QTest::addColumn<bool>("damagedLeftover");
+        QTest::newRow("a phase closing after its archive") << false;
+        QTest::newRow("a damaged leftover set aside") << true;
+    }
+    void anotherInstancesJournalSurvives()
+    {
+        // Another instance begins a phase of the drive here the moment this one's records file
+        // has lost its name, while this one still has to be done with the journal.
+        QFETCH(bool, damagedLeftover);
+        QByteArray bad = FakeNotificationDrive::record("two");
+        bad[2] = char(bad[2] ^ 0x01);
+        const QByteArray leftover = bad + FakeNotificationDrive::record("one");
+        if (damagedLeftover)
+            leaveBehind(leftover, {41, 42});
+        else
+            dev->addNote(31, "one");
+        int child = -2;
+        {
+            QMutexLocker lock(&filecalls::mutex);
+            filecalls::watchedName = temp();
+            filecalls::afterNameGone = [this, &child]() { child = otherphase::beginPhase(out->path()); };
+        }
+        procedure();
+        importAll();
+        QCOMPARE(child, 0);
+        if (damagedLeftover) {
+            QCOMPARE(readFile(aside(1)), leftover);
+            NotificationTempFile::Journal setAside;
+            QVERIFY(NotificationTempFile::readJournal(NotificationTempFile::journalPathOf(aside(1)), &setAside));
+            QCOMPARE(setAside.numbers, (QList<uint>{41, 42}));
+        } else {
+            QCOMPARE(readFile(umt(31, 31)), umtArchive(dev->notes, Ffd));
+        }
+        // The other instance's phase keeps its journal.
+        NotificationTempFile::Journal other;
+        QVERIFY(NotificationTempFile::readJournal(journal(), &other));
+        QCOMPARE(other.numbers, QList<uint>{otherphase::Number});
+        QVERIFY(QFileInfo::exists(temp()));
     }
 };
 

@@ -3,8 +3,9 @@
 // while a run goes on, Start, Stop and Refresh bound to the procedure, the waiting count and
 // the progress panel following it, and closing the dialog during an import: it asks, lets
 // the run stop after the notification in hand and write its archive, and a second close goes
-// at once, leaving the confirmed records to the next import. What the import itself does is
-// tested on the procedure (tst_notificationimport).
+// at once, leaving the confirmed records to the next import; what the log says when the
+// output folder goes under a run, or another file takes its archive's name. What the import
+// itself does is tested on the procedure (tst_notificationimport).
 #include "filetest.h"
 #include "guitest.h"
 #include "importfixtures.h"
@@ -345,6 +346,100 @@ private slots:
         QCOMPARE(readFile(umt(31, 32)), umtArchive(dev->notes.mid(0, 2), 4));
         QCOMPARE(readFile(umt(33, 33)), umtArchive(dev->notes.mid(2, 1), 4));
         QCOMPARE(outputFiles(), (QStringList{QFileInfo(umt(31, 32)).fileName(), QFileInfo(umt(33, 33)).fileName()}));
+    }
+    void archiveNameTakenNamesTheFileInTheWay()
+    {
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        const QString archive = umt(31, 32);
+        const QString temp = out->filePath(QStringLiteral("tmp_%1._crpt").arg(QString::fromLatin1(FdSerial)));
+        // Another file takes the archive's name while the device confirms the last record.
+        dev->onConfirmation = [this, archive](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
+            QFile taken(archive);
+            if (count == 2 && taken.open(QIODevice::WriteOnly))
+                taken.write("another file");
+            return reply;
+        };
+        const QStringList explained = {
+            "Подтвержденные уведомления сохранены в файле " + temp + ". Имя архива занято файлом " + archive
+                + ": переместите его из папки, и уведомления будут записаны в архив при следующем импорте",
+            "Ошибка создания файла " + archive + ": файл с таким именем уже существует"};
+        QStringList seen;
+        auto d = dialog();
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 30000);
+        QCOMPARE(dev->drive.confirmed(), (QList<quint32>{31, 32}));
+        QCOMPARE(lines(*d).mid(lines(*d).size() - 2).join('\n'), explained.join('\n'));
+        seen += lines(*d);
+
+        // Every later Start says the same, and asks the device nothing, until the file is moved.
+        const int requests = dev->fake->requests().size();
+        d->logView->clear();
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 30000);
+        QCOMPARE(lines(*d).join('\n'),
+                 (QStringList{"Найден файл незавершенного импорта " + temp} + explained).join('\n'));
+        QCOMPARE(dev->fake->requests().size(), requests);
+        seen += lines(*d);
+
+        QVERIFY(QFile::rename(archive, work->filePath("moved.crpt2")));
+        d->logView->clear();
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 30000);
+        QCOMPARE(readFile(archive), umtArchive(dev->notes, 4));
+        QVERIFY(lines(*d).contains("Сформирован файл " + archive));
+        QCOMPARE(lines(*d).last(), QString("Импорт завершен"));
+        // The next import is promised only where the moved file makes it come true.
+        for (const QString& line : qAsConst(seen))
+            QVERIFY2(!line.contains("при следующем импорте") || line.contains("переместите его из папки"),
+                     qPrintable(line));
+    }
+
+    void outputFolderGoneDuringTheConfirmation_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("moved") << true;
+        QTest::newRow("removed") << false;
+    }
+    void outputFolderGoneDuringTheConfirmation()
+    {
+        QFETCH(bool, moved);
+        dev->addNote(31, "one");
+        dev->addNote(32, "two");
+        dev->addNote(33, "three");
+        QTemporaryDir elsewhere(testenv::root() + "/elsewhere-XXXXXX");
+        const QString folder = out->path();
+        const QString movedTo = elsewhere.filePath("moved");
+        // The output folder goes once the device took the first record.
+        dev->onConfirmation = [this, folder, movedTo, moved](const FakeRequest& r, int count) {
+            FakeReply reply = dev->drive.handle(r);
+            if (count == 1 && moved)
+                QDir().rename(folder, movedTo);
+            else if (count == 1)
+                QDir(folder).removeRecursively();
+            return reply;
+        };
+        auto d = dialog();
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 30000);
+        QCOMPARE(dev->drive.confirmed(), QList<quint32>{31});
+        // The log says where the confirmed notifications are.
+        const QString now = moved ? QFileInfo(movedTo).canonicalFilePath() : folder;
+        const QString archive =
+            QDir(now).filePath(QStringLiteral("Umt_%1_31_31.crpt2").arg(QString::fromLatin1(FdSerial)));
+        const QStringList said = lines(*d);
+        QCOMPARE(readFile(archive), umtArchive(dev->notes.mid(0, 1), 4));
+        const QStringList expected =
+            moved ? QStringList{"Папка " + folder + " перемещена в " + now, "Подтверждение уведомлений прервано",
+                                "Сформирован файл " + archive}
+                  : QStringList{"Папка " + folder + " удалена", "Подтверждение уведомлений прервано",
+                                "Папка " + folder + " создана заново", "Сформирован файл " + archive};
+        const int at = said.indexOf(expected.first());
+        QVERIFY2(at >= 0, qPrintable(said.join('\n')));
+        QCOMPARE(said.mid(at, expected.size()).join('\n'), expected.join('\n'));
+        for (const QString& line : said)
+            QVERIFY2(!line.contains("переместите файл") && !line.contains("неизвестны"), qPrintable(line));
     }
 };
 

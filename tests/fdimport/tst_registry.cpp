@@ -4,6 +4,7 @@
 #include "filetest.h"
 #include "killedwriter.h"
 #include "registry/devicedatabase.h"
+#include "secondinstance.h"
 #include "testenv.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,15 @@ QByteArrayList serials(const QList<DeviceRecord>& list)
     return out;
 }
 
+// The record of the serial as the file holds it now.
+DeviceRecord inFile(const QString& dataFolder, const QByteArray& serial)
+{
+    DeviceDatabase reader;
+    reader.open(dataFolder);
+    const int i = reader.indexOfSerial(serial);
+    return i < 0 ? DeviceRecord() : reader.devices().at(i);
+}
+
 } // namespace
 
 class TestRegistry : public QObject
@@ -57,7 +67,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { killedwriter::serveIfAsked(); }
+    void initTestCase()
+    {
+        killedwriter::serveIfAsked();
+        secondinstance::serveIfAsked();
+    }
 
     void init()
     {
@@ -307,6 +321,116 @@ private slots:
         QVERIFY(QDir().rmdir(file()));
         QVERIFY(db->save());
         QCOMPARE(readFile(file()), DeviceDatabase::serialize({device("1", QByteArray())}));
+    }
+
+    // A user's own hidden copies beside the registry are no leftovers of a save.
+    void usersHiddenCopiesStay()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        const QStringList mine = {".devices.json.backup", ".devices.json.a1b2c3", ".pending_notifications.json.backup"};
+        for (const QString& name : mine)
+            writeFile(folder() + "/" + name, "mine");
+        QVERIFY(db->open(data->path()));
+        for (const QString& name : mine)
+            QCOMPARE(readFile(folder() + "/" + name), QByteArray("mine"));
+    }
+
+    // ---- two instances ----
+
+    // Another instance, open all along, saves between two saves of this one: whichever saves
+    // last, each save changes only what its own instance changed.
+    void secondInstanceKeepsWhatThisOneSaved()
+    {
+        DeviceRecord x = device("X", "10.0.0.1:8080");
+        const DeviceRecord y = device("Y", "10.0.0.2:8080");
+        QVERIFY(openWith(DeviceDatabase::serialize({x, y})));
+        secondinstance::Instance other(data->path());
+        QVERIFY(other.opened());
+
+        // This instance imports from X; then the other one imports from Y.
+        x.lastImported = x.lastDocument = 10;
+        QVERIFY(db->update(x));
+        QVERIFY(db->save());
+        QCOMPARE(other.ask("imported Y 7"), QByteArray("saved"));
+        QCOMPARE(inFile(data->path(), "X").lastImported, 10u);
+        QCOMPARE(inFile(data->path(), "Y").lastImported, 7u);
+
+        // This one saves X again and learns of Y on the way.
+        x.lastImported = 11;
+        QVERIFY(db->update(x));
+        QVERIFY(db->save());
+        QCOMPARE(inFile(data->path(), "X").lastImported, 11u);
+        QCOMPARE(inFile(data->path(), "Y").lastImported, 7u);
+        QCOMPARE(db->devices().at(db->indexOfSerial("Y")).lastImported, 7u);
+
+        // Another field of X changed there, a device added there, one removed here.
+        QCOMPARE(other.ask("waiting X 4"), QByteArray("saved"));
+        QCOMPARE(other.ask("add Z"), QByteArray("saved"));
+        QVERIFY(db->remove("Y"));
+        QVERIFY(db->save());
+        x.waitingNotifications = 4;
+        QCOMPARE(readFile(file()), DeviceDatabase::serialize({x, device("Z", QByteArray())}));
+        QCOMPARE(::serials(db->devices()), (QByteArrayList{"X", "Z"}));
+    }
+
+    // The other instance is in the middle of its save when this one saves: this one waits
+    // for the lock beside the file and puts its change onto what the other one wrote.
+    void saveWaitsForAnotherInstancesSave()
+    {
+        DeviceRecord x = device("X", "10.0.0.1:8080");
+        DeviceRecord y = device("Y", "10.0.0.2:8080");
+        QVERIFY(openWith(DeviceDatabase::serialize({x, y})));
+        secondinstance::Instance other(data->path());
+        QVERIFY(other.opened());
+        other.send("slow-imported Y 7 500");
+        QCOMPARE(other.answer(), QByteArray("held"));
+        x.lastImported = 10;
+        QVERIFY(db->update(x));
+        QVERIFY(db->save());
+        QCOMPARE(other.answer(), QByteArray("saved"));
+        y.lastImported = y.lastDocument = 7;
+        QCOMPARE(readFile(file()), DeviceDatabase::serialize({x, y}));
+    }
+
+    // What a save finds in the file when another instance changed it meanwhile (written here
+    // as that instance would write it).
+    void saveTakesWhatItFinds()
+    {
+        DeviceRecord a = device("A", "10.0.0.1:8080");
+        DeviceRecord b = device("B", "10.0.0.2:8080");
+        QVERIFY(openWith(DeviceDatabase::serialize({a, b})));
+        // Both added C; there it has been imported from, here it got its address.
+        DeviceRecord theirs = device("C", "10.0.0.9:8080", "FD");
+        theirs.lastImported = 30;
+        // There B was removed and A imported from; here B and A changed.
+        DeviceRecord a2 = a;
+        a2.lastImported = 5;
+        writeFile(file(), DeviceDatabase::serialize({a2, theirs}));
+        a.ipAddress = "10.0.0.5:8080";
+        QVERIFY(db->update(a));
+        b.lastImported = 9;
+        QVERIFY(db->update(b));
+        QVERIFY(db->add(device("C", "10.0.0.3:8080")));
+        DeviceRecord c = theirs;
+        c.ipAddress = "10.0.0.3:8080";
+        a2.ipAddress = a.ipAddress;
+        QCOMPARE(readFile(file()), DeviceDatabase::serialize({a2, c}));
+        QCOMPARE(::serials(db->devices()), (QByteArrayList{"A", "C"}));
+        QCOMPARE(db->devices().at(0).lastImported, 5u);
+
+        // The file removed by hand: what this instance knows is written whole.
+        QVERIFY(QFile::remove(file()));
+        a2.lastDocument = 7;
+        QVERIFY(db->update(a2));
+        QVERIFY(db->save());
+        QCOMPARE(readFile(file()), DeviceDatabase::serialize({a2, c}));
+
+        // The file damaged meanwhile is kept aside once, and what this instance knows is written.
+        writeFile(file(), "[{\"serial\": \"A\"");
+        QVERIFY(db->save());
+        QCOMPARE(db->keptCopyPath(), file() + ".bad");
+        QCOMPARE(readFile(file()), DeviceDatabase::serialize({a2, c}));
+        QVERIFY(!QFileInfo::exists(file() + ".bad1"));
     }
 
     // ---- operations ----

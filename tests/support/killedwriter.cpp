@@ -45,15 +45,10 @@ void serveIfAsked()
 QString leave(const QString& path)
 {
     const QStringList before = hiddenBeside(path);
-    // The child's own test folders go with this process's.
-    QTemporaryDir childTemp(testenv::root() + "/killed-writer-XXXXXX");
     QProcess writer;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(PathVariable, path);
-    env.insert("TMPDIR", childTemp.path());
-    writer.setProcessEnvironment(env);
-    writer.start(QCoreApplication::applicationFilePath(), QStringList());
-    if (!writer.waitForStarted())
+    bool started = false;
+    const auto childTemp = testenv::startSelf(writer, PathVariable, path, &started);
+    if (!started)
         return QString();
     QByteArray said;
     while (!said.contains(Written) && writer.state() == QProcess::Running && writer.waitForReadyRead(30000))

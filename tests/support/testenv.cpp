@@ -1,7 +1,9 @@
 #include "testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <climits>
 #include <cstdlib>
@@ -53,6 +55,18 @@ QString root()
 QString programData()
 {
     return root() + "/ProgramData";
+}
+
+std::unique_ptr<QTemporaryDir> startSelf(QProcess& child, const char* variable, const QString& value, bool* started)
+{
+    auto childTemp = std::make_unique<QTemporaryDir>(root() + QStringLiteral("/child-XXXXXX"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), value);
+    env.insert(QStringLiteral("TMPDIR"), childTemp->path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    *started = child.waitForStarted();
+    return childTemp;
 }
 
 QString pathOf(int fd)

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+class QProcess;
+
 // Every test process runs with its own data and settings folders, a fixed locale and a
 // fixed time zone, so that no test reads or writes the user's files and results do not
 // depend on the machine.
@@ -44,6 +48,13 @@ inline Options withRealDialogs()
 
 // The ProgramData folder of this process.
 QString programData();
+
+// Starts this test program again as a child, with `variable` set to `value` in its
+// environment: the child's initTestCase sees it and does the other side's part (another
+// instance, a writer killed mid-write) instead of running the tests. The child's temporary
+// folders lie below this process's root, in the folder returned, which the caller keeps for
+// as long as the child runs. False in *started when it could not be started.
+std::unique_ptr<QTemporaryDir> startSelf(QProcess& child, const char* variable, const QString& value, bool* started);
 
 // The path a descriptor of this process is open on; empty when it is not known.
 QString pathOf(int fd);

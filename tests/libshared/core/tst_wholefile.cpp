@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -397,6 +399,66 @@ private slots:
         QVERIFY(atWork.commit());
         QVERIFY(removeUnheldFiles(dir.path(), WholeFile::temporaryNames(QStringLiteral("[a-e]\\.bin"))).isEmpty());
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("b.bin"))));
+    }
+
+    // Only the names this writer gives its temporary files count as its leftovers: a user's
+    // hidden file with a longer or shorter last part, or other letters, is never removed.
+    void leftoversAreExactlyTheWritersNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("the writer's") << ".a.bin.0zz9q" << true;
+        QTest::newRow("digits only") << ".a.bin.00042" << true;
+        QTest::newRow("a backup") << ".a.bin.backup" << false;
+        QTest::newRow("six letters") << ".a.bin.a1b2c3" << false;
+        QTest::newRow("four letters") << ".a.bin.a1b2" << false;
+        QTest::newRow("capitals") << ".a.bin.A1B2C" << false;
+        QTest::newRow("another file's") << ".a.txt.a1b2c" << false;
+        QTest::newRow("not hidden") << "a.bin.a1b2c" << false;
+    }
+    void leftoversAreExactlyTheWritersNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ours);
+        QTemporaryDir dir(testenv::root() + "/names-XXXXXX");
+        put(dir.filePath(name), "x");
+        const QRegularExpression pattern = WholeFile::temporaryNames(QStringLiteral("a\\.bin"));
+        QCOMPARE(pattern.match(name).hasMatch(), ours);
+        QCOMPARE(removeUnheldFiles(dir.path(), pattern), ours ? QStringList{name} : QStringList());
+        QCOMPARE(QFileInfo::exists(dir.filePath(name)), !ours);
+        // Every name the writer gives is of the pattern.
+        for (int i = 0; i < 50; ++i) {
+            WholeFile writing(dir.filePath(QStringLiteral("a.bin")));
+            QVERIFY(writing.open());
+            const QStringList made = names(dir.path()).filter(QRegularExpression(QStringLiteral("^\\.a\\.bin\\.")));
+            QStringList fresh = made;
+            if (!ours)
+                fresh.removeOne(name);
+            QCOMPARE(fresh.size(), 1);
+            QVERIFY2(pattern.match(fresh.first()).hasMatch(), qPrintable(fresh.first()));
+        }
+    }
+
+    // One holder at a time: another waits for it as long as it was told to, and has it once
+    // the holder let go. The lock file stays; something else at its name is never held.
+    void advisoryLockHasOneHolder()
+    {
+        QTemporaryDir dir(testenv::root() + "/lock-XXXXXX");
+        const QString path = dir.filePath(QStringLiteral("shared.json.lock"));
+        auto first = std::make_unique<AdvisoryLock>(path);
+        QVERIFY(first->isHeld());
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!AdvisoryLock(path, 200).isHeld());
+        QVERIFY(waited.elapsed() >= 200);
+        first.reset();
+        QVERIFY(AdvisoryLock(path, 0).isHeld());
+        QVERIFY(QFileInfo(path).isFile());
+
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.lock")));
+        QVERIFY(!AdvisoryLock(dir.filePath(QStringLiteral("folder.lock")), 0).isHeld());
+        QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.lock"))));
+        QVERIFY(!AdvisoryLock(dir.filePath(QStringLiteral("link.lock")), 0).isHeld());
     }
 
     void createNewNeverReplaces()

@@ -650,7 +650,15 @@ void TestCloudQueryObject::windowlessCreatingRequestGivenUp()
     connect(runner, &CloudQueryObject::error, [&reports]() { ++reports; });
     runner->run(query);
     QTRY_COMPARE(connected.count(), 1);
-    QTRY_COMPARE(server.requests().size(), 1);
+    // A request an earlier case gave up may still reach the server after it was cleared:
+    // only this request counts.
+    const auto sentHere = [this]() {
+        int count = 0;
+        for (const FakeCloudRequest& request : server.requests())
+            count += request.body.contains(QByteArray("Ромашка")) ? 1 : 0;
+        return count;
+    };
+    QTRY_COMPARE(sentHere(), 1);
     if (abandonAll)
         pending.abandonAll();
     else
