@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "net/exchangeoutcome.h"
 #include "registry/devicerecord.h"
 
 #include <QByteArray>
@@ -15,16 +16,13 @@ class ImportInterface;
 //
 // A run is a chain of device requests, one in flight at a time, each started by the answer
 // to the one before. It reports every step as a log line and ends once, through finished(),
-// with its outcome and its last line. Answers that come after the end are dropped.
-class ImportSession : public QObject
+// with its outcome (Completed, Stopped or Failed; a run that met a stop and a failure ends
+// Failed) and its last line. Answers that come after the end are dropped.
+class ImportSession : public QObject, public ExchangeOutcome
 {
     Q_OBJECT
 
 public:
-    // From least to most serious: a run that met a stop and a failure ends Failed.
-    enum Outcome { Completed, Stopped, Failed };
-    Q_ENUM(Outcome)
-
     // serial must be registered: the record is copied from the registry.
     ImportSession(const QByteArray& serial, QObject* parent);
     ~ImportSession() override;
@@ -45,7 +43,7 @@ signals:
     // The run goes on only to close itself: Stop no longer applies.
     void stopWithdrawn();
     // The run ended; message is its last log line (empty when it had none of its own).
-    void finished(ImportSession::Outcome outcome, const QString& message);
+    void finished(ExchangeOutcome::Outcome outcome, const QString& message);
 
 protected:
     // A refresh only reads the drive's state and cannot be stopped; an import writes into

@@ -2,7 +2,7 @@
 
 #include "commandreadgoods.h"
 #include "core/logging.h"
-#include "exports/exportsupport.h"
+#include "transport/requestjson.h"
 
 namespace velmora::lib {
 
@@ -11,7 +11,7 @@ int CommandDeleteGoods::prepare()
     VLOG_FUNC();
     Command::prepare();
     Json json;
-    if (const int result = exportsupport::parseRequest(request, json))
+    if (const int result = requestjson::parseRequest(request, json))
         return result;
     QByteArray body;
     Json rejected;

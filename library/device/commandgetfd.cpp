@@ -4,8 +4,8 @@
 #include "core/logging.h"
 #include "core/tags.h"
 #include "core/tlvparser.h"
-#include "exports/exportsupport.h"
 #include "transport/fieldcodec.h"
+#include "transport/requestjson.h"
 
 #include <limits>
 
@@ -134,7 +134,7 @@ int CommandGetFd::prepare()
     Command::prepare();
     VLOG_DEBUG(QStringLiteral("get fd begin"));
     Json json;
-    if (const int result = exportsupport::parseRequest(request, json))
+    if (const int result = requestjson::parseRequest(request, json))
         return result;
     const FieldCodec codec;
     QByteArray body;

@@ -3,8 +3,8 @@
 #include "core/logging.h"
 #include "core/tags.h"
 #include "core/tlvparser.h"
-#include "exports/exportsupport.h"
 #include "transport/fieldcodec.h"
+#include "transport/requestjson.h"
 
 namespace velmora::lib {
 
@@ -17,7 +17,7 @@ int CommandGetFdTag::prepare()
     Command::prepare();
     VLOG_DEBUG(QStringLiteral("get fd tag begin"));
     Json json;
-    if (const int result = exportsupport::parseRequest(request, json))
+    if (const int result = requestjson::parseRequest(request, json))
         return result;
     const FieldCodec codec;
     QByteArray body;

@@ -6,8 +6,8 @@
 #include "core/packetreply.h"
 #include "core/tags.h"
 #include "core/tlvparser.h"
-#include "exports/exportsupport.h"
 #include "transport/fieldcodec.h"
+#include "transport/requestjson.h"
 
 #include <QTextCodec>
 
@@ -226,7 +226,7 @@ int CommandImport::prepareBeginImport()
     if (!request.isEmpty()) {
         // This request is read strictly: text that is not JSON is refused like null.
         Json json;
-        if (exportsupport::nestingDepth(request) > exportsupport::MaxRequestDepth || !velmora::parseJson(request, json)
+        if (requestjson::nestingDepth(request) > requestjson::MaxRequestDepth || !velmora::parseJson(request, json)
             || json.is_null())
             return libresult::Rejected;
         // The number's low bits, as every other request field is sent; anything but a

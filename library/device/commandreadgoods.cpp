@@ -4,8 +4,8 @@
 #include "core/logging.h"
 #include "core/tags.h"
 #include "core/tlvparser.h"
-#include "exports/exportsupport.h"
 #include "transport/fieldcodec.h"
+#include "transport/requestjson.h"
 
 #include <QTextCodec>
 
@@ -63,7 +63,7 @@ int CommandReadGoods::prepare()
     VLOG_FUNC();
     Command::prepare();
     Json json;
-    if (const int result = exportsupport::parseRequest(request, json))
+    if (const int result = requestjson::parseRequest(request, json))
         return result;
     QByteArray body;
     Json rejected;

@@ -2,8 +2,8 @@
 
 #include "core/logging.h"
 #include "core/tags.h"
-#include "exports/exportsupport.h"
 #include "transport/fieldcodec.h"
+#include "transport/requestjson.h"
 
 namespace velmora::lib {
 
@@ -13,7 +13,7 @@ int CommandSetDateTime::prepare()
     Command::prepare();
     VLOG_DEBUG(QStringLiteral("set date/time begin"));
     Json json;
-    if (const int result = exportsupport::parseRequest(request, json))
+    if (const int result = requestjson::parseRequest(request, json))
         return result;
     VLOG_DEBUG(QString::fromStdString(velmora::dumpJson(json)));
     const FieldCodec codec;

@@ -5,8 +5,8 @@
 #include "core/tags.h"
 #include "core/tlv.h"
 #include "core/tlvparser.h"
-#include "exports/exportsupport.h"
 #include "transport/fieldcodec.h"
+#include "transport/requestjson.h"
 
 #include <QTextCodec>
 
@@ -33,7 +33,7 @@ int CommandWriteGoods::prepare()
     VLOG_FUNC();
     Command::prepare();
     Json json;
-    if (const int result = exportsupport::parseRequest(request, json))
+    if (const int result = requestjson::parseRequest(request, json))
         return result;
 
     const FieldCodec codec;

@@ -1,6 +1,7 @@
 #include "exportsupport.h"
 
 #include "core/logging.h"
+#include "transport/requestjson.h"
 
 #include <QMap>
 
@@ -61,51 +62,6 @@ bool removeConnection(int handle)
     return true;
 }
 
-QByteArray requestText(const char* json)
-{
-    return json ? QByteArray(json) : QByteArrayLiteral("null");
-}
-
-int nestingDepth(const QByteArray& text)
-{
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = qMax(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-int parseRequest(const QByteArray& text, Json& out)
-{
-    // JSON values are copied, compared and written recursively: a request nested beyond
-    // any sensible shape is unusable, like text that is not JSON at all.
-    if (nestingDepth(text) > MaxRequestDepth) {
-        out = Json::object();
-        return 0;
-    }
-    if (!velmora::parseJson(text, out)) {
-        out = Json::object();
-        return 0;
-    }
-    return out.is_null() ? libresult::NullRequest : 0;
-}
-
 bool handOut(ConnectionInfo& connection, ReplyRule rule, int result, const QByteArray& reply, const char** out)
 {
     if (!out)
@@ -129,7 +85,7 @@ int execExport(const ExportCall& call, ConnectionInfo& connection, Command& comm
         task = connection.takeTask();
     else if (call.taskMode == TaskMode::Given)
         task = call.givenTask;
-    const QByteArray request = call.takesRequest ? requestText(call.json) : QByteArray();
+    const QByteArray request = call.takesRequest ? requestjson::requestText(call.json) : QByteArray();
 
     const int result = command.exec(call.timeout, task, request);
     const QByteArray& reply = command.replyText();

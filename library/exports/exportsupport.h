@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/json.h"
 #include "transport/command.h"
 #include "transport/connectioninfo.h"
 
@@ -11,8 +10,8 @@
 namespace velmora::lib {
 
 // What every velmora3_* export shares: the connection table, task numbers, the two ways of
-// handing out reply texts, request parsing, and the catch-all that keeps every C++
-// exception inside the library.
+// handing out reply texts, and the catch-all that keeps every C++ exception inside the
+// library. The commands read the caller's request through transport/requestjson.h.
 namespace exportsupport {
 
 using ConnectionPtr = std::shared_ptr<ConnectionInfo>;
@@ -57,19 +56,6 @@ struct ExportCall {
 ExportCall withoutRequest(int handle, quint16 timeout, const char** reply, ReplyRule rule);
 ExportCall withRequest(int handle, quint16 timeout, const char* json, const char** reply, ReplyRule rule);
 ExportCall withNewTask(ExportCall call, quint32* task);
-
-// The caller's request text; the JSON literal null for a null pointer.
-QByteArray requestText(const char* json);
-
-// Requests nested deeper than this are treated as unusable text.
-constexpr int MaxRequestDepth = 64;
-// The deepest nesting of arrays and objects in a JSON text (strings skipped).
-int nestingDepth(const QByteArray& text);
-
-// Reads a request without exceptions. A text that is not JSON becomes an object without
-// keys, anything else stays as parsed (a value that is not an object simply has no fields);
-// the JSON literal null is refused with -9. 0 otherwise.
-int parseRequest(const QByteArray& text, Json& out);
 
 // A kept copy of reply on the connection under the rule, written to *out. False when the
 // connection was closed during the call and nothing could be kept.

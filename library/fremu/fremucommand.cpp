@@ -5,8 +5,8 @@
 #include "core/packet.h"
 #include "core/tags.h"
 #include "core/tlv.h"
-#include "exports/exportsupport.h"
 #include "model/inncheck.h"
+#include "transport/requestjson.h"
 
 #include <QTextCodec>
 
@@ -18,7 +18,7 @@ int FremuCommand::readRequest(Json& json)
 {
     Command::prepare();
     VLOG_DEBUG(QString::fromUtf8(request));
-    return exportsupport::parseRequest(request, json);
+    return requestjson::parseRequest(request, json);
 }
 
 int FremuCommand::finish(quint16 code, const FremuPayload& payload)

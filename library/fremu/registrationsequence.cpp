@@ -8,8 +8,8 @@
 #include "core/packet.h"
 #include "core/tags.h"
 #include "core/tlv.h"
-#include "exports/exportsupport.h"
 #include "fremusimplecommand.h"
+#include "transport/requestjson.h"
 
 #include <QTextCodec>
 #include <QThread>
@@ -144,7 +144,7 @@ int registration(ConnectionInfo* connection, quint16 port, quint16 timeout, quin
                  const char*& reply)
 {
     VLOG_FUNC();
-    const QByteArray text = exportsupport::requestText(json);
+    const QByteArray text = requestjson::requestText(json);
     Json request;
     if (!velmora::parseJson(text, request))
         throw std::invalid_argument("registration request is not JSON");

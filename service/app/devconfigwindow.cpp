@@ -1,9 +1,7 @@
 #include "devconfigwindow.h"
 
-#include "common/devicecard.h"
 #include "common/inputipdialog.h"
 #include "common/issuewidget.h"
-#include "common/netqueryobject.h"
 #include "common/networksettings.h"
 #include "common/uploadsettings.h"
 #include "config/configpages.h"
@@ -13,6 +11,7 @@
 #include "configexchange/configwrite.h"
 #include "core/clock.h"
 #include "core/wholefile.h"
+#include "devicecard/devicecard.h"
 #include "goods/goodsicons.h"
 #include "model/bomconfig.h"
 #include "model/bomconfigfactory.h"
@@ -20,6 +19,7 @@
 #include "registration/registrationexpert.h"
 #include "registration/regsummary.h"
 #include "widgets/commitgate.h"
+#include "widgets/exchangedialog.h"
 #include "widgets/filedialog.h"
 #include "widgets/messagebox.h"
 #include "widgets/reachability.h"
@@ -36,16 +36,6 @@
 namespace {
 
 const QString LoadCardTitle = QStringLiteral("Загрузка конфигурации ККТ");
-
-// Runs an exchange's query under the modal progress dialog of the query runner, which
-// returns once the query has ended and reports a failed or cancelled query itself.
-ConfigExchange::QueryRunner underProgress(QWidget* window, const QString& title, bool cancelable)
-{
-    return [window, title, cancelable](NetQuery* query) {
-        auto* runner = new NetQueryObject(window);
-        runner->run(query, window, title, cancelable);
-    };
-}
 
 } // namespace
 
@@ -389,14 +379,18 @@ void DevConfigWindow::loadFromDevice()
         }
         addressLabel->setText(address);
     }
-    read.start(underProgress(this, QStringLiteral("Запрос состояния ККТ"), true));
+    exchangedialog::run(
+        this, read, [&read]() { read.start(); }, QStringLiteral("Запрос состояния ККТ"),
+        exchangedialog::Cancel::Offered);
     onDeviceReply(read);
 }
 
 void DevConfigWindow::onDeviceReply(ConfigRead& read)
 {
-    // The runner is modal: the read has ended here, and a failed or cancelled query has
-    // been reported by the runner.
+    // The busy dialog is modal: the read has ended here, and a failed or cancelled query has
+    // been reported by it.
+    if (!read.hasEnded())
+        return;
     if (read.outcome() == ConfigExchange::Refused) {
         MessageBox::critical(this, QStringLiteral("Загрузка из ККТ"), read.text());
         return;
@@ -442,15 +436,17 @@ void DevConfigWindow::saveToDevice()
     }
     const bool reboot = UploadSettings::rebootAfterUploadConfig();
     ConfigWrite write(*card, controller);
-    write.start(image, reboot, underProgress(this, QStringLiteral("Выгрузка конфигурации в ККТ"), false));
+    exchangedialog::run(
+        this, write, [&write, &image, reboot]() { write.start(image, reboot); },
+        QStringLiteral("Выгрузка конфигурации в ККТ"), exchangedialog::Cancel::NotOffered);
     onWritten(write);
 }
 
 void DevConfigWindow::onWritten(const ConfigWrite& write)
 {
-    // The runner is modal: the write has ended here, and a failed query has been reported
-    // by the runner.
-    if (write.outcome() != ConfigExchange::Completed)
+    // The busy dialog is modal: the write has ended here, and a failed query has been
+    // reported by it.
+    if (!write.hasEnded() || write.outcome() != ConfigExchange::Completed)
         return;
     setProfileState(ProfileWritten, Clock::now());
     MessageBox::information(this, windowTitle(), write.text());

@@ -2,8 +2,8 @@
 
 #include "appicons.h"
 #include "cardtable.h"
-#include "common/devicecard.h"
 #include "common/tableproxymodel.h"
+#include "devicecard/devicecard.h"
 #include "devwindow.h"
 #include "model/registrationdata.h"
 #include "registerdevicedialog.h"

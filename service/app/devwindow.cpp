@@ -2,10 +2,10 @@
 
 #include "appicons.h"
 #include "cloud/ui/devicedataprovider.h"
-#include "common/devicecard.h"
 #include "common/inputipdialog.h"
 #include "common/networksettings.h"
 #include "devconfigwindow.h"
+#include "devicecard/devicecard.h"
 #include "goods/goodswindow.h"
 #include "journal/operwindow.h"
 #include "model/bomconfigfactory.h"

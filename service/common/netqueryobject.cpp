@@ -1,12 +1,34 @@
 #include "netqueryobject.h"
 
 #include "core/logging.h"
+#include "net/deviceexchange.h"
 #include "net/netquery.h"
-#include "widgets/messagebox.h"
-#include "widgets/progressdialog.h"
+#include "widgets/exchangedialog.h"
 
-#include <QPointer>
-#include <QWidget>
+namespace {
+
+// One query as a device exchange, for the busy dialog every window runs its exchanges under.
+class QueryExchange : public DeviceExchange
+{
+public:
+    explicit QueryExchange(NetQuery* query) : DeviceExchange(nullptr), query(query) {}
+
+    void start()
+    {
+        if (begin())
+            launch(query, [this](const QByteArray& reply) {
+                response = reply;
+                finish(Completed);
+            });
+    }
+
+    QByteArray response;
+
+private:
+    NetQuery* query;
+};
+
+} // namespace
 
 NetQueryObject::NetQueryObject(QObject* parent) : QObject(parent) {}
 
@@ -17,56 +39,17 @@ void NetQueryObject::run(NetQuery* query, QWidget* parent, const QString& title,
         deleteLater();
         return;
     }
-    ProgressDialog dialog(parent, ProgressDialog::busyFlags(), cancelable);
-    dialog.showAsExchange();
-
-    const QPointer<QWidget> owner(parent);
-    bool ended = false;
-    bool stopRequested = false;
-
-    connect(query, &NetQuery::connected, &dialog, &ProgressDialog::connected);
-    connect(query, &NetQuery::finished, &dialog, &QWidget::close);
-    connect(query, &NetQuery::updated, &dialog, &ProgressDialog::showProgress);
-    connect(query, &NetQuery::finished, this, [this, query, owner, title]() {
-        if (query->result() != NetQuery::Done) {
-            VLOG_DEBUG(QStringLiteral("error (net): %1").arg(query->result()));
-            MessageBox::critical(owner, title, query->errorText());
-            return;
-        }
-        emit finished(query->response());
-    });
-    if (cancelable) {
-        connect(&dialog, &QProgressDialog::canceled, query, [query, &stopRequested]() {
-            // The dialog also reports a cancel when it closes after the end.
-            if (query->isEnded())
-                return;
-            stopRequested = true;
-            query->stop();
-        });
-    }
-    connect(query, &NetQuery::cancelled, this,
-            [owner, title]() { MessageBox::warning(owner, title, QStringLiteral("Операция прервана")); });
-    connect(query, &NetQuery::cancelled, this, &NetQueryObject::cancelled);
-    connect(query, &NetQuery::cancelled, query, &QObject::deleteLater);
-    connect(query, &NetQuery::cancelled, this, &QObject::deleteLater);
     connect(query, &NetQuery::finished, query, &QObject::deleteLater);
-    connect(query, &NetQuery::finished, this, &QObject::deleteLater);
-    connect(query, &NetQuery::finished, &dialog, [&ended]() { ended = true; });
-    connect(query, &NetQuery::cancelled, &dialog, [&ended]() { ended = true; });
-    // A query stopped by other means than this dialog must not leave it waiting.
-    connect(query, &NetQuery::cancelled, &dialog, &QWidget::close);
-
-    query->run();
-    // A cancellable query is asked once to stop when the dialog goes away before its end.
-    // Neither this runner nor the query is touched once `ended` is set: both may be gone by
-    // then.
-    dialog.execUntil([&ended]() { return ended; },
-                     [&]() {
-                         if (cancelable && !stopRequested) {
-                             stopRequested = true;
-                             query->stop();
-                         }
-                     });
+    connect(query, &NetQuery::cancelled, query, &QObject::deleteLater);
+    QueryExchange exchange(query);
+    exchangedialog::run(
+        parent, exchange, [&exchange]() { exchange.start(); }, title,
+        cancelable ? exchangedialog::Cancel::Offered : exchangedialog::Cancel::NotOffered);
+    if (exchange.hasEnded() && exchange.outcome() == QueryExchange::Completed)
+        emit finished(exchange.response);
+    else if (exchange.outcome() == QueryExchange::Stopped)
+        emit cancelled();
+    deleteLater();
 }
 
 void NetQueryObject::run(NetQuery* query)

@@ -7,10 +7,11 @@
 class NetQuery;
 class QWidget;
 
-// Runs one device query for a window, either under a modal progress dialog that reports
-// errors and cancels in message boxes, or without any window through plain signals. The
-// runner and its query delete themselves once the query has ended; the caller connects to
-// the signals before run() and touches neither object afterwards.
+// Runs one device query for a window, either under the modal busy dialog every device
+// exchange of a window runs under (widgets/exchangedialog.h), which reports errors and
+// cancels in message boxes, or without any window through plain signals. The runner and its
+// query delete themselves once the query has ended; the caller connects to the signals
+// before run() and touches neither object afterwards.
 class NetQueryObject : public QObject
 {
     Q_OBJECT

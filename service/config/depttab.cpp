@@ -1,9 +1,9 @@
 #include "depttab.h"
 
-#include "common/comboboxitemdelegate.h"
+#include "celleditors/comboboxitemdelegate.h"
+#include "celleditors/taxcodeitemdelegate.h"
+#include "celleditors/textitemdelegate.h"
 #include "common/depttablesettings.h"
-#include "common/taxcodeitemdelegate.h"
-#include "common/textitemdelegate.h"
 #include "deptrules.h"
 #include "depttablemodel.h"
 #include "model/deviceparams.h"

@@ -1,7 +1,7 @@
 #include "ofddialog.h"
 
-#include "common/innitemdelegate.h"
-#include "common/textitemdelegate.h"
+#include "celleditors/innitemdelegate.h"
+#include "celleditors/textitemdelegate.h"
 #include "directoryimport.h"
 #include "directoryview.h"
 #include "portitemdelegate.h"

@@ -1,6 +1,6 @@
 #include "oismdialog.h"
 
-#include "common/textitemdelegate.h"
+#include "celleditors/textitemdelegate.h"
 #include "directoryimport.h"
 #include "directoryview.h"
 #include "portitemdelegate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/lineedititemdelegate.h"
+#include "celleditors/lineedititemdelegate.h"
 
 // A password cell: the editor echoes the text masked and takes at most maxLength characters.
 // The cell itself shows what the model gives for display (a mask).

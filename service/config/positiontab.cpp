@@ -1,6 +1,6 @@
 #include "positiontab.h"
 
-#include "common/textitemdelegate.h"
+#include "celleditors/textitemdelegate.h"
 #include "model/deviceparams.h"
 #include "positionlistmodel.h"
 

@@ -1,8 +1,8 @@
 #include "configread.h"
 
-#include "common/devicecard.h"
 #include "core/clock.h"
 #include "core/json.h"
+#include "devicecard/devicecard.h"
 #include "model/bomconfig.h"
 #include "model/bomconfigfactory.h"
 #include "net/netcontroller.h"

@@ -1,6 +1,6 @@
 #include "configwrite.h"
 
-#include "common/devicecard.h"
+#include "devicecard/devicecard.h"
 #include "net/netcontroller.h"
 #include "net/netqueryreset.h"
 #include "net/netquerywriteconfig.h"

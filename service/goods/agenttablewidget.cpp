@@ -2,7 +2,7 @@
 
 #include "agentdescriptiondelegate.h"
 #include "agentdialog.h"
-#include "common/comboboxitemdelegate.h"
+#include "celleditors/comboboxitemdelegate.h"
 #include "readonlyproxymodel.h"
 #include "store/bomagent.h"
 #include "store/database.h"

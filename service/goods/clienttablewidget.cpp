@@ -1,6 +1,6 @@
 #include "clienttablewidget.h"
 
-#include "common/innitemdelegate.h"
+#include "celleditors/innitemdelegate.h"
 #include "common/sqlitetablemodel.h"
 #include "store/bomclient.h"
 #include "store/database.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/devicecard.h"
+#include "devicecard/devicecard.h"
 #include "model/bomconfig.h"
 
 #include <QItemSelection>

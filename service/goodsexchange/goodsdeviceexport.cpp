@@ -10,15 +10,6 @@
 using goods::Generation;
 using goods::GoodsRow;
 
-namespace {
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 GoodsDeviceExport::GoodsDeviceExport(const BomConfig& config, QObject* parent)
     : GoodsDeviceExchange(parent), config(config), generation(goods::generationOf(config.minor))
 {
@@ -33,7 +24,8 @@ bool GoodsDeviceExport::prepare(const QList<GoodsRow>& rows)
     items.clear();
     // Goods numbers and the record count are 16-bit on the device: more rows would wrap.
     if (rows.size() > goods::maxExportRows(generation)) {
-        refusalText = text("Слишком много товаров для ККТ (не более %1)").arg(goods::maxExportRows(generation));
+        refusalText =
+            QStringLiteral("Слишком много товаров для ККТ (не более %1)").arg(goods::maxExportRows(generation));
         return false;
     }
     switch (generation) {
@@ -93,5 +85,6 @@ void GoodsDeviceExport::repair(const QString& address, const QString& serial)
 
 void GoodsDeviceExport::runExport(NetQuery* query)
 {
-    launch(query, [this](const QByteArray&) { finish(Completed, text("Выгрузка номенклатуры успешно завершена")); });
+    launch(query,
+           [this](const QByteArray&) { finish(Completed, QStringLiteral("Выгрузка номенклатуры успешно завершена")); });
 }

@@ -14,7 +14,8 @@ class BomConfig;
 // deleted first (an empty list deletes them all). The position of a row, counted from 1, is
 // its goods number or id on the device. Also the goods repair, which clears the first record
 // of the device's record table. Both end Completed with "Выгрузка номенклатуры успешно
-// завершена", or DeviceFailed or Stopped with the query's end; the device's reply is not read.
+// завершена", or Failed (DeviceQuery) or Stopped with the query's end; the device's reply is
+// not read.
 class GoodsDeviceExport : public GoodsDeviceExchange
 {
     Q_OBJECT
@@ -29,9 +30,10 @@ public:
     bool prepare(const QList<goods::GoodsRow>& rows);
     QString refusal() const { return refusalText; }
     // Sends what the last successful prepare() built to the device at `address` with that
-    // serial; nothing without one, or while a run goes on. What was built goes with the query.
+    // serial; nothing without one, or when the export ran before. What was built goes with the
+    // query.
     void start(const QString& address, const QString& serial);
-    // The goods repair of the device; nothing while a run goes on.
+    // The goods repair of the device; nothing when the export ran before.
     void repair(const QString& address, const QString& serial);
 
 private:

@@ -8,15 +8,6 @@
 using goods::Generation;
 using goods::GoodsRow;
 
-namespace {
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 GoodsDeviceImport::GoodsDeviceImport(qint64 devId, const BomConfig& config, QObject* parent)
     : GoodsDeviceExchange(parent), devId(devId), config(config)
 {
@@ -46,7 +37,7 @@ void GoodsDeviceImport::importLegacy()
         if (goods::recordsOfReply(reply, records))
             parseGoodsDataLegacy(records);
         else
-            finish(Unchanged);
+            finish(Completed, QString(), Unchanged);
     });
 }
 
@@ -57,7 +48,7 @@ void GoodsDeviceImport::import59()
         if (goods::itemsOfReply(reply, data))
             parseGoodsData59(data);
         else
-            finish(Unchanged);
+            finish(Completed, QString(), Unchanged);
     });
 }
 
@@ -68,7 +59,7 @@ void GoodsDeviceImport::import64()
         if (goods::itemsOfReply(reply, data))
             parseGoodsData64(data);
         else
-            finish(Unchanged);
+            finish(Completed, QString(), Unchanged);
     });
 }
 
@@ -94,15 +85,16 @@ void GoodsDeviceImport::storeImported(Generation generation, const QList<GoodsRo
     const goods::ReplaceResult result = goods::replaceDeviceGoods(devId, generation, rows);
     switch (result.status) {
     case goods::ReplaceResult::DeleteFailed:
-        finish(StoreFailed, text("Ошибка удаления номенклатуры"));
+        finish(Failed, QStringLiteral("Ошибка удаления номенклатуры"), LocalStore);
         return;
     case goods::ReplaceResult::DatabaseFailed:
-        finish(StoreFailed, text("Ошибка БД"));
+        finish(Failed, QStringLiteral("Ошибка БД"), LocalStore);
         return;
     case goods::ReplaceResult::Done:
         break;
     }
     const int errors = result.refused + malformed;
-    finish(Completed,
-           errors ? text("Строки с ошибками были игнорированы при импорте. (Ошибок: %1)").arg(errors) : QString());
+    finish(Completed, errors
+                          ? QStringLiteral("Строки с ошибками были игнорированы при импорте. (Ошибок: %1)").arg(errors)
+                          : QString());
 }

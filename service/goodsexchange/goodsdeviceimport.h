@@ -15,9 +15,9 @@ class BomConfig;
 // table "goods". It ends
 // - Completed when the rows were replaced; the text then counts the rows left out (refused by
 //   the table or unreadable), empty when there were none;
-// - Unchanged when the reply carried no goods table;
-// - StoreFailed ("Ошибка удаления номенклатуры", "Ошибка БД") when the old rows stay;
-// - DeviceFailed or Stopped with the query's end.
+// - Completed, Unchanged, when the reply carried no goods table;
+// - Failed, LocalStore ("Ошибка удаления номенклатуры", "Ошибка БД") when the old rows stay;
+// - Failed, DeviceQuery, or Stopped with the query's end.
 class GoodsDeviceImport : public GoodsDeviceExchange
 {
     Q_OBJECT
@@ -27,7 +27,8 @@ public:
     // generation and texts) must outlive the import.
     GoodsDeviceImport(qint64 devId, const BomConfig& config, QObject* parent = nullptr);
 
-    // Reads the goods of the device at `address` with that serial; nothing while a run goes on.
+    // Reads the goods of the device at `address` with that serial; nothing when the import ran
+    // before.
     void start(const QString& address, const QString& serial);
 
 private:

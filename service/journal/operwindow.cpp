@@ -1,6 +1,6 @@
 #include "operwindow.h"
 
-#include "common/doubleitemdelegate.h"
+#include "celleditors/doubleitemdelegate.h"
 #include "common/netqueryobject.h"
 #include "common/networksettings.h"
 #include "common/tableproxymodel.h"

@@ -2,9 +2,9 @@
 
 #include "closearchivedialog.h"
 #include "closeshiftdialog.h"
-#include "common/devicecard.h"
 #include "common/netqueryobject.h"
 #include "datetimedialog.h"
+#include "devicecard/devicecard.h"
 #include "fdstatedialog.h"
 #include "firmwaretools.h"
 #include "model/bomconfigfactory.h"

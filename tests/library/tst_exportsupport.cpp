@@ -4,6 +4,7 @@
 #include "exports/exportsupport.h"
 #include "fakeregister.h"
 #include "testenv.h"
+#include "transport/requestjson.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -27,7 +28,7 @@ protected:
     {
         Command::prepare();
         Json json;
-        if (const int result = parseRequest(request, json))
+        if (const int result = requestjson::parseRequest(request, json))
             return result;
         if (json.is_object() && json.contains("refuse"))
             return reject(Json::array({"refuse"}));

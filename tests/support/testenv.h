@@ -19,7 +19,7 @@ struct Options {
     QByteArray tz = "UTC";
     // Message boxes and file dialogs are put on the (offscreen) screen as the programs show
     // them, instead of answering from the test's queue: for tests of what the real dialogs
-    // read. Such a test closes every dialog itself (tests/support/modal.h).
+    // read. Such a test closes every dialog itself (tests/support/ui/modal.h).
     bool realDialogs = false;
 };
 

@@ -1,8 +1,8 @@
 #include "permissionswidget.h"
 
+#include "celleditors/checkboxitemdelegate.h"
 #include "cloud/cloudcontroller.h"
 #include "cloudqueryobject.h"
-#include "common/checkboxitemdelegate.h"
 #include "core/json.h"
 #include "permissiontablemodel.h"
 #include "userpermtablemodel.h"

@@ -5,7 +5,6 @@
 // gates of the registration dialogs.
 
 #include "app/devconfigwindow.h"
-#include "common/devicecard.h"
 #include "common/inputipdialog.h"
 #include "common/issuewidget.h"
 #include "common/networksettings.h"
@@ -25,6 +24,7 @@
 #include "config/usertablemodel53.h"
 #include "configfixtures.h"
 #include "core/clock.h"
+#include "devicecard/devicecard.h"
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
 #include "modal.h"

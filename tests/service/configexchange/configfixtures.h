@@ -3,7 +3,7 @@
 // What the configuration exchange and configuration window tests share: a device as the
 // fake register answers a configuration read, and configuration images as devices of a
 // firmware hold them.
-#include "common/devicecard.h"
+#include "devicecard/devicecard.h"
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
 #include "model/deviceparams.h"

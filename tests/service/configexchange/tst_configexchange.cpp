@@ -5,11 +5,11 @@
 // the image a write sends with and without a restart, and the ends of a failed or stopped
 // query.
 
-#include "common/devicecard.h"
 #include "configexchange/configread.h"
 #include "configexchange/configwrite.h"
 #include "configfixtures.h"
 #include "core/clock.h"
+#include "devicecard/devicecard.h"
 #include "fakemodelspaged.h"
 #include "fakeregister.h"
 #include "model/bomconfig.h"

@@ -1,7 +1,7 @@
 // Goods CSV files: the text the goods window writes, the decoding and header matching of the
 // files it loads, the reader picked for each column set, and the load into the goods table
 // that replaces a device's rows whole or not at all.
-#include "common/doubleitemdelegate.h"
+#include "celleditors/doubleitemdelegate.h"
 #include "csv.h"
 #include "goods/goodscsv.h"
 #include "goods/goodstablemodel.h"

@@ -1,7 +1,7 @@
 // The goods window as a user drives it: its table and actions, the database's refusals,
 // the row guard, and its exchange with the fake register: the gates before it, the busy
 // dialog during it and the boxes at its end.
-#include "common/comboboxitemdelegate.h"
+#include "celleditors/comboboxitemdelegate.h"
 #include "common/issueitem.h"
 #include "common/issuewidget.h"
 #include "common/networksettings.h"

@@ -10,14 +10,16 @@ struct ExchangeEnd {
     explicit ExchangeEnd(GoodsDeviceExchange& exchange)
     {
         QObject::connect(&exchange, &GoodsDeviceExchange::finished, &exchange,
-                         [this](GoodsDeviceExchange::Outcome how, const QString& text) {
+                         [this, &exchange](GoodsDeviceExchange::Outcome how, const QString& text) {
                              ++ends;
                              outcome = how;
+                             detail = exchange.detail();
                              message = text;
                          });
     }
 
     int ends = 0;
     GoodsDeviceExchange::Outcome outcome = GoodsDeviceExchange::Stopped;
+    GoodsDeviceExchange::Detail detail = GoodsDeviceExchange::NoDetail;
     QString message;
 };

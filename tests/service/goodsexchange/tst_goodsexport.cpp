@@ -409,7 +409,8 @@ private slots:
         QVERIFY(exchange.prepare({row("1", "Хлеб", 10, 1)}));
         exchange.start(fake.address(), "00012345");
         QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
-        QCOMPARE(end.outcome, GoodsDeviceExchange::DeviceFailed);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::Failed);
+        QCOMPARE(end.detail, GoodsDeviceExchange::DeviceQuery);
         QCOMPARE(end.message, utf8("Ошибка выполнения операции"));
         QCOMPARE(fake.requests(9).size(), 0);
     }

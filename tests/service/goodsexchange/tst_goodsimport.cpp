@@ -467,7 +467,8 @@ private slots:
         ExchangeEnd end(import);
         import.start(fake.address(), "00012345");
         QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
-        QCOMPARE(end.outcome, GoodsDeviceExchange::StoreFailed);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::Failed);
+        QCOMPARE(end.detail, GoodsDeviceExchange::LocalStore);
         QCOMPARE(end.message, utf8("Ошибка удаления номенклатуры"));
         QCOMPARE(stored(), QStringList{"old"});
     }
@@ -485,7 +486,8 @@ private slots:
         ExchangeEnd end(import);
         import.start(fake.address(), "00012345");
         QTRY_COMPARE_WITH_TIMEOUT(end.ends, 1, 30000);
-        QCOMPARE(end.outcome, GoodsDeviceExchange::DeviceFailed);
+        QCOMPARE(end.outcome, GoodsDeviceExchange::Failed);
+        QCOMPARE(end.detail, GoodsDeviceExchange::DeviceQuery);
         QCOMPARE(end.message, utf8("Ошибка выполнения операции"));
         QCOMPARE(stored(), QStringList{"old"});
     }

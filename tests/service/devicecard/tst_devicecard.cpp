@@ -1,4 +1,4 @@
-#include "common/devicecard.h"
+#include "devicecard/devicecard.h"
 #include "store/bommanager.h"
 #include "store/database.h"
 #include "testenv.h"

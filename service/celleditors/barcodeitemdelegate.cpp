@@ -1,6 +1,6 @@
 #include "barcodeitemdelegate.h"
 
-#include "checks.h"
+#include "common/checks.h"
 
 BarcodeItemDelegate::BarcodeItemDelegate(int maxLength, bool allowEmpty, QObject* parent)
     : LineEditItemDelegate(qMin(maxLength, 14), parent), allowEmpty(allowEmpty)
