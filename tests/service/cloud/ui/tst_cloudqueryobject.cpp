@@ -599,9 +599,11 @@ void TestCloudQueryObject::cancelOfACreatingRequest()
     const CloudCreation key = query->creation();
     QString label;
     testmodal::whenShown<ProgressDialog>([&](ProgressDialog* dialog) {
-        if (reachable)
+        if (reachable) {
             (void)QTest::qWaitFor([dialog]() { return dialog->labelText() == QString("Обмен данными..."); }, 5000);
-        else
+            // The server has it too: a request still on its way would reach the next case.
+            (void)QTest::qWaitFor([this]() { return !server.requests().isEmpty(); }, 5000);
+        } else
             QTest::qWait(300);
         label = dialog->labelText();
         dialog->findChild<QPushButton*>()->click();
