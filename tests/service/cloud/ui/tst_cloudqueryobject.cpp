@@ -422,6 +422,25 @@ void TestCloudQueryObject::transferTimeoutCountsSilence()
     QCOMPARE(outcome.response, QByteArray("[]"));
 }
 
+namespace {
+
+// The request of a row by the factory's name; the body is the same for every row.
+CloudQueryInterface* requestNamed(const QString& name)
+{
+    CloudController* c = CloudController::instance();
+    const QByteArray body = R"({"login":"ivan","task_type":"raw_registration"})";
+    return name == "addTask"                ? c->addTask(42, body)
+           : name == "createKkt"            ? c->createKkt(body)
+           : name == "inviteToOrganisation" ? c->inviteToOrganisation(5, body)
+           : name == "createOrganisation"   ? c->createOrganisation(body)
+           : name == "createAccount"        ? c->createAccount(body)
+           : name == "getTasks"             ? c->getTasks(42, body)
+           : name == "getKktList"           ? c->getKktList()
+                                            : c->cancelTask(42);
+}
+
+} // namespace
+
 void TestCloudQueryObject::lateAnswerToACreatingRequest_data()
 {
     QTest::addColumn<QString>("request");
@@ -449,15 +468,7 @@ void TestCloudQueryObject::lateAnswerToACreatingRequest()
     late.delayMs = 1500;
     server.enqueue(late);
     CloudController::instance()->setTransferTimeout(300);
-    CloudController* c = CloudController::instance();
-    const QByteArray body = R"({"x":1})";
-    CloudQueryInterface* query = request == "addTask"                ? c->addTask(42, body)
-                                 : request == "createKkt"            ? c->createKkt(body)
-                                 : request == "inviteToOrganisation" ? c->inviteToOrganisation(5, body)
-                                 : request == "createOrganisation"   ? c->createOrganisation(body)
-                                 : request == "createAccount"        ? c->createAccount(body)
-                                 : request == "getTasks"             ? c->getTasks(42, body)
-                                                                     : c->getKktList();
+    CloudQueryInterface* query = requestNamed(request);
     QCOMPARE(query->creates(), creates);
     const int timeout = int(QNetworkReply::TimeoutError);
     const QString text = creates ? QString("Облачный сервис не ответил вовремя (%1): неизвестно, выполнен ли запрос.\n"
@@ -487,20 +498,6 @@ void TestCloudQueryObject::lateAnswerToACreatingRequest()
 }
 
 namespace {
-
-// The request of a row by the factory's name; the body is the same for every row.
-CloudQueryInterface* requestNamed(const QString& name)
-{
-    CloudController* c = CloudController::instance();
-    const QByteArray body = R"({"login":"ivan","task_type":"raw_registration"})";
-    return name == "addTask"                ? c->addTask(42, body)
-           : name == "createKkt"            ? c->createKkt(body)
-           : name == "inviteToOrganisation" ? c->inviteToOrganisation(5, body)
-           : name == "createOrganisation"   ? c->createOrganisation(body)
-           : name == "createAccount"        ? c->createAccount(body)
-           : name == "getTasks"             ? c->getTasks(42, body)
-                                            : c->cancelTask(42);
-}
 
 const QString AbandonedText = "Ожидание ответа облачного сервиса прервано: неизвестно, выполнен ли запрос.\n"
                               "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.";
