@@ -83,12 +83,13 @@ bool FiscalArchive::hasMarkingCodes(const QByteArray& document)
     return false;
 }
 
-bool FiscalArchive::holds(const QByteArray& bytes, const QByteArray& regBlock, uint first, uint last)
+bool FiscalArchive::holds(const QByteArray& bytes, const QByteArray& regBlock, uint first, uint last, bool markedOnly)
 {
     if (first > last || bytes.size() < 8 || !bytes.startsWith("CRPT"))
         return false;
     const quint64 count = le::u32(bytes, 4);
-    if (count < 2 || count - 1 > quint64(last) - first + 1)
+    const quint64 range = quint64(last) - first + 1;
+    if (count < 2 || count - 1 > range)
         return false;
     const quint64 dataStart = 8 + 4 * count;
     if (dataStart > quint64(bytes.size()))
@@ -96,6 +97,11 @@ bool FiscalArchive::holds(const QByteArray& bytes, const QByteArray& regBlock, u
     const qint64 dataSize = bytes.size() - qint64(dataStart);
     const auto start = [&](quint64 i) { return i < count ? qint64(le::u32(bytes, qint64(8 + 4 * i))) : dataSize; };
     if (start(0) != 0 || start(1) != regBlock.size() || bytes.mid(int(dataStart), regBlock.size()) != regBlock)
+        return false;
+    // A document left out is proved absent only by the marking filter: a short archive
+    // counts for a run with the filter when each document it has carries marking codes.
+    const bool whole = count - 1 == range;
+    if (!whole && !markedOnly)
         return false;
     qint64 previous = qint64(first) - 1;
     for (quint64 i = 1; i < count; ++i) {
@@ -110,10 +116,13 @@ bool FiscalArchive::holds(const QByteArray& bytes, const QByteArray& regBlock, u
             return false;
         TLVParser fields;
         fields.parse(block.mid(4, length));
+        // A block without its number cannot say which document it is.
         if (!fields.contains(tags::fiscal::DocNumber))
-            continue;
+            return false;
         const qint64 number = fields.toUInt(tags::fiscal::DocNumber, 0);
         if (number <= previous || number > qint64(last))
+            return false;
+        if (!whole && !hasMarkingCodes(block))
             return false;
         previous = number;
     }
@@ -121,7 +130,7 @@ bool FiscalArchive::holds(const QByteArray& bytes, const QByteArray& regBlock, u
 }
 
 FiscalArchive::Held FiscalArchive::holding(const QString& folder, const QByteArray& fdNumber,
-                                           const QByteArray& regBlock, uint number, uint driveLast)
+                                           const QByteArray& regBlock, uint number, uint driveLast, bool markedOnly)
 {
     Held best;
     const QString prefix = QStringLiteral("Arc_%1_").arg(archiveNamePart(fdNumber));
@@ -145,7 +154,7 @@ FiscalArchive::Held FiscalArchive::holding(const QString& folder, const QByteArr
         if (file.size() > MaxArchiveSize || !file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError || !holds(bytes, regBlock, first, last))
+        if (file.error() != QFileDevice::NoError || !holds(bytes, regBlock, first, last, markedOnly))
             continue;
         best.path = file.fileName();
         best.first = first;

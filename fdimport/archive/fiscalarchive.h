@@ -58,14 +58,14 @@ public:
     // product marking code. A length past the end of the bytes reads what is there.
     static bool hasMarkingCodes(const QByteArray& document);
 
-    // Whether bytes are an archive of documents first to last read from the drive whose
-    // registration block is regBlock, as write() makes one: "CRPT", a block count the range
-    // can hold (fewer blocks where the marking filter left documents out), offsets rising
-    // from 0 inside the data area, each block as long as its head says at least, block 0
-    // exactly regBlock,
-    // and every document that carries its number (tag 1040) numbered inside the range, in
-    // rising order. Any bytes may come in.
-    static bool holds(const QByteArray& bytes, const QByteArray& regBlock, uint first, uint last);
+    // Whether bytes provably are an archive of documents first to last read from the drive
+    // whose registration block is regBlock, as write() makes one: "CRPT", offsets rising from 0
+    // inside the data area, each block as long as its head says at least, block 0 exactly
+    // regBlock, every document carrying its number (tag 1040) inside the range in rising
+    // order, and every document of the range there. A run that keeps only marked documents
+    // (markedOnly) writes fewer: for such a run an archive whose every document carries
+    // marking codes holds its range too. Any bytes may come in.
+    static bool holds(const QByteArray& bytes, const QByteArray& regBlock, uint first, uint last, bool markedOnly);
 
     // An archive file of the drive in a folder, and the range its name gives.
     struct Held {
@@ -73,11 +73,12 @@ public:
         uint first = 0;
         uint last = 0;
     };
-    // The archive in folder that holds document `number` of the drive: named as fileName()
-    // names it, its range around number and ending at driveLast at the most, its bytes such
-    // an archive (holds()). Of several, the one whose range goes furthest.
+    // The archive in folder that holds document `number` of the drive for a run that keeps
+    // everything or (markedOnly) only marked documents: named as fileName() names it, its
+    // range around number and ending at driveLast at the most, its bytes such an archive
+    // (holds()). Of several, the one whose range goes furthest.
     static Held holding(const QString& folder, const QByteArray& fdNumber, const QByteArray& regBlock, uint number,
-                        uint driveLast);
+                        uint driveLast, bool markedOnly);
 
 private:
     QByteArray data;

@@ -76,9 +76,18 @@ void DocumentImport::refresh(uint last)
 
 void DocumentImport::start(const QString& outputFolder, uint first, uint last, bool marked)
 {
+    startRun(outputFolder, first, last, marked, false);
+}
+
+void DocumentImport::startOffered(const QString& outputFolder, uint last, bool marked)
+{
+    startRun(outputFolder, nextDocument(), last, marked, true);
+}
+
+void DocumentImport::startRun(const QString& outputFolder, uint first, uint last, bool marked, bool offered)
+{
     if (isRunning())
         return;
-    const bool offered = first == nextDocument();
     switch (checkRange(first, last)) {
     case RangeOk:
         break;
@@ -242,7 +251,7 @@ void DocumentImport::beginDownload(int error, const QByteArray& response)
     // left the archive here: what it holds is not archived a second time.
     while (rangeOffered && next <= searchHigh) {
         const FiscalArchive::Held held =
-            FiscalArchive::holding(folder, device.fdNumber, regBlock, uint(next), device.lastDocument);
+            FiscalArchive::holding(folder, device.fdNumber, regBlock, uint(next), device.lastDocument, onlyMarked);
         if (held.path.isEmpty())
             break;
         log(QStringLiteral("ФД с %1 по %2 уже в файле %3").arg(held.first).arg(held.last).arg(held.path));

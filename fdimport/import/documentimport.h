@@ -38,14 +38,16 @@ public:
     // onlyMarked. An end of 0 (none given) is the drive's last document, and so is an end
     // that a run read from the drive before when first is the document after the last
     // imported one: whether anything is new is known only once the drive was asked. The
-    // hidden temporary files of archives that nobody writes any more go first.
-    //
-    // A first document as offered (nextDocument()) follows the registry as the file holds it
-    // now, since another instance may have imported meanwhile; and the download then starts
-    // after what archives of the drive in outputFolder already hold from the first document
-    // found on (a run that went away before the registry noted its archive), the last of them
-    // becoming the last imported document. A first document typed by hand is left as typed.
+    // hidden temporary files of archives that nobody writes any more go first. The range is
+    // taken as typed by hand.
     void start(const QString& outputFolder, uint first, uint last, bool onlyMarked);
+    // The same from the document offered (nextDocument()), the first field as the window
+    // showed it. It follows the registry as the file holds it now, since another instance
+    // may have imported meanwhile; and the download then starts after what archives of the
+    // drive in outputFolder provably hold from the first document found on (a run that went
+    // away before the registry noted its archive), the last of them becoming the last
+    // imported document.
+    void startOffered(const QString& outputFolder, uint last, bool onlyMarked);
     void requestStop() override;
 
 signals:
@@ -68,6 +70,7 @@ private slots:
 private:
     enum Range { RangeOk, UpToTheDrive, RangeInverted };
     Range checkRange(uint first, uint last) const;
+    void startRun(const QString& outputFolder, uint first, uint last, bool onlyMarked, bool offered);
     void registrationStep();
     void searchStep();
     // The search found its document: the download starts there, or after what archives hold.

@@ -69,17 +69,20 @@ ImportDialog::ImportDialog(const QByteArray& serial, QWidget* parent)
     const DeviceRecord& device = import->deviceRecord();
     serialValue->setText(replyfields::latin1Text(device.serial));
     fdNumberValue->setText(replyfields::latin1Text(device.fdNumber));
-    firstEdit->setText(QString::number(import->nextDocument()));
+    offerFirst(import->nextDocument());
 
     bind(import, {startButton, updateButton, firstEdit, lastEdit, onlyMarkedBox});
     connect(import, &DocumentImport::driveStateRead, this, [this]() {
         fdNumberValue->setText(replyfields::latin1Text(import->deviceRecord().fdNumber));
         lastDocumentValue->setText(QString::number(import->deviceRecord().lastDocument));
+        // What the drive reported may move the start on (a drive never imported from offers
+        // its first document once it is known to hold one); a typed range stays as typed.
+        if (firstAsOffered())
+            offerFirst(import->nextDocument());
     });
     connect(import, &DocumentImport::rangeEndChanged, this,
             [this](uint last) { lastEdit->setText(QString::number(last)); });
-    connect(import, &DocumentImport::nextStartChanged, this,
-            [this](uint first) { firstEdit->setText(QString::number(first)); });
+    connect(import, &DocumentImport::nextStartChanged, this, [this](uint first) { offerFirst(first); });
     connect(import, &DocumentImport::downloadStarted, this, [this](uint first, uint last) {
         statWidget->setRange(first, last);
         statWidget->start();
@@ -102,6 +105,17 @@ uint ImportDialog::editValue(QLineEdit* edit) const
     return edit->text().toUInt();
 }
 
+void ImportDialog::offerFirst(uint first)
+{
+    offeredFirst = QString::number(first);
+    firstEdit->setText(offeredFirst);
+}
+
+bool ImportDialog::firstAsOffered() const
+{
+    return firstEdit->text() == offeredFirst;
+}
+
 void ImportDialog::updateFiscalState()
 {
     if (isRunning() || !outputFolderReady())
@@ -113,12 +127,16 @@ void ImportDialog::startImport()
 {
     if (isRunning())
         return;
-    const uint first = editValue(firstEdit);
+    const bool offered = firstAsOffered();
+    const uint first = offered ? import->nextDocument() : editValue(firstEdit);
     const uint last = editValue(lastEdit);
     // A range the import refuses ends it with the reason before the folder is looked at.
     if (import->acceptsRange(first, last) && !outputFolderReady())
         return;
-    import->start(outputFolder(), first, last, onlyMarkedBox->isChecked());
+    if (offered)
+        import->startOffered(outputFolder(), last, onlyMarkedBox->isChecked());
+    else
+        import->start(outputFolder(), first, last, onlyMarkedBox->isChecked());
 }
 
 void ImportDialog::stopImport()

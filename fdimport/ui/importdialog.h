@@ -40,6 +40,11 @@ public slots:
 
 private:
     uint editValue(QLineEdit* edit) const;
+    // Shows where the next run starts as the procedure offers it.
+    void offerFirst(uint first);
+    // The first field still shows what the window offered: the user did not type a range.
+    bool firstAsOffered() const;
 
     DocumentImport* import;
+    QString offeredFirst;
 };

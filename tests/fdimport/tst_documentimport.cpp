@@ -64,6 +64,15 @@ private:
         QVERIFY(!import->isRunning());
     }
 
+    // Runs from the document offered (nextDocument()) to last and waits for the end.
+    void importOffered(uint last, bool onlyMarked = false)
+    {
+        const int ends = run->ends();
+        import->startOffered(out->path(), last, onlyMarked);
+        QTRY_VERIFY_WITH_TIMEOUT(run->ends() > ends, 30000);
+        QVERIFY(!import->isRunning());
+    }
+
     QString archive(uint first, uint last) const
     {
         return out->filePath(
@@ -292,7 +301,7 @@ private slots:
         DocumentImport& p = procedure(registered());
         QList<uint> ends;
         connect(&p, &DocumentImport::rangeEndChanged, &run->context, [&](uint last) { ends << last; });
-        importRange(p.nextDocument(), 0);
+        importOffered(0);
         QCOMPARE(run->outcomes.last(), ImportSession::Completed);
         QCOMPARE(readFile(archive(60, 100)), archiveBytes(1, dev->drive.documents.values()));
         QCOMPARE(ends, QList<uint>{100});
@@ -343,14 +352,14 @@ private slots:
         for (quint32 n = 1; n <= 3; ++n)
             dev->drive.documents.insert(n, document(n));
         dev->lastDocument = 3;
-        DocumentImport& p = procedure(registered());
+        procedure(registered());
         importRange(1, 3);
         QCOMPARE(readFile(archive(1, 3)), archiveBytes(1, {document(1), document(2), document(3)}));
         // The till printed two receipts since; Start again with the fields the run left.
         dev->drive.documents.insert(4, document(4));
         dev->drive.documents.insert(5, document(5));
         dev->lastDocument = 5;
-        importRange(p.nextDocument(), 3);
+        importOffered(3);
         QCOMPARE(run->outcomes.last(), ImportSession::Completed);
         QCOMPARE(readFile(archive(4, 5)), archiveBytes(1, {document(4), document(5)}));
         QCOMPARE(stored().lastImported, 5u);
@@ -410,9 +419,12 @@ private slots:
             << QStringList{"1-2", "3-3"} << "4-5" << 5u << done;
         QTest::newRow("nothing new since the archive") << QStringList{name(1, 3)} << QByteArrayList{oneToThree} << 0u
                                                        << -1 << 1u << 3u << QStringList{"1-3"} << "" << 3u << none;
+        // Fewer documents than its name says: a run without the marking filter cannot tell
+        // the documents left out from documents lost (tested further in
+        // archiveThatProvesNothingIsNoReasonToSkip).
         QTest::newRow("a marking run's archive")
             << QStringList{name(1, 3)} << QByteArrayList{archiveBytes(1, {document(2)})} << 0u << -1 << 1u << 5u
-            << QStringList{"1-3"} << "4-5" << 5u << done;
+            << QStringList() << "1-5" << 5u << done;
         QTest::newRow("the drive begins later")
             << QStringList{name(3, 4)} << QByteArrayList{archiveBytes(1, docs(3, 4))} << 0u << -1 << 3u << 5u
             << QStringList{"3-4"} << "5-5" << 5u << done;
@@ -468,7 +480,10 @@ private slots:
         DeviceRecord record = registered();
         record.lastImported = record.lastDocument = lastImported;
         DocumentImport& p = procedure(record);
-        importRange(first < 0 ? p.nextDocument() : uint(first), 0);
+        if (first < 0)
+            importOffered(0);
+        else
+            importRange(uint(first), 0);
 
         QStringList expected = names;
         if (!written.isEmpty()) {
@@ -499,6 +514,92 @@ private slots:
         QCOMPARE(p.nextDocument(), stored().lastImported + 1);
     }
 
+    // An offered run skips only documents that an archive in the folder provably holds: each
+    // block numbered, inside its name's range, and all of that range there, or, for a run
+    // with the marking filter, each one marked. An archive that proves nothing is no reason
+    // to skip; where it has the name the run must write, the run fails and names it. The
+    // drive holds 1 to 5, the even ones marked.
+    void archiveThatProvesNothingIsNoReasonToSkip_data()
+    {
+        QTest::addColumn<QString>("range");       // of the archive already there
+        QTest::addColumn<QByteArray>("contents"); // of it
+        QTest::addColumn<bool>("markedOnly");     // of the run
+        QTest::addColumn<QString>("written");     // "first-last" the run writes; empty: none
+        QTest::addColumn<bool>("counted");        // the run passed over the archive
+        auto doc = [](quint32 n) { return document(n, item(n % 2 == 0)); };
+        // A document that does not carry its number.
+        auto bare = [](quint32 n, bool marked = false) {
+            const QByteArray body = faketlv::text(1030, QByteArray::number(n)) + (marked ? item(true) : QByteArray());
+            return fixtures::le(3, 2) + fixtures::le(quint32(body.size()), 2) + body;
+        };
+        const QByteArray oneTwo = archiveBytes(1, {doc(1), doc(2)});
+        const QByteArray marked = archiveBytes(1, {doc(2), doc(4)});
+
+        QTest::newRow("fewer documents than its name") << "1-5" << oneTwo << false << "" << false;
+        QTest::newRow("blocks without a number")
+            << "1-3" << archiveBytes(1, {bare(1), bare(2), bare(3)}) << false << "1-5" << false;
+        QTest::newRow("a marking run's archive, a run without the filter") << "1-5" << marked << false << "" << false;
+        QTest::newRow("a marking run's archive, a marking run")
+            << "1-3" << archiveBytes(1, {doc(2)}) << true << "4-5" << true;
+        QTest::newRow("a whole archive, a marking run")
+            << "1-3" << archiveBytes(1, {doc(1), doc(2), doc(3)}) << true << "4-5" << true;
+        QTest::newRow("an unmarked document left short, a marking run")
+            << "1-3" << archiveBytes(1, {doc(1)}) << true << "1-5" << false;
+        QTest::newRow("the name the marking run must write") << "1-5" << oneTwo << true << "" << false;
+        QTest::newRow("blocks without a number, a marking run")
+            << "1-3" << archiveBytes(1, {bare(2, true)}) << true << "1-5" << false;
+    }
+    void archiveThatProvesNothingIsNoReasonToSkip()
+    {
+        QFETCH(QString, range);
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, markedOnly);
+        QFETCH(QString, written);
+        QFETCH(bool, counted);
+        auto bounds = [](const QString& r) {
+            return qMakePair(r.section('-', 0, 0).toUInt(), r.section('-', 1, 1).toUInt());
+        };
+        const auto there = bounds(range);
+        const QString path = archive(there.first, there.second);
+        writeFile(path, contents);
+        for (quint32 n = 1; n <= 5; ++n)
+            dev->drive.documents.insert(n, document(n, item(n % 2 == 0)));
+        dev->lastDocument = 5;
+        DeviceRecord record = registered();
+        DocumentImport& p = procedure(record);
+        importOffered(0, markedOnly);
+
+        QCOMPARE(readFile(path), contents);
+        QCOMPARE(run->lines.contains(
+                     QStringLiteral("ФД с %1 по %2 уже в файле %3").arg(there.first).arg(there.second).arg(path)),
+                 counted);
+        QStringList expected{QFileInfo(path).fileName()};
+        if (written.isEmpty()) {
+            // The run read the whole range and stops at the name it must write.
+            QCOMPARE(run->outcomes.last(), ImportSession::Failed);
+            QCOMPARE(run->endings.last(),
+                     QStringLiteral("Ошибка создания файла %1: файл с таким именем уже существует").arg(path));
+            QCOMPARE(stored().lastImported, 0u);
+        } else {
+            const auto fresh = bounds(written);
+            QList<QByteArray> kept;
+            for (uint n = fresh.first; n <= fresh.second; ++n) {
+                if (!markedOnly || n % 2 == 0)
+                    kept << dev->drive.documents.value(n);
+            }
+            QCOMPARE(readFile(archive(fresh.first, fresh.second)), archiveBytes(1, kept));
+            expected << QFileInfo(archive(fresh.first, fresh.second)).fileName();
+            QCOMPARE(run->outcomes.last(), ImportSession::Completed);
+            QCOMPARE(run->endings.last(), QString("Импорт завершен"));
+            QCOMPARE(stored().lastImported, 5u);
+        }
+        QStringList files = outputFiles();
+        expected.sort();
+        files.sort();
+        QCOMPARE(files, expected);
+        QCOMPARE(p.nextDocument(), stored().lastImported > 0 ? stored().lastImported + 1 : 1u);
+    }
+
     // Another instance imported from the device and saved the registry after this one read
     // it: a run from the document offered starts after what the other one imported.
     void offeredRangeSeesAnotherInstancesProgress()
@@ -513,7 +614,8 @@ private slots:
         QCOMPARE(other.ask("imported " + Serial + " 3"), QByteArray("saved"));
         QList<uint> starts;
         connect(&p, &DocumentImport::nextStartChanged, &run->context, [&](uint first) { starts << first; });
-        importRange(offered, 0);
+        QCOMPARE(offered, p.nextDocument());
+        importOffered(0);
         QCOMPARE(run->endings.last(), QString("Импорт завершен"));
         QCOMPARE(outputFiles(), QStringList{QFileInfo(archive(4, 5)).fileName()});
         QCOMPARE(readFile(archive(4, 5)), archiveBytes(1, {document(4), document(5)}));

@@ -163,6 +163,71 @@ private slots:
         QCOMPARE(d->deviceRecord().lastImported, 5u);
     }
 
+    // The first field shows where the next run starts and follows the procedure when a
+    // refresh, or a run that read the drive, moves that on: here a drive never imported from
+    // (the window offers 0 until the drive is known to hold documents) and a first run killed
+    // after its archive of 1 to 3 and before the registry noted it. Start with the field as
+    // shown goes on after the archive; a first document typed by hand stays as typed.
+    void offeredStartFollowsTheDrive_data()
+    {
+        QTest::addColumn<bool>("refresh");  // the earlier action: Refresh, or else a run that failed
+        QTest::addColumn<QString>("typed"); // into the first field before it; empty: nothing
+        QTest::addColumn<QString>("shown"); // the first field at Start
+        QTest::addColumn<QString>("written");
+        QTest::newRow("refresh") << true << ""
+                                 << "1"
+                                 << "4-5";
+        QTest::newRow("a run that read the drive and failed") << false << ""
+                                                              << "1"
+                                                              << "4-5";
+        QTest::newRow("typed, then refresh") << true << "1"
+                                             << "1"
+                                             << "1-5";
+    }
+    void offeredStartFollowsTheDrive()
+    {
+        QFETCH(bool, refresh);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        for (quint32 n = 1; n <= 5; ++n)
+            dev->drive.documents.insert(n, document(n));
+        dev->lastDocument = 5;
+        writeFile(archive(1, 3), fixtures::archiveBytes(1, {document(1), document(2), document(3)}));
+        // The earlier run fails once it has read the drive, at the registration data.
+        auto failing = std::make_shared<std::atomic<bool>>(!refresh);
+        dev->fake->setHandler(406, [failing](const FakeRequest&) {
+            return failing->exchange(false) ? FakeReply::withStatus(3) : FakeReply::withStatus(5, fixtures::RegData);
+        });
+        auto d = dialog(registered());
+        QCOMPARE(d->firstEdit->text(), QString("0"));
+        if (!typed.isEmpty()) {
+            d->firstEdit->clear();
+            QTest::keyClicks(d->firstEdit, typed);
+        }
+        QTest::mouseClick(refresh ? d->updateButton : d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
+        QCOMPARE(d->lastDocumentValue->text(), QString("5"));
+        QTEST(d->firstEdit->text(), "shown");
+
+        QTest::mouseClick(d->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*d), 20000);
+        const uint a = written.section('-', 0, 0).toUInt();
+        const uint b = written.section('-', 1, 1).toUInt();
+        QList<QByteArray> fresh;
+        for (uint n = a; n <= b; ++n)
+            fresh << document(n);
+        QCOMPARE(readFile(archive(a, b)), fixtures::archiveBytes(1, fresh));
+        QStringList files = QDir(out->path()).entryList(QDir::Files);
+        QStringList expected{QFileInfo(archive(1, 3)).fileName(), QFileInfo(archive(a, b)).fileName()};
+        files.sort();
+        expected.sort();
+        QCOMPARE(files, expected);
+        QCOMPARE(lines(*d).last(), QString("Импорт завершен"));
+        QCOMPARE(lines(*d).contains("ФД с 1 по 3 уже в файле " + archive(1, 3)), a == 4);
+        QCOMPARE(d->firstEdit->text(), QString("6"));
+        QCOMPARE(d->deviceRecord().lastImported, 5u);
+    }
+
     void stopButtonStopsTheRun()
     {
         for (quint32 n = 1; n <= 10; ++n)

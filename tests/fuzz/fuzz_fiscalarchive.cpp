@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QByteArray regBlock = FiscalArchive::registrationBlock(1, in.mid(5, 7));
     const QByteArray rest = in.mid(5);
 
-    FiscalArchive::holds(rest, regBlock, first, last);
-    FiscalArchive::holds(rest, rest.left(11), first, last);
+    for (bool markedOnly : {false, true}) {
+        FiscalArchive::holds(rest, regBlock, first, last, markedOnly);
+        FiscalArchive::holds(rest, rest.left(11), first, last, markedOnly);
+    }
 
     if (last < first)
         return 0;
@@ -55,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         if (n == last)
             break;
     }
-    if (archive.hasDocuments())
-        check(FiscalArchive::holds(archive.bytes(), regBlock, first, archive.lastDocument(first)));
+    // Every document of its range: it holds them for a run with the marking filter or without.
+    if (archive.hasDocuments()) {
+        check(FiscalArchive::holds(archive.bytes(), regBlock, first, archive.lastDocument(first), false));
+        check(FiscalArchive::holds(archive.bytes(), regBlock, first, archive.lastDocument(first), true));
+    }
     return 0;
 }
