@@ -21,9 +21,10 @@ class QNetworkAccessManager;
 // ids above 2^31.
 //
 // The requests that create something (a device, an account, an organisation, a device task,
-// an invitation) say what (CloudQueryInterface::creation): the runner tells a time-out of one
-// of them, or a cancel after it went out, as an unknown outcome, not as a failure, and keeps
-// it in unknownOutcomes(), which every window asks before it sends such a request again.
+// an invitation) say what (CloudQueryInterface::creation): each goes out once, and the runner
+// tells a time-out of one of them, or any other end without a definite answer after it went
+// out, as an unknown outcome, not as a failure, and keeps it in unknownOutcomes(), which every
+// window asks before it sends such a request again.
 class CloudController : public QObject
 {
 public:

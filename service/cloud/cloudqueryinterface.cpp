@@ -2,8 +2,61 @@
 
 #include "core/logging.h"
 
+#include <QBuffer>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+
+#include <cstring>
+
+namespace {
+
+// The body of a creating request. The HTTP layer sends a body from a sequential device as a
+// stream, without a copy of its own, when the request forbids buffering and carries its
+// length; to send the request again it must rewind the device, and this one cannot be
+// rewound once a byte has left it: the layer then ends the reply with ContentReSendError.
+// Before the first byte is read the device is at its start, and a rewind is no second
+// sending.
+class OnceReadBody : public QIODevice
+{
+public:
+    explicit OnceReadBody(const QByteArray& data) : data(data) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return data.size() - handedOut + QIODevice::bytesAvailable(); }
+    // Answered here: the base would try a seek, which a sequential device refuses with a warning.
+    bool reset() override { return handedOut == 0; }
+
+protected:
+    qint64 readData(char* out, qint64 maxSize) override
+    {
+        const qint64 left = data.size() - handedOut;
+        // The end of the stream; 0 would mean "more later".
+        if (left <= 0)
+            return -1;
+        const qint64 n = qMin(maxSize, left);
+        if (n <= 0)
+            return 0;
+        std::memcpy(out, data.constData() + handedOut, size_t(n));
+        handedOut += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray data;
+    qint64 handedOut = 0;
+};
+
+// A verb that sends no body must not announce one: the server would wait for it.
+QNetworkRequest withoutBody(const QNetworkRequest& request)
+{
+    QNetworkRequest bare(request);
+    bare.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+    return bare;
+}
+
+} // namespace
 
 CloudQueryInterface::CloudQueryInterface(QNetworkAccessManager* manager, QObject* parent)
     : QObject(parent), manager(manager)
@@ -63,8 +116,25 @@ void CloudQueryInterface::run()
     if (transferTimeoutMs > 0)
         request.setTransferTimeout(transferTimeoutMs);
 
-    reply = send(request, requestBody);
-    QNetworkReply* r = reply.data();
+    QNetworkAccessManager* via = manager;
+    QIODevice* body = nullptr;
+    if (creates()) {
+        // The manager is this request's alone, so its connection is new; the proxy and the
+        // TLS configuration are the process's, as for every other request.
+        via = new QNetworkAccessManager(this);
+        body = new OnceReadBody(requestBody);
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, qlonglong(requestBody.size()));
+    } else {
+        auto* buffer = new QBuffer;
+        buffer->setData(requestBody);
+        buffer->open(QIODevice::ReadOnly);
+        body = buffer;
+    }
+    QNetworkReply* r = send(*via, request, body);
+    // The reply reads it from this thread for as long as it runs.
+    body->setParent(r);
+    reply = r;
     connect(r, &QNetworkReply::downloadProgress, this, &CloudQueryInterface::progress);
     connect(r, &QNetworkReply::finished, this, &CloudQueryInterface::onFinished);
     connect(r, &QNetworkReply::errorOccurred, this, &CloudQueryInterface::onError);
@@ -121,27 +191,27 @@ void CloudQueryInterface::markConnected()
     emit connected();
 }
 
-QNetworkReply* CloudQueryGet::send(const QNetworkRequest& request, const QByteArray&)
+QNetworkReply* CloudQueryGet::send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice*)
 {
-    return manager->get(request);
+    return via.get(withoutBody(request));
 }
 
-QNetworkReply* CloudQueryPost::send(const QNetworkRequest& request, const QByteArray& body)
+QNetworkReply* CloudQueryPost::send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body)
 {
-    return manager->post(request, body);
+    return via.post(request, body);
 }
 
-QNetworkReply* CloudQueryPut::send(const QNetworkRequest& request, const QByteArray& body)
+QNetworkReply* CloudQueryPut::send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body)
 {
-    return manager->put(request, body);
+    return via.put(request, body);
 }
 
-QNetworkReply* CloudQueryPatch::send(const QNetworkRequest& request, const QByteArray& body)
+QNetworkReply* CloudQueryPatch::send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body)
 {
-    return manager->sendCustomRequest(request, QByteArrayLiteral("PATCH"), body);
+    return via.sendCustomRequest(request, QByteArrayLiteral("PATCH"), body);
 }
 
-QNetworkReply* CloudQueryDelete::send(const QNetworkRequest& request, const QByteArray&)
+QNetworkReply* CloudQueryDelete::send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice*)
 {
-    return manager->deleteResource(request);
+    return via.deleteResource(withoutBody(request));
 }

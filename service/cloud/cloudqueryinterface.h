@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkRequest;
 
@@ -18,6 +19,13 @@ class QNetworkRequest;
 // in the URL, the body and the Authorization value; the runner calls run() once and reads
 // the outcome (reply body, network error, HTTP status) when finished() arrives.
 // The verb classes below differ only in how the request goes out.
+//
+// A request that creates something leaves the program once. The HTTP layer re-sends a
+// request by itself when its connection ends before the answer (a proxy's idle limit, a
+// restarted node); the cloud may have carried out the first one. So a creating request goes
+// out on a connection of its own (a manager of its own, never a kept-alive connection the
+// server may have closed meanwhile), and its body is handed out once: any re-send then ends
+// the reply with QNetworkReply::ContentReSendError instead of sending it a second time.
 class CloudQueryInterface : public QObject
 {
     Q_OBJECT
@@ -39,7 +47,7 @@ public:
     void setTransferTimeout(int ms) { transferTimeoutMs = ms; }
     int transferTimeout() const { return transferTimeoutMs; }
     // The request creates something on the server (a device, a task, an account, an
-    // organisation, an invitation): when it ends without an answer in time, or is abandoned
+    // organisation, an invitation): when it ends without a definite answer, or is abandoned,
     // after it went out, the server may have done it all the same, and sending it again may
     // create a second one. The key says what and where (CloudUnknownOutcomes).
     void setCreation(const CloudCreation& what) { creationKey = what; }
@@ -56,6 +64,8 @@ public:
     int networkError() const { return errorCode; }
     // The HTTP status; 0 when the reply carries none (no connection, TLS failure).
     int statusCode() const { return status; }
+    // connected() has been emitted: the server may have the request.
+    bool wentOut() const { return connectedSent; }
 
     // Sends the request; only the first call does anything.
     void run();
@@ -69,7 +79,10 @@ signals:
     void finished();
 
 protected:
-    virtual QNetworkReply* send(const QNetworkRequest& request, const QByteArray& body) = 0;
+    // Sends the request through `via` with its body read from `body` (the shared manager and
+    // a buffer; for a creating request its own manager and a device that hands its bytes out
+    // once). A verb that carries no body leaves it unread.
+    virtual QNetworkReply* send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body) = 0;
 
     QNetworkAccessManager* manager;
 
@@ -99,7 +112,7 @@ public:
     using CloudQueryInterface::CloudQueryInterface;
 
 protected:
-    QNetworkReply* send(const QNetworkRequest& request, const QByteArray& body) override;
+    QNetworkReply* send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body) override;
 };
 
 class CloudQueryPost : public CloudQueryInterface
@@ -109,7 +122,7 @@ public:
     using CloudQueryInterface::CloudQueryInterface;
 
 protected:
-    QNetworkReply* send(const QNetworkRequest& request, const QByteArray& body) override;
+    QNetworkReply* send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body) override;
 };
 
 class CloudQueryPut : public CloudQueryInterface
@@ -119,7 +132,7 @@ public:
     using CloudQueryInterface::CloudQueryInterface;
 
 protected:
-    QNetworkReply* send(const QNetworkRequest& request, const QByteArray& body) override;
+    QNetworkReply* send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body) override;
 };
 
 // The access manager has no call of its own for PATCH: it goes out as a custom verb.
@@ -130,7 +143,7 @@ public:
     using CloudQueryInterface::CloudQueryInterface;
 
 protected:
-    QNetworkReply* send(const QNetworkRequest& request, const QByteArray& body) override;
+    QNetworkReply* send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body) override;
 };
 
 class CloudQueryDelete : public CloudQueryInterface
@@ -140,5 +153,5 @@ public:
     using CloudQueryInterface::CloudQueryInterface;
 
 protected:
-    QNetworkReply* send(const QNetworkRequest& request, const QByteArray& body) override;
+    QNetworkReply* send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body) override;
 };

@@ -50,10 +50,21 @@ bool CloudQueryRunner::giveUp()
     return true;
 }
 
+namespace {
+
+// The warning of an unknown outcome: what happened, then what it means for the user.
+QString unknownOutcomeText(const QString& what)
+{
+    return what
+           + QStringLiteral(": неизвестно, выполнен ли запрос.\n"
+                            "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.");
+}
+
+} // namespace
+
 QString CloudQueryRunner::abandonedText()
 {
-    return QStringLiteral("Ожидание ответа облачного сервиса прервано: неизвестно, выполнен ли запрос.\n"
-                          "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.");
+    return unknownOutcomeText(QStringLiteral("Ожидание ответа облачного сервиса прервано"));
 }
 
 void CloudQueryRunner::logFailure(const char* what, const QString& url, int statusCode, const QByteArray& response)
@@ -96,17 +107,30 @@ CloudQueryRunner::Failure CloudQueryRunner::failure(int networkError, int status
 
 CloudQueryRunner::Failure CloudQueryRunner::failure(const CloudQueryInterface& request)
 {
-    // Silence until the time-out tells nothing of what became of a request that went out: a
-    // request that creates something may have been carried out, and is not to be sent again
-    // as if it had failed.
-    if (request.creates() && request.networkError() == QNetworkReply::TimeoutError) {
-        Failure f;
-        f.code = request.statusCode();
-        f.text = QStringLiteral("Облачный сервис не ответил вовремя (%1): неизвестно, выполнен ли запрос.\n"
-                                "Прежде чем отправлять его снова, проверьте, что уже есть в облаке.")
-                     .arg(request.networkError());
-        f.unknownOutcome = true;
-        return f;
+    // A request that creates something may have been carried out whenever it ends without a
+    // definite answer of the cloud's application once it had gone out: silence until the
+    // time-out, a connection closed or reset before the answer (the HTTP layer does not send
+    // it again) or a gateway that gave up waiting for the application. It is not to be sent
+    // again as if it had failed. A request that never went out (no connection, or one that
+    // hung until the time-out) stays a plain failure.
+    if (request.creates() && request.wentOut()) {
+        const int error = request.networkError();
+        const int status = request.statusCode();
+        QString text;
+        if (error == QNetworkReply::TimeoutError)
+            text = unknownOutcomeText(QStringLiteral("Облачный сервис не ответил вовремя (%1)").arg(error));
+        else if (status == 0)
+            text =
+                unknownOutcomeText(QStringLiteral("Соединение с облачным сервисом прервано до ответа (%1)").arg(error));
+        else if (status == 502 || status == 504)
+            text = unknownOutcomeText(QStringLiteral("Шлюз облачного сервиса не дождался ответа (%1)").arg(status));
+        if (!text.isEmpty()) {
+            Failure f;
+            f.code = status;
+            f.text = text;
+            f.unknownOutcome = true;
+            return f;
+        }
     }
     return failure(request.networkError(), request.statusCode(), request.response());
 }

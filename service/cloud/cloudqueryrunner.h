@@ -16,9 +16,10 @@ class CloudQueryInterface;
 // waits for, is CloudQueryObject beside the cloud windows.
 //
 // For a request that creates something the runner keeps the program-wide account of unknown
-// outcomes (CloudController::unknownOutcomes): a time-out, or an end before the answer after
-// the request went out (a cancel, or the runner's window closed), is remembered; a success
-// forgets what an earlier request of the same key left unknown.
+// outcomes (CloudController::unknownOutcomes): a time-out, or an end without a definite answer
+// after the request went out (the connection closed or reset, a gateway's 502 or 504, a
+// cancel, the runner's window closed), is remembered; a success forgets what an earlier
+// request of the same key left unknown.
 class CloudQueryRunner : public QObject
 {
     Q_OBJECT
@@ -38,21 +39,23 @@ public:
     struct Failure {
         int code = 0;
         QString text;
-        // A request that creates something ended without an answer in time: whether the
-        // server did it is not known, and the text says so.
+        // A request that creates something ended without a definite answer (failure(request)):
+        // whether the server did it is not known, and the text says so.
         bool unknownOutcome = false;
     };
     static Failure failure(int networkError, int statusCode, const QByteArray& response);
-    // The report of a request that ended with an error.
+    // The report of a request that ended with an error; the one place that tells an unknown
+    // outcome of a creating request from a failure.
     static Failure failure(const CloudQueryInterface& request);
     // The warning when the user stopped waiting for a creating request that had gone out.
     static QString abandonedText();
 
 signals:
-    // A request that creates something (CloudQueryInterface::creates) ended without an
-    // answer in time, or the dialog form's user stopped waiting after it went out: the server
-    // may have done it, so the caller looks at what the server holds before it sends the same
-    // again. Emitted just before the outcome is reported (error(), or the dialog form's box).
+    // A request that creates something (CloudQueryInterface::creates) ended without a
+    // definite answer (failure(request)), or the dialog form's user stopped waiting after it
+    // went out: the server may have done it, so the caller looks at what the server holds
+    // before it sends the same again. Emitted just before the outcome is reported (error(), or
+    // the dialog form's box).
     void outcomeUnknown();
     void connected();
     void error(int httpCode, const QString& message);

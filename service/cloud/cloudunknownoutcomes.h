@@ -37,11 +37,12 @@ struct CloudCreation {
 };
 
 // The requests whose outcome the program does not know: a request that creates something
-// ended without its answer (its time-out, or a cancel after it had gone out), so the cloud may
-// hold what it asked for, or may not, or may still be making it. Kept for as long as the
-// program runs and shared by every window (CloudController::unknownOutcomes): a window that
-// can send such a request asks here first, and looks at what the cloud holds or asks the
-// user before it sends it again.
+// ended without a definite answer (its time-out; or, after it had gone out, the connection
+// closed or reset, a gateway's 502 or 504, a cancel), so the cloud may hold what it asked
+// for, or may not, or may still be making it. Kept for as long as the program runs and shared
+// by every window (CloudController::unknownOutcomes): a window that can send such a request
+// asks here first, and looks at what the cloud holds or asks the user before it sends it
+// again.
 //
 // The request runner remembers an entry and forgets it when a request of the same key
 // succeeds. A window that learns for certain that the thing exists forgets it too (a sign-in

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <sys/socket.h>
 
 namespace {
 
@@ -46,6 +47,10 @@ QByteArray reasonPhrase(int status)
         return "Internal Server Error";
     case 501:
         return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 504:
+        return "Gateway Timeout";
     default:
         return "Status";
     }
@@ -153,6 +158,28 @@ FakeCloudAnswer FakeCloudAnswer::withStatus(int status, const QByteArray& body)
     return answer;
 }
 
+FakeCloudAnswer FakeCloudAnswer::lost(Loss how)
+{
+    FakeCloudAnswer answer;
+    switch (how) {
+    case Loss::Closed:
+        answer.drop = true;
+        break;
+    case Loss::Reset:
+        answer.reset = true;
+        break;
+    case Loss::BadGateway:
+        // A gateway's JSON that carries no "error" of the service.
+        answer = withStatus(502, R"({"message":"Bad Gateway"})");
+        break;
+    case Loss::GatewayTimeout:
+        answer = withStatus(504, "<html><body><h1>504 Gateway Time-out</h1></body></html>");
+        answer.contentType = "text/html";
+        break;
+    }
+    return answer;
+}
+
 // ---------------------------------------------------------------------------------------
 
 struct FakeCloudServer::Impl {
@@ -222,6 +249,13 @@ struct FakeCloudServer::Impl {
             return;
         auto send = [socket, answer, close]() {
             if (answer.drop) {
+                socket->abort();
+                return;
+            }
+            if (answer.reset) {
+                // No linger: closing sends a reset, not an orderly end.
+                const linger now{1, 0};
+                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
                 socket->abort();
                 return;
             }

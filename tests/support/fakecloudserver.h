@@ -50,11 +50,18 @@ struct FakeCloudAnswer {
     QByteArray contentType = "application/json"; // empty: no Content-Type header
     QList<QPair<QByteArray, QByteArray>> headers;
     bool drop = false;   // close the connection instead of answering
+    bool reset = false;  // reset the connection (TCP RST) instead of answering
     bool silent = false; // never answer (the connection stays open)
     int delayMs = 0;     // wait this long before answering
 
     static FakeCloudAnswer ok(const QByteArray& body = QByteArray());
     static FakeCloudAnswer withStatus(int status, const QByteArray& body = QByteArray());
+
+    // What reaches the client when the service's own answer is lost on the way: the
+    // connection closed or reset before it, or a gateway in front of the service that gave up
+    // waiting and answers for it with a page of its own.
+    enum class Loss { Closed, Reset, BadGateway, GatewayTimeout };
+    static FakeCloudAnswer lost(Loss how);
 };
 
 class FakeCloudServer

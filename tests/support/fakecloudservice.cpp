@@ -58,6 +58,13 @@ void FakeCloudService::slowNext(int count, int delayMs, bool storesWhenAnswered)
     slowStoresWhenAnswered = storesWhenAnswered;
 }
 
+void FakeCloudService::loseNext(int count, const FakeCloudAnswer& instead)
+{
+    QMutexLocker lock(&mutex);
+    lostCount = count;
+    lostAnswer = instead;
+}
+
 QList<FakeCloudService::Task> FakeCloudService::tasks() const
 {
     QMutexLocker lock(&mutex);
@@ -97,6 +104,17 @@ int FakeCloudService::takeDelay(qint64& shownFrom)
     return slowDelayMs;
 }
 
+FakeCloudAnswer FakeCloudService::deliver(FakeCloudAnswer answer, int delayMs)
+{
+    if (lostCount > 0) {
+        --lostCount;
+        answer = lostAnswer;
+    }
+    if (delayMs > 0)
+        answer.delayMs = delayMs;
+    return answer;
+}
+
 FakeCloudAnswer FakeCloudService::serve(const FakeCloudRequest& request)
 {
     static const QRegularExpression kktPath(QStringLiteral("^/api/kkt/(-?\\d+)/(add_task|get_tasks)$"));
@@ -118,9 +136,7 @@ FakeCloudAnswer FakeCloudService::serve(const FakeCloudRequest& request)
             stored.task.body = text(body, "body").toUtf8();
             stored.created = serviceTime(QDateTime::currentDateTimeUtc().addMSecs(stored.shownFrom - now));
             taskList << stored;
-            FakeCloudAnswer answer = FakeCloudAnswer::ok(QByteArray::number(stored.task.id));
-            answer.delayMs = delay;
-            return answer;
+            return deliver(FakeCloudAnswer::ok(QByteArray::number(stored.task.id)), delay);
         }
         QStringList states;
         const auto filter = body.find("task_state");
@@ -158,9 +174,7 @@ FakeCloudAnswer FakeCloudService::serve(const FakeCloudRequest& request)
         account.login = login;
         account.password = text(body, "password");
         accounts << account;
-        FakeCloudAnswer answer = jsonAnswer(201, json{{"id", account.id}});
-        answer.delayMs = delay;
-        return answer;
+        return deliver(jsonAnswer(201, json{{"id", account.id}}), delay);
     }
     if (request.verb == "GET" && request.path == QLatin1String("/api/account/current")) {
         const QByteArray authorization = request.header("Authorization");

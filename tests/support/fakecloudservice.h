@@ -21,6 +21,9 @@
 // A slow cloud (slowNext) answers a creating request late, after it has done it; one that
 // keeps what it made only when it answers (storesWhenAnswered) lists it only from then on,
 // as a cloud that stores a task when it has finished with it.
+// A creating request whose answer is lost (loseNext) is carried out all the same; the client
+// gets what stands in for the answer (FakeCloudAnswer::lost: the connection closed or reset,
+// a gateway's 502 or 504).
 
 #include "fakecloudserver.h"
 
@@ -43,6 +46,9 @@ public:
     // The next `count` creating requests are answered after delayMs. With storesWhenAnswered
     // what they create is listed only once the answer goes out.
     void slowNext(int count, int delayMs, bool storesWhenAnswered = false);
+    // The next `count` creating requests are carried out, and `instead` goes out in place of
+    // their answers.
+    void loseNext(int count, const FakeCloudAnswer& instead);
 
     struct Task {
         qint64 id = 0;
@@ -74,6 +80,8 @@ private:
     FakeCloudAnswer serve(const FakeCloudRequest& request);
     // The delay of the next creating request and the moment what it makes is shown.
     int takeDelay(qint64& shownFrom);
+    // The answer of a creating request that has been carried out, or what stands in for it.
+    FakeCloudAnswer deliver(FakeCloudAnswer answer, int delayMs);
 
     mutable QMutex mutex;
     QElapsedTimer clock;
@@ -84,4 +92,6 @@ private:
     int slowCount = 0;
     int slowDelayMs = 0;
     bool slowStoresWhenAnswered = false;
+    int lostCount = 0;
+    FakeCloudAnswer lostAnswer;
 };

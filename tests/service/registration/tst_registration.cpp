@@ -3,6 +3,7 @@
 #include "fakecloudserver.h"
 #include "fakecloudservice.h"
 #include "fakeregister.h"
+#include "lostanswertest.h"
 #include "modal.h"
 #include "regfixture.h"
 #include "registration/iconlabel.h"
@@ -83,6 +84,8 @@ private slots:
     void cloudInvalidNumberSendsNothing();
     void reopenedWizardLooksFirst();
     void cancelAfterSendingIsUnknown();
+    void lostAnswerLooksBeforeSendingAgain_data();
+    void lostAnswerLooksBeforeSendingAgain();
     void cancelBeforeSendingIsNoOutcome();
     void emptyListAfterTimeoutStillAsks();
     void screenshots();
@@ -735,6 +738,53 @@ void TestRegistration::cancelAfterSendingIsUnknown()
     QVERIFY(question().text.contains(QStringLiteral("№ 4294967301")));
     QCOMPARE(service.tasks().size(), 1);
     QCOMPARE(spy.count(), 0);
+}
+
+void TestRegistration::lostAnswerLooksBeforeSendingAgain_data()
+{
+    lostAnswerRows();
+}
+
+void TestRegistration::lostAnswerLooksBeforeSendingAgain()
+{
+    QFETCH(int, loss);
+    QFETCH(QString, text);
+    FakeCloudServer cloud;
+    FakeCloudService service;
+    cloud.setHandler(service.handler());
+    signIn(cloud);
+    // The cloud queues the task, and its answer is lost on the way back.
+    service.loseNext(1, FakeCloudAnswer::lost(FakeCloudAnswer::Loss(loss)));
+    Registration wizard(3, 64, 120, 0, 2);
+    open(wizard, fiscal(QStringLiteral("0000000015")));
+    QSignalSpy spy(&wizard, &Registration::queuedTask);
+    toSummary(wizard);
+    MessageBox::answerNext(QMessageBox::Ok);
+    start(wizard);
+    // One click, one task request: nothing under the wizard sent it again.
+    QCOMPARE(cloud.requests().size(), 1);
+    QCOMPARE(service.tasks().size(), 1);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Регистрация ККТ"));
+    QCOMPARE(MessageBox::lastShown().text, text);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+
+    // The next "Регистрация" looks and asks as after a time-out; No sends nothing.
+    MessageBox::clear();
+    MessageBox::answerNext(QMessageBox::No);
+    start(wizard);
+    const QList<FakeCloudRequest> requests = cloud.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).path, QStringLiteral("/api/kkt/42/get_tasks"));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(question().defaultButton, QMessageBox::No);
+    QVERIFY2(question().text.startsWith(listedQuestionStart(4294967301LL)), qPrintable(question().text));
+    QCOMPARE(service.tasks().size(), 1);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(wizard.isVisible());
 }
 
 void TestRegistration::cancelBeforeSendingIsNoOutcome()

@@ -6,6 +6,12 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // Sends raw bytes and reads until `answers` whole replies (by Content-Length) have come, or
@@ -59,6 +65,34 @@ QPair<int, QByteArray> call(quint16 port, const QByteArray& verb, const QByteArr
     return {reply.mid(9, 3).toInt(), reply.mid(reply.indexOf("\r\n\r\n") + 4)};
 }
 
+// Sends `request` on a connection of its own and tells how the server ended it without an
+// answer: 0 for an orderly close, ECONNRESET for a reset; -1 when it answered, or nothing came
+// within 5 s.
+int endWithoutAnswer(quint16 port, const QByteArray& request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    int result = -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        char byte = 0;
+        const ssize_t n = ::recv(fd, &byte, 1, 0);
+        if (n == 0)
+            result = 0;
+        else if (n < 0 && errno == ECONNRESET)
+            result = ECONNRESET;
+    }
+    ::close(fd);
+    return result;
+}
+
 } // namespace
 
 class TestFakeCloudServer : public QObject
@@ -68,6 +102,7 @@ class TestFakeCloudServer : public QObject
 private slots:
     void recordsAndAnswersInOrder();
     void malformedAndDropped();
+    void lostAnswers();
     void tls();
     void serviceKeepsTasksAndAccounts();
 };
@@ -134,6 +169,39 @@ void TestFakeCloudServer::malformedAndDropped()
     QCOMPARE(replies.size(), 1);
     QVERIFY(replies[0].startsWith("HTTP/1.1 400 "));
     QCOMPARE(server.requests().size(), 1);
+}
+
+void TestFakeCloudServer::lostAnswers()
+{
+    using Loss = FakeCloudAnswer::Loss;
+    FakeCloudServer server;
+    const quint16 port = server.start();
+    QVERIFY(port != 0);
+    const QByteArray get = "GET /api/kkt HTTP/1.1\r\nHost: x\r\n\r\n";
+    server.enqueue(FakeCloudAnswer::lost(Loss::Closed));
+    QCOMPARE(endWithoutAnswer(port, get), 0);
+    server.enqueue(FakeCloudAnswer::lost(Loss::Reset));
+    QCOMPARE(endWithoutAnswer(port, get), ECONNRESET);
+    QCOMPARE(server.requests().size(), 2);
+
+    // The service carries a creating request out whatever stands in for its answer, once.
+    FakeCloudService service;
+    server.setHandler(service.handler());
+    const QByteArray task = R"({"task_type":"raw_registration","body":"AAE="})";
+    service.loseNext(1, FakeCloudAnswer::lost(Loss::GatewayTimeout));
+    const auto timedOut = call(port, "PATCH", "/api/kkt/42/add_task", task);
+    QCOMPARE(timedOut.first, 504);
+    QVERIFY(timedOut.second.startsWith("<html>"));
+    QCOMPARE(service.tasks().size(), 1);
+    QCOMPARE(call(port, "PATCH", "/api/kkt/42/add_task", task), qMakePair(200, QByteArray("4294967302")));
+    service.loseNext(1, FakeCloudAnswer::lost(Loss::BadGateway));
+    QCOMPARE(call(port, "POST", "/api/account", R"({"email":"","login":"ivan","password":"p"})").first, 502);
+    QCOMPARE(service.logins(), QStringList{"ivan"});
+    service.loseNext(1, FakeCloudAnswer::lost(Loss::Closed));
+    QCOMPARE(endWithoutAnswer(port, "POST /api/account HTTP/1.1\r\nContent-Length: 42\r\n\r\n"
+                                    R"({"email":"","login":"petr","password":"p"})"),
+             0);
+    QCOMPARE(service.logins(), (QStringList{"ivan", "petr"}));
 }
 
 void TestFakeCloudServer::tls()

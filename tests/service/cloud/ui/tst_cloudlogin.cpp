@@ -7,6 +7,7 @@
 #include "cloud/ui/registeruserdialog.h"
 #include "fakecloudserver.h"
 #include "fakecloudservice.h"
+#include "lostanswertest.h"
 #include "modal.h"
 #include "store/bomaccount.h"
 #include "store/bommanager.h"
@@ -89,6 +90,8 @@ private slots:
     void registrationAfterUnknownOutcomeAsks_data();
     void registrationAfterUnknownOutcomeAsks();
     void signInSettlesAnUnknownRegistration();
+    void registrationAnswerLost_data();
+    void registrationAnswerLost();
 
 private:
     FakeCloudServer server;
@@ -564,6 +567,45 @@ void TestCloudLogin::signInSettlesAnUnknownRegistration()
     QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::lastShown().text, QString("Пользователь с таким логином уже существует"));
     QCOMPARE(server.requests().size(), 3);
+}
+
+void TestCloudLogin::registrationAnswerLost_data()
+{
+    lostAnswerRows();
+}
+
+void TestCloudLogin::registrationAnswerLost()
+{
+    QFETCH(int, loss);
+    QFETCH(QString, text);
+    FakeCloudService service;
+    server.setHandler(service.handler());
+    // The cloud creates the account, and its answer is lost on the way back.
+    service.loseNext(1, FakeCloudAnswer::lost(FakeCloudAnswer::Loss(loss)));
+    MessageBox::answerNext(QMessageBox::Ok);
+    RegisterUserDialog dialog(nullptr);
+    fillRegistration(dialog, "ivan");
+    QTest::mouseClick(dialog.registerButton, Qt::LeftButton);
+    // One click, one account request: nothing under the dialog posted it again.
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(service.logins(), QStringList{"ivan"});
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::lastShown().title, RegisterTitle);
+    QCOMPARE(MessageBox::lastShown().text, text);
+    QVERIFY(dialog.isVisible());
+
+    // The next click asks before it posts the account again; No sends nothing.
+    MessageBox::clear();
+    MessageBox::answerNext(QMessageBox::No);
+    QTest::mouseClick(dialog.registerButton, Qt::LeftButton);
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Question);
+    QCOMPARE(MessageBox::lastShown().defaultButton, QMessageBox::No);
+    QVERIFY(MessageBox::lastShown().text.startsWith("Ответ на прошлую регистрацию пользователя «ivan» не получен"));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(service.logins(), QStringList{"ivan"});
+    QVERIFY(dialog.isVisible());
 }
 
 VELMORA_TEST_GUI_MAIN(TestCloudLogin)

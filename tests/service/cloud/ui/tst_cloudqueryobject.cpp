@@ -3,6 +3,7 @@
 #include "cloud/ui/pendingcloudqueries.h"
 #include "cloudtest.h"
 #include "fakecloudserver.h"
+#include "lostanswertest.h"
 #include "modal.h"
 #include "stucklistener.h"
 #include "testenv.h"
@@ -15,6 +16,8 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 class TestCloudQueryObject : public QObject
 {
@@ -47,6 +50,11 @@ private slots:
     void cancelOfACreatingRequest();
     void windowlessCreatingRequestGivenUp_data();
     void windowlessCreatingRequestGivenUp();
+    void lostAnswerToACreatingRequest_data();
+    void lostAnswerToACreatingRequest();
+    void creatingRequestNotSentIsAFailure_data();
+    void creatingRequestNotSentIsAFailure();
+    void creatingRequestOnANewConnection();
     void dateTimes_data();
     void dateTimes();
 
@@ -204,6 +212,13 @@ void TestCloudQueryObject::trustedTls()
     QCOMPARE(tls.requests().size(), 1);
     QCOMPARE(tls.lastRequest().path, QString("/api/account/current"));
     QCOMPARE(tls.lastRequest().header("Authorization"), "Basic " + QByteArray("user:password").toBase64());
+
+    // A creating request, on a connection of its own, trusts the same certificates.
+    tls.enqueue(FakeCloudAnswer::withStatus(201, R"({"id":5})"));
+    const CloudOutcome created = runCloudQuery(CloudController::instance()->createOrganisation(R"({"name":"x"})"));
+    QVERIFY2(created.ok, qPrintable(created.message));
+    QCOMPARE(tls.requests().size(), 2);
+    QCOMPARE(tls.lastRequest().body, QByteArray(R"({"name":"x"})"));
 }
 
 void TestCloudQueryObject::untrustedTlsFails()
@@ -668,6 +683,134 @@ void TestCloudQueryObject::windowlessCreatingRequestGivenUp()
     // Nobody hears of it, but the program does not forget that it may have been done.
     QCOMPARE(reports, 0);
     QVERIFY(CloudController::instance()->unknownOutcomes().isUnknown(key));
+}
+
+void TestCloudQueryObject::lostAnswerToACreatingRequest_data()
+{
+    using Loss = FakeCloudAnswer::Loss;
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("loss");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("device task, closed") << "addTask" << int(Loss::Closed) << false << false << 0
+                                         << lostAnswerText(Loss::Closed);
+    QTest::newRow("device, reset") << "createKkt" << int(Loss::Reset) << false << false << 0
+                                   << lostAnswerText(Loss::Reset);
+    QTest::newRow("organisation, 504") << "createOrganisation" << int(Loss::GatewayTimeout) << false << false << 504
+                                       << lostAnswerText(Loss::GatewayTimeout);
+    QTest::newRow("invitation, 502, dialog")
+        << "inviteToOrganisation" << int(Loss::BadGateway) << true << false << 502 << lostAnswerText(Loss::BadGateway);
+    QTest::newRow("account, closed, dialog")
+        << "createAccount" << int(Loss::Closed) << true << false << 0 << lostAnswerText(Loss::Closed);
+    // A request that creates nothing keeps today's path: the platform sends it again on a
+    // closed connection, and a gateway's page is an error like any other.
+    QTest::newRow("task list, closed") << "getTasks" << int(Loss::Closed) << false << true << 200 << "";
+    QTest::newRow("task list, 504") << "getTasks" << int(Loss::GatewayTimeout) << false << false << 504
+                                    << "Неизвестная ошибка";
+}
+
+void TestCloudQueryObject::lostAnswerToACreatingRequest()
+{
+    QFETCH(QString, request);
+    QFETCH(int, loss);
+    QFETCH(bool, dialog);
+    QFETCH(bool, ok);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    // The server does what it is asked and the answer is lost; the same request sent again
+    // would be answered.
+    server.enqueue(FakeCloudAnswer::lost(FakeCloudAnswer::Loss(loss)));
+    server.enqueue(FakeCloudAnswer::ok("17"));
+    CloudQueryInterface* query = requestNamed(request);
+    const bool creates = query->creates();
+    const CloudCreation key = query->creation();
+    if (!dialog) {
+        const CloudOutcome outcome = runCloudQuery(query, 5000);
+        QVERIFY(outcome.reported);
+        QCOMPARE(outcome.ok, ok);
+        QCOMPARE(outcome.code, code);
+        QCOMPARE(outcome.message, text);
+        QCOMPARE(outcome.unknown, creates);
+    } else {
+        QWidget window;
+        MessageBox::answerNext(QMessageBox::Ok);
+        auto* runner = new CloudQueryObject(&window);
+        QSignalSpy unsure(runner, &CloudQueryObject::outcomeUnknown);
+        runner->run(query, &window, "Облако");
+        QCOMPARE(unsure.count(), 1);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(MessageBox::lastShown().icon, QMessageBox::Warning);
+        QCOMPARE(MessageBox::lastShown().text, text);
+    }
+    QCOMPARE(server.requests().size(), ok ? 2 : 1);
+    QCOMPARE(CloudController::instance()->unknownOutcomes().isUnknown(key), creates);
+}
+
+void TestCloudQueryObject::creatingRequestNotSentIsAFailure_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("error");
+    QTest::newRow("connection refused") << "refused" << int(QNetworkReply::ConnectionRefusedError);
+    QTest::newRow("certificate refused") << "tls" << int(QNetworkReply::SslHandshakeFailedError);
+    // The connection is never made, and the time-out ends the wait for it.
+    QTest::newRow("connection hangs") << "hangs" << int(QNetworkReply::TimeoutError);
+}
+
+void TestCloudQueryObject::creatingRequestNotSentIsAFailure()
+{
+    QFETCH(QString, how);
+    QFETCH(int, error);
+    const bool tls = how == "tls";
+    std::unique_ptr<FakeCloudServer> stranger;
+    StuckListener stuck;
+    if (how == "hangs") {
+        QVERIFY2(stuck.start(), "no loopback listener could be made to hang");
+        CloudController::instance()->setServer("http", stuck.address());
+        CloudController::instance()->setTransferTimeout(300);
+    } else if (tls) {
+        QString error;
+        const FakeCloudServer::Certificate unknown = FakeCloudServer::makeCertificate(&error);
+        QVERIFY2(!unknown.isNull(), qPrintable(error));
+        stranger = std::make_unique<FakeCloudServer>(FakeCloudServer::Transport::Tls, unknown);
+        QVERIFY(stranger->start() != 0);
+        stranger->setHandler([](const FakeCloudRequest&) { return FakeCloudAnswer::ok("17"); });
+        CloudController::instance()->setServer("https", stranger->hostPort());
+    } else {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        CloudController::instance()->setServer("http", QString("127.0.0.1:%1").arg(port));
+    }
+    CloudQueryInterface* query = requestNamed("addTask");
+    const CloudCreation key = query->creation();
+    const CloudOutcome outcome = runCloudQuery(query, 5000);
+    QVERIFY(outcome.reported);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.code, 0);
+    QCOMPARE(outcome.message, QString("Ошибка сетевого подключения (%1)").arg(error));
+    QVERIFY(!outcome.unknown);
+    QVERIFY(!CloudController::instance()->unknownOutcomes().isUnknown(key));
+    if (stranger)
+        QVERIFY(stranger->requests().isEmpty());
+}
+
+void TestCloudQueryObject::creatingRequestOnANewConnection()
+{
+    // A kept-alive connection may have been closed by the server meanwhile, and a request that
+    // is not sent twice would then end unknown; one that creates something opens its own.
+    server.setHandler([](const FakeCloudRequest&) { return FakeCloudAnswer::ok("17"); });
+    CloudController* c = CloudController::instance();
+    QVERIFY(runCloudQuery(c->getKktList()).ok);
+    QVERIFY(runCloudQuery(c->addTask(42, R"({"task_type":"raw_registration"})")).ok);
+    QVERIFY(runCloudQuery(c->getKktList()).ok);
+    const QList<FakeCloudRequest> seen = server.requests();
+    QCOMPARE(seen.size(), 3);
+    QVERIFY(seen[1].connection != seen[0].connection);
+    // The others keep sharing theirs.
+    QCOMPARE(seen[2].connection, seen[0].connection);
 }
 
 void TestCloudQueryObject::dateTimes_data()
