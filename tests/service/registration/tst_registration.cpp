@@ -104,6 +104,10 @@ private:
     RegistrationData fiscal(const QString& first10) const;
     // The question the last "Регистрация" asked; the test fails when it asked none.
     MessageBox::Shown question() const;
+    // "Регистрация" once more after the first task request of device 42 went unanswered (the
+    // cloud holds that one task): the task list first, then the question, answered No, and no
+    // second task.
+    void looksAndAsksAgain(Registration& wizard, const FakeCloudServer& cloud, const FakeCloudService& service);
 
     FakeRegister* fake = nullptr;
     std::unique_ptr<DeviceParams> current;
@@ -635,6 +639,23 @@ MessageBox::Shown TestRegistration::question() const
     return MessageBox::Shown();
 }
 
+void TestRegistration::looksAndAsksAgain(Registration& wizard, const FakeCloudServer& cloud,
+                                         const FakeCloudService& service)
+{
+    MessageBox::clear();
+    MessageBox::answerNext(QMessageBox::No);
+    start(wizard);
+    const QList<FakeCloudRequest> requests = cloud.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(1).path, QStringLiteral("/api/kkt/42/get_tasks"));
+    QCOMPARE(MessageBox::shown().size(), 1);
+    QCOMPARE(question().defaultButton, QMessageBox::No);
+    QVERIFY2(question().text.startsWith(listedQuestionStart(4294967301LL)), qPrintable(question().text));
+    QCOMPARE(service.tasks().size(), 1);
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
+}
+
 void TestRegistration::reopenedWizardLooksFirst()
 {
     FakeCloudServer cloud;
@@ -728,15 +749,7 @@ void TestRegistration::cancelAfterSendingIsUnknown()
     QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
 
     // The next "Регистрация" looks and asks as after a time-out.
-    MessageBox::clear();
-    MessageBox::answerNext(QMessageBox::No);
-    start(wizard);
-    const QList<FakeCloudRequest> requests = cloud.requests();
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests.at(1).path, QStringLiteral("/api/kkt/42/get_tasks"));
-    QCOMPARE(question().defaultButton, QMessageBox::No);
-    QVERIFY(question().text.contains(QStringLiteral("№ 4294967301")));
-    QCOMPARE(service.tasks().size(), 1);
+    looksAndAsksAgain(wizard, cloud, service);
     QCOMPARE(spy.count(), 0);
 }
 
@@ -772,19 +785,9 @@ void TestRegistration::lostAnswerLooksBeforeSendingAgain()
     QVERIFY(wizard.isVisible());
     QCOMPARE(wizard.pages()->currentWidget(), wizard.summaryPage());
 
-    // The next "Регистрация" looks and asks as after a time-out; No sends nothing.
-    MessageBox::clear();
-    MessageBox::answerNext(QMessageBox::No);
-    start(wizard);
-    const QList<FakeCloudRequest> requests = cloud.requests();
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests.at(1).path, QStringLiteral("/api/kkt/42/get_tasks"));
-    QCOMPARE(MessageBox::shown().size(), 1);
-    QCOMPARE(question().defaultButton, QMessageBox::No);
-    QVERIFY2(question().text.startsWith(listedQuestionStart(4294967301LL)), qPrintable(question().text));
-    QCOMPARE(service.tasks().size(), 1);
+    // The next "Регистрация" looks and asks as after a time-out.
+    looksAndAsksAgain(wizard, cloud, service);
     QCOMPARE(spy.count(), 0);
-    QVERIFY(wizard.isVisible());
 }
 
 void TestRegistration::cancelBeforeSendingIsNoOutcome()
