@@ -48,14 +48,6 @@ private:
     qint64 handedOut = 0;
 };
 
-// A verb that sends no body must not announce one: the server would wait for it.
-QNetworkRequest withoutBody(const QNetworkRequest& request)
-{
-    QNetworkRequest bare(request);
-    bare.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
-    return bare;
-}
-
 } // namespace
 
 CloudQueryInterface::CloudQueryInterface(QNetworkAccessManager* manager, QObject* parent)
@@ -193,7 +185,7 @@ void CloudQueryInterface::markConnected()
 
 QNetworkReply* CloudQueryGet::send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice*)
 {
-    return via.get(withoutBody(request));
+    return via.get(request);
 }
 
 QNetworkReply* CloudQueryPost::send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice* body)
@@ -213,5 +205,5 @@ QNetworkReply* CloudQueryPatch::send(QNetworkAccessManager& via, const QNetworkR
 
 QNetworkReply* CloudQueryDelete::send(QNetworkAccessManager& via, const QNetworkRequest& request, QIODevice*)
 {
-    return via.deleteResource(withoutBody(request));
+    return via.deleteResource(request);
 }
